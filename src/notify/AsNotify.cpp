@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QToolButton>
 
 std::array<bool, NotifyGridSize * NotifyGridSize> NotifyGrid{};
 
@@ -40,7 +41,7 @@ TAsNotify::~TAsNotify()
     FPopups.clear();
     for (const QPointer<TNotifyForm> &form : popups)
         if (form) {
-            form->m_owner = nullptr;
+            form->DetachOwner();
             delete form.data();
         }
 }

@@ -59,6 +59,9 @@ public:
     // The 11 x 11 close glyph.
     static QImage CloseGlyph();
 
+    // Cuts the tie to the manager: the window then neither reports clicks nor runs the close handler.
+    void DetachOwner() { m_owner = nullptr; }
+
     void LabelNotifyClick();
     void Image1Click();
 

@@ -48,7 +48,7 @@ int main(int argc, char *argv[])
     QTimer watch;
     watch.setInterval(250);
     QObject::connect(&watch, &QTimer::timeout, &app, [&] {
-        if (notify.NotifyCount() == 0 && notify.Queue().isEmpty() && !notify.FindPopup(QStringLiteral("-1")))
+        if (notify.NotifyCount() == 0 && notify.Queue().isEmpty())
             app.quit();
     });
     QTimer::singleShot(lastAt + 100, &watch, qOverload<>(&QTimer::start));

@@ -1,0 +1,580 @@
+// The notification pop-ups: placement on the screen grid, the animation in ticks, the queue, the
+// painting, the clicks, and one pop-up on the real X server with the real timer.
+#include "notify/AsNotify.h"
+#include "notify/NotifyForm.h"
+#include "platform/SoundPlayer.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+
+namespace {
+
+class RecordingSoundPlayer : public platform::ISoundPlayer {
+public:
+    explicit RecordingSoundPlayer(QStringList *played) : m_played(played) {}
+    void playAsync(const QUrl &source) override { m_played->append(source.toString()); }
+
+private:
+    QStringList *m_played;
+};
+
+// A manager stepped by hand on a 1920 x 1040 work area with 250 x 150 pop-ups.
+struct Fixture {
+    TAsNotify notify;
+    QStringList played;
+
+    Fixture()
+    {
+        notify.setManualTicks(true);
+        notify.setWorkAreaOverride(QSize(1920, 1040));
+        notify.setNotifyWidth(250);
+        notify.setNotifyHeight(150);
+        notify.setSoundPlayer(std::make_unique<RecordingSoundPlayer>(&played));
+    }
+
+    void show(const QString &id, int delay = 15000, TColor start = 0, TColor end = 0, const QString &sound = {})
+    {
+        notify.Notify(QStringLiteral("Başlık"), QStringLiteral("Mesaj"), id, delay, start, end, false, sound);
+    }
+
+    // Runs n ticks, then the queued closes and deferred deletions they caused.
+    void tick(int n = 1)
+    {
+        for (int i = 0; i < n; ++i) notify.MMTimerProc();
+        settle();
+    }
+
+    static void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    TNotifyForm *popup(const QString &id) const
+    {
+        for (TNotifyForm *form : notify.Popups())
+            if (form->FId == id) return form;
+        return nullptr;
+    }
+};
+
+QRgb rgbOf(TColor c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(10000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestNotify : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void placement_data();
+    void placement();
+    void freedBottomCellIsTakenFirst();
+    void fullGridQueuesUntilACellIsFree();
+    void growShowShrinkInTicks_data();
+    void growShowShrinkInTicks();
+    void closePopupWhileGrowingShrinksFromCurrentHeight();
+    void closePopupEndsEndlessPopup();
+    void maxNotifyQueues();
+    void maxNotifyZeroNeverShows();
+    void findPopupMinusOneMatchesAny();
+    void coloursAtOrBelowZeroUseManagersColours();
+    void layoutFor250x150();
+    void optionsButton();
+    void paintingPixelForPixel();
+    void clicks_data();
+    void clicks();
+    void hoverUnderlinesMessage();
+    void notifyListClearEmptiesQueueAndClosesAll();
+    void realPopupOnTheXServer();
+};
+
+void TestNotify::placement_data()
+{
+    QTest::addColumn<int>("index"); // 1-based order of the notice
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("startTop");
+    QTest::addColumn<int>("finalTop");
+    QTest::newRow("first") << 1 << 1670 << 1040 << 888;
+    QTest::newRow("second") << 2 << 1670 << 890 << 738;
+    QTest::newRow("sixth, top of first column") << 6 << 1670 << 290 << 138;
+    QTest::newRow("seventh, bottom of second column") << 7 << 1420 << 1040 << 888;
+    QTest::newRow("last of 42") << 42 << 170 << 290 << 138;
+}
+
+void TestNotify::placement()
+{
+    QFETCH(int, index);
+    QFETCH(int, left);
+    QFETCH(int, startTop);
+    QFETCH(int, finalTop);
+    Fixture f;
+    for (int i = 1; i <= index; ++i) f.show(QString::number(i));
+    TNotifyForm *form = f.popup(QString::number(index));
+    QVERIFY(form);
+    QCOMPARE(form->WinLeft(), left);
+    QCOMPARE(form->WinTop(), startTop);
+    QCOMPARE(form->WinHeight(), 0);
+    QCOMPARE(form->FTop1, startTop);
+    f.tick(39);
+    QCOMPARE(form->WinTop(), finalTop);
+    QCOMPARE(form->WinHeight(), 152);
+    QCOMPARE(form->WinTop() + form->WinHeight(), startTop); // bottom edge fixed
+    QCOMPARE(f.notify.NotifyCount(), index);
+}
+
+void TestNotify::freedBottomCellIsTakenFirst()
+{
+    Fixture f;
+    f.show(QStringLiteral("a"));
+    f.show(QStringLiteral("b"));
+    f.tick(39);
+    f.popup(QStringLiteral("a"))->Image1Click();
+    Fixture::settle();
+    QVERIFY(!f.popup(QStringLiteral("a")));
+    QCOMPARE(f.notify.NotifyCount(), 1);
+    f.show(QStringLiteral("c"));
+    TNotifyForm *c = f.popup(QStringLiteral("c"));
+    QCOMPARE(c->FNotifyRow, 1);
+    QCOMPARE(c->FNotifyCol, 1);
+    QCOMPARE(c->WinTop(), 1040);
+    QCOMPARE(f.popup(QStringLiteral("b"))->FNotifyRow, 2);
+}
+
+void TestNotify::fullGridQueuesUntilACellIsFree()
+{
+    Fixture f;
+    for (int i = 1; i <= 42; ++i) f.show(QString::number(i));
+    QSignalSpy spy(&f.notify, &TAsNotify::OnNotify);
+    f.show(QStringLiteral("43"), 15000, 0, 0, QStringLiteral("ding"));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(f.notify.Popups().size(), 42);
+    QCOMPARE(f.notify.Queue().size(), 1);
+    QVERIFY(!f.notify.FindPopup(QStringLiteral("43")));
+    QVERIFY(f.played.isEmpty());
+
+    f.notify.QueueTimerTimer(); // still no room
+    QCOMPARE(f.notify.Queue().size(), 1);
+
+    f.tick(39);
+    f.popup(QStringLiteral("9"))->Image1Click(); // row 3 of column 2
+    Fixture::settle();
+    f.notify.QueueTimerTimer();
+    QVERIFY(f.notify.Queue().isEmpty());
+    TNotifyForm *late = f.popup(QStringLiteral("43"));
+    QVERIFY(late);
+    QCOMPARE(late->FNotifyRow, 3);
+    QCOMPARE(late->FNotifyCol, 2);
+    QCOMPARE(f.played, QStringList{QStringLiteral("qrc:/sounds/ding.wav")});
+    QCOMPARE(spy.count(), 2);
+    QCOMPARE(f.notify.NotifyCount(), 42);
+}
+
+void TestNotify::growShowShrinkInTicks_data()
+{
+    QTest::addColumn<int>("delay");
+    QTest::addColumn<int>("ticksUntilShrinking"); // the tick on which the state becomes 3
+    QTest::addColumn<int>("ticksUntilClosed");    // the tick on which the state becomes -1
+    // Growth 38 + 1 ticks, display Delay / 20 rounded up + 1, shrinking 38 + 1.
+    QTest::newRow("15000 ms") << 15000 << 39 + 751 << 829;
+    QTest::newRow("0 ms: shrinks two ticks after full height") << 0 << 40 << 40 + 39;
+    QTest::newRow("30 ms rounds up") << 30 << 39 + 3 << 39 + 3 + 39;
+}
+
+void TestNotify::growShowShrinkInTicks()
+{
+    QFETCH(int, delay);
+    QFETCH(int, ticksUntilShrinking);
+    QFETCH(int, ticksUntilClosed);
+    Fixture f;
+    f.show(QStringLiteral("n"), delay);
+    TNotifyForm *form = f.popup(QStringLiteral("n"));
+    QCOMPARE(form->FDurum, TNotifyForm::Growing);
+    f.tick(38);
+    QCOMPARE(form->WinHeight(), 152);
+    QCOMPARE(form->FDurum, TNotifyForm::Growing);
+    QVERIFY(form->isVisible());
+    f.tick();
+    QCOMPARE(form->FDurum, TNotifyForm::Showing);
+    f.tick(ticksUntilShrinking - 1 - 39);
+    QCOMPARE(form->FDurum, TNotifyForm::Showing);
+    f.tick();
+    QCOMPARE(form->FDurum, TNotifyForm::Shrinking);
+    QCOMPARE(form->WinHeight(), 152);
+    f.tick(ticksUntilClosed - 1 - ticksUntilShrinking);
+    QCOMPARE(form->FDurum, TNotifyForm::Shrinking);
+    QCOMPARE(form->WinHeight(), 0);
+    QCOMPARE(form->WinTop(), 1040);
+    QVERIFY(!form->isVisible());
+    QVERIFY(f.notify.FindPopup(QStringLiteral("n")));
+    QCOMPARE(f.notify.NotifyCount(), 1);
+
+    const QPointer<TNotifyForm> watch(form);
+    f.notify.MMTimerProc();
+    QCOMPARE(form->FDurum, TNotifyForm::Closed);
+    Fixture::settle();
+    QVERIFY(!watch);
+    QVERIFY(!f.notify.FindPopup(QStringLiteral("n")));
+    QCOMPARE(f.notify.NotifyCount(), 0);
+    QVERIFY(std::none_of(NotifyGrid.begin(), NotifyGrid.end(), [](bool b) { return b; }));
+}
+
+void TestNotify::closePopupWhileGrowingShrinksFromCurrentHeight()
+{
+    Fixture f;
+    f.show(QStringLiteral("g"));
+    TNotifyForm *form = f.popup(QStringLiteral("g"));
+    f.tick(10);
+    QCOMPARE(form->WinHeight(), 40);
+    f.notify.ClosePopup(QStringLiteral("g"));
+    QCOMPARE(form->FDurum, TNotifyForm::Shrinking);
+    QCOMPARE(form->FCounter, form->FBekleme);
+    f.tick();
+    QCOMPARE(form->WinHeight(), 36);
+    QCOMPARE(form->WinTop(), 1004);
+    f.tick(9);
+    QCOMPARE(form->WinHeight(), 0);
+    const QPointer<TNotifyForm> watch(form);
+    f.tick();
+    QVERIFY(!watch);
+    QCOMPARE(f.notify.NotifyCount(), 0);
+}
+
+void TestNotify::closePopupEndsEndlessPopup()
+{
+    Fixture f;
+    f.show(QStringLiteral("keep"), -1);
+    f.show(QStringLiteral("other"), -1);
+    f.tick(2000);
+    TNotifyForm *form = f.popup(QStringLiteral("keep"));
+    QCOMPARE(form->FDurum, TNotifyForm::Showing);
+    QCOMPARE(form->WinHeight(), 152);
+    f.notify.ClosePopup(QStringLiteral("kee")); // identifiers match exactly
+    f.tick();
+    QCOMPARE(form->FDurum, TNotifyForm::Showing);
+    f.notify.ClosePopup(QStringLiteral("keep"));
+    f.tick(40);
+    QVERIFY(!f.popup(QStringLiteral("keep")));
+    QCOMPARE(f.popup(QStringLiteral("other"))->FDurum, TNotifyForm::Showing);
+}
+
+void TestNotify::maxNotifyQueues()
+{
+    Fixture f;
+    f.notify.setMaxNotify(2);
+    QSignalSpy spy(&f.notify, &TAsNotify::OnNotify);
+    const QString ding = QStringLiteral("ding");
+    f.show(QStringLiteral("1"), 0, 0, 0, ding);
+    f.show(QStringLiteral("2"), 15000, 0, 0, ding);
+    f.show(QStringLiteral("3"), 15000, 0, 0, ding);
+    QCOMPARE(f.notify.Popups().size(), 2);
+    QCOMPARE(f.notify.Queue().size(), 1);
+    QCOMPARE(f.played.size(), 2); // the queued notice is silent for now
+    QCOMPARE(spy.count(), 3);
+    QCOMPARE(spy.at(2).at(2).toString(), QStringLiteral("3"));
+
+    f.notify.QueueTimerTimer();
+    QCOMPARE(f.notify.Queue().size(), 1);
+    f.tick(40 + 39); // "1" has gone
+    QCOMPARE(f.notify.NotifyCount(), 1);
+    QCOMPARE(f.notify.Queue().size(), 1); // shown only at the queue timer's tick
+    f.notify.QueueTimerTimer();
+    QVERIFY(f.notify.Queue().isEmpty());
+    QVERIFY(f.notify.FindPopup(QStringLiteral("3")));
+    QCOMPARE(f.played.size(), 3);
+    QCOMPARE(spy.count(), 4);
+    QCOMPARE(spy.at(3).at(2).toString(), QStringLiteral("3"));
+    QCOMPARE(spy.at(3).at(7).toString(), ding);
+}
+
+void TestNotify::maxNotifyZeroNeverShows()
+{
+    Fixture f;
+    f.notify.setMaxNotify(0);
+    QSignalSpy spy(&f.notify, &TAsNotify::OnNotify);
+    f.show(QStringLiteral("1"));
+    f.show(QStringLiteral("2"));
+    for (int i = 0; i < 3; ++i) f.notify.QueueTimerTimer();
+    f.tick(10);
+    QVERIFY(f.notify.Popups().isEmpty());
+    QCOMPARE(f.notify.Queue().size(), 2);
+    QCOMPARE(f.notify.NotifyCount(), 0);
+    QCOMPARE(spy.count(), 2);
+    QVERIFY(!f.notify.FindPopup(QStringLiteral("-1")));
+}
+
+void TestNotify::findPopupMinusOneMatchesAny()
+{
+    Fixture f;
+    QVERIFY(!f.notify.FindPopup(QStringLiteral("-1")));
+    f.show(QStringLiteral("x"), 0);
+    QVERIFY(f.notify.FindPopup(QStringLiteral("-1")));
+    QVERIFY(f.notify.FindPopup(QStringLiteral("x")));
+    QVERIFY(!f.notify.FindPopup(QStringLiteral("X")));
+    for (int i = 0; i < 79; ++i) f.notify.MMTimerProc();
+    QCOMPARE(f.popup(QStringLiteral("x"))->FDurum, TNotifyForm::Closed);
+    QVERIFY(f.notify.FindPopup(QStringLiteral("-1"))); // closed, but its window is not destroyed yet
+    Fixture::settle();
+    QVERIFY(!f.notify.FindPopup(QStringLiteral("-1")));
+}
+
+void TestNotify::coloursAtOrBelowZeroUseManagersColours()
+{
+    Fixture f;
+    f.notify.setStartColor(15921131);
+    f.notify.setEndColor(4564776);
+    f.show(QStringLiteral("zero"), 0, 0, 0);
+    f.show(QStringLiteral("system"), 0, TColor(0x80000005), TColor(-1));
+    f.show(QStringLiteral("own"), 0, 255, 65280);
+    QCOMPARE(f.popup(QStringLiteral("zero"))->FStartColor, 15921131);
+    QCOMPARE(f.popup(QStringLiteral("zero"))->FEndColor, 4564776);
+    QCOMPARE(f.popup(QStringLiteral("system"))->FStartColor, 15921131);
+    QCOMPARE(f.popup(QStringLiteral("system"))->FEndColor, 4564776);
+    QCOMPARE(f.popup(QStringLiteral("own"))->FStartColor, 255);
+    QCOMPARE(f.popup(QStringLiteral("own"))->FEndColor, 65280);
+}
+
+void TestNotify::layoutFor250x150()
+{
+    Fixture f;
+    f.notify.Notify(QStringLiteral("Uzun bir başlık"), QStringLiteral("Satır bir\r\nSatır iki"), QStringLiteral("l"),
+                    0, 0, 0, false, {});
+    TNotifyForm *form = f.popup(QStringLiteral("l"));
+    QCOMPARE(form->size(), QSize(250, 150));
+    QCOMPARE(form->Image1()->geometry(), QRect(230, 8, 11, 11));
+    QCOMPARE(form->LabelTitle()->geometry(), QRect(7, 4, 215, 23));
+    QCOMPARE(form->LabelTitle()->text(), QStringLiteral("Uzun bir başlık"));
+    QCOMPARE(form->LabelNotify()->text(), QStringLiteral("Satır bir\nSatır iki"));
+    const QRect message = form->LabelNotify()->geometry();
+    QVERIFY(message.width() <= 240 && message.height() <= 100);
+    QVERIFY(message.height() >= 2 * form->LabelNotify()->fontMetrics().height());
+    QCOMPARE(message.left(), (250 - message.width()) / 2);
+    QCOMPARE(message.top(), (150 - message.height()) / 2);
+    QVERIFY(form->LabelTitle()->font().bold());
+    QCOMPARE(form->LabelTitle()->font().pixelSize(), 11);
+    QCOMPARE(form->LabelNotify()->font().pixelSize(), 13);
+    QCOMPARE(form->ButtonSecenek()->geometry(), QRect(10, 121, 230, 19));
+}
+
+void TestNotify::optionsButton()
+{
+    Fixture f;
+    QMenu menu;
+    menu.addAction(QStringLiteral("Seçenek"));
+    f.notify.Notify(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("no menu"), 0, 0, 0, true, {});
+    f.notify.setPopupMenu(&menu);
+    f.notify.Notify(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("with"), 0, 0, 0, true, {});
+    f.notify.Notify(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("without"), 0, 0, 0, false, {});
+    QVERIFY(f.popup(QStringLiteral("no menu"))->ButtonSecenek()->isHidden());
+    QVERIFY(f.popup(QStringLiteral("without"))->ButtonSecenek()->isHidden());
+    QToolButton *button = f.popup(QStringLiteral("with"))->ButtonSecenek();
+    QVERIFY(!button->isHidden());
+    QCOMPARE(button->menu(), &menu);
+    QCOMPARE(button->text(), QStringLiteral("Seçenekler"));
+}
+
+void TestNotify::paintingPixelForPixel()
+{
+    Fixture f;
+    f.notify.Notify(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("p"), 0, 15921131, 4564776, false, {});
+    TNotifyForm *form = f.popup(QStringLiteral("p"));
+    QImage image(250, 150, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    form->render(&image);
+
+    // Gradient band i covers rows 4 + 2i and 5 + 2i; x = 243 lies inside the frame, clear of every control.
+    const int s[3] = {235, 239, 242}, e[3] = {40, 167, 69};
+    for (int y = 5; y < 104; ++y) {
+        const int i = (y - 4) / 2;
+        int c[3];
+        for (int k = 0; k < 3; ++k) c[k] = s[k] + int(std::lround(i * (e[k] - s[k]) / 49.0));
+        QCOMPARE(QColor(image.pixel(243, y)), QColor(qRgb(c[0], c[1], c[2])));
+    }
+    QCOMPARE(QColor(image.pixel(243, 5)), QColor(rgbOf(15921131)));
+    QCOMPARE(QColor(image.pixel(243, 103)), QColor(rgbOf(4564776)));
+    for (int y = 104; y < 145; ++y) QCOMPARE(QColor(image.pixel(243, y)), QColor(rgbOf(4564776)));
+
+    const QRgb gray = qRgb(128, 128, 128), silver = qRgb(192, 192, 192), white = qRgb(255, 255, 255),
+               face = qRgb(240, 240, 240);
+    const struct {
+        int x, y;
+        QRgb colour;
+    } points[] = {
+        {100, 0, silver}, {100, 1, white},    {100, 2, face},     {100, 3, gray},   {100, 4, gray},
+        {0, 75, silver},  {1, 75, white},     {2, 75, face},      {3, 75, gray},    {4, 75, gray},
+        {245, 75, gray},  {246, 75, silver},  {247, 75, white},   {248, 75, face},  {249, 75, gray},
+        {100, 145, gray}, {100, 146, silver}, {100, 147, white},  {100, 148, face}, {100, 149, face},
+        {1, 1, gray},     {2, 2, gray},       {246, 3, gray},     {3, 146, gray},   {249, 1, gray},
+        {0, 149, silver}, {1, 149, white},    {249, 148, gray},   {249, 149, face}, {249, 0, silver},
+    };
+    for (const auto &p : points)
+        QVERIFY2(image.pixel(p.x, p.y) == p.colour,
+                 qPrintable(QStringLiteral("pixel %1,%2 is %3").arg(p.x).arg(p.y).arg(image.pixel(p.x, p.y), 0, 16)));
+
+    // Equal colours fill the whole rectangle with that colour.
+    const QImage plain = TNotifyForm::PaintBackground(250, 150, 255, 255);
+    for (int y = 5; y < 145; y += 7) QCOMPARE(plain.pixel(120, y), qRgb(255, 0, 0));
+}
+
+void TestNotify::clicks_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("rightButton");
+    QTest::addColumn<bool>("eventFires");
+    QTest::addColumn<bool>("closesAtOnce");
+    const int states[] = {TNotifyForm::Growing, TNotifyForm::Showing, TNotifyForm::Shrinking};
+    const char *names[] = {"growing", "showing", "shrinking"};
+    for (int k = 0; k < 3; ++k) {
+        const bool shrinking = states[k] == TNotifyForm::Shrinking;
+        QTest::addRow("%s surface", names[k]) << states[k] << QStringLiteral("surface") << false << true << !shrinking;
+        QTest::addRow("%s message", names[k]) << states[k] << QStringLiteral("message") << false << true << !shrinking;
+        QTest::addRow("%s title", names[k]) << states[k] << QStringLiteral("title") << false << false << false;
+        QTest::addRow("%s close image", names[k]) << states[k] << QStringLiteral("image") << false << false << true;
+        QTest::addRow("%s right surface", names[k]) << states[k] << QStringLiteral("surface") << true << false << false;
+        QTest::addRow("%s right message", names[k]) << states[k] << QStringLiteral("message") << true << false << false;
+    }
+}
+
+void TestNotify::clicks()
+{
+    QFETCH(int, state);
+    QFETCH(QString, target);
+    QFETCH(bool, rightButton);
+    QFETCH(bool, eventFires);
+    QFETCH(bool, closesAtOnce);
+    Fixture f;
+    QSignalSpy spy(&f.notify, &TAsNotify::OnAsNotifyClick);
+    f.show(QStringLiteral("c-1"));
+    TNotifyForm *form = f.popup(QStringLiteral("c-1"));
+    if (state == TNotifyForm::Growing) {
+        f.tick(30); // 120 pixels: the message is in view
+    } else if (state == TNotifyForm::Showing) {
+        f.tick(45);
+    } else {
+        f.tick(45);
+        f.notify.ClosePopup(QStringLiteral("c-1"));
+        f.tick(2);
+    }
+    QCOMPARE(form->FDurum, state);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    const int heightBefore = form->WinHeight();
+
+    QWidget *widget = form;
+    QPoint at(2, 100);
+    if (target == QLatin1String("message")) widget = form->LabelNotify();
+    else if (target == QLatin1String("title")) widget = form->LabelTitle();
+    else if (target == QLatin1String("image")) widget = form->Image1();
+    if (widget != form) at = widget->rect().center();
+    const QPointer<TNotifyForm> watch(form);
+    QTest::mouseClick(widget, rightButton ? Qt::RightButton : Qt::LeftButton, {}, at);
+    Fixture::settle();
+
+    QCOMPARE(spy.count(), eventFires ? 1 : 0);
+    if (eventFires) {
+        QCOMPARE(spy.at(0).at(1).toString(), QStringLiteral("c-1"));
+        QCOMPARE(spy.at(0).at(0).value<QObject *>(), static_cast<QObject *>(form));
+    }
+    QCOMPARE(watch.isNull(), closesAtOnce);
+    QCOMPARE(f.notify.NotifyCount(), closesAtOnce ? 0 : 1);
+    if (!closesAtOnce) {
+        QCOMPARE(form->FDurum, state);
+        f.tick();
+        if (state == TNotifyForm::Shrinking) QCOMPARE(form->WinHeight(), heightBefore - 4);
+    }
+}
+
+void TestNotify::hoverUnderlinesMessage()
+{
+    Fixture f;
+    f.show(QStringLiteral("h"));
+    TNotifyForm *form = f.popup(QStringLiteral("h"));
+    f.tick(39);
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(!form->LabelNotify()->font().underline());
+    QTest::mouseMove(form, QPoint(2, 100));
+    QTest::mouseMove(form->LabelNotify(), form->LabelNotify()->rect().center());
+    QTRY_VERIFY(form->LabelNotify()->font().underline());
+    QTest::mouseMove(form, QPoint(2, 140));
+    QTRY_VERIFY(!form->LabelNotify()->font().underline());
+    QVERIFY(form->LabelNotify()->font().bold());
+}
+
+void TestNotify::notifyListClearEmptiesQueueAndClosesAll()
+{
+    Fixture f;
+    f.notify.setMaxNotify(2);
+    f.show(QStringLiteral("a"), -1);
+    f.show(QStringLiteral("b"), 15000);
+    f.show(QStringLiteral("queued"));
+    f.tick(5);
+    f.notify.NotifyListClear();
+    QVERIFY(f.notify.Queue().isEmpty());
+    for (TNotifyForm *form : f.notify.Popups()) QCOMPARE(form->FDurum, TNotifyForm::Shrinking);
+    f.tick(6);
+    QCOMPARE(f.notify.NotifyCount(), 0);
+    QVERIFY(!f.notify.FindPopup(QStringLiteral("-1")));
+    f.notify.QueueTimerTimer();
+    QVERIFY(!f.notify.FindPopup(QStringLiteral("queued")));
+}
+
+void TestNotify::realPopupOnTheXServer()
+{
+    // An ordinary window has the focus; the pop-up must not take it.
+    QWidget active;
+    active.setWindowTitle(QStringLiteral("active"));
+    active.resize(300, 200);
+    active.show();
+    active.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&active));
+
+    TAsNotify notify;
+    notify.setNotifyWidth(250);
+    notify.setNotifyHeight(150);
+    QVERIFY(!notify.TickRunning());
+    QSignalSpy clicks(&notify, &TAsNotify::OnAsNotifyClick);
+    notify.Notify(QStringLiteral("Yeni Mesaj"), QStringLiteral("Ayşe\r\nYeni Mesaj"), QStringLiteral("r"), 1500, 0, 0,
+                  false, {});
+    QVERIFY(notify.TickRunning());
+    TNotifyForm *form = notify.Popups().value(0);
+    QVERIFY(form);
+    const QPointer<TNotifyForm> watch(form);
+    QTRY_COMPARE_WITH_TIMEOUT(form->WinHeight(), 152, 5000);
+
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString id = QString::number(form->winId());
+    QTRY_VERIFY_WITH_TIMEOUT(run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id})
+                                 .contains(QStringLiteral("Height: 152")),
+                             3000);
+    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    QVERIFY2(info.contains(QStringLiteral("Absolute upper-left X:  %1").arg(area.width() - 250)), qPrintable(info));
+    QVERIFY2(info.contains(QStringLiteral("Absolute upper-left Y:  %1").arg(area.height() - 152)), qPrintable(info));
+    QVERIFY2(info.contains(QStringLiteral("Width: 250")), qPrintable(info));
+    const QString state = run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_STATE")});
+    QVERIFY2(state.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")), qPrintable(state));
+    QVERIFY2(state.contains(QStringLiteral("_NET_WM_STATE_ABOVE")), qPrintable(state));
+    QCOMPARE(QApplication::activeWindow(), &active);
+
+    // It goes on its own: 1.5 s on screen, then about 0.8 s of shrinking.
+    QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), 8000);
+    QCOMPARE(notify.NotifyCount(), 0);
+    QVERIFY(!notify.TickRunning());
+    QCOMPARE(clicks.count(), 0);
+    QCOMPARE(QApplication::activeWindow(), &active);
+}
+
+QTEST_MAIN(TestNotify)
+#include "tst_notify.moc"
