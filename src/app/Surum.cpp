@@ -1,0 +1,3 @@
+#include "app/Surum.h"
+
+const QString Surum = QStringLiteral("1.02.06");
