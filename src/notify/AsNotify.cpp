@@ -129,6 +129,7 @@ bool TAsNotify::ShowNotify(const QString &Title, const QString &Mesaj, const QSt
     const auto [r, c] = *cell;
     GridCell(r, c) = true;
     ++FNotifyCount;
+    Q_EMIT NotifyCountChanged(FNotifyCount);
 
     auto *form = new TNotifyForm(this);
     FPopups.append(form);
@@ -211,4 +212,5 @@ void TAsNotify::PopupClosed(TNotifyForm *form)
 {
     --FNotifyCount;
     if (form->FNotifyRow > 0 && form->FNotifyCol > 0) GridCell(form->FNotifyRow, form->FNotifyCol) = false;
+    Q_EMIT NotifyCountChanged(FNotifyCount);
 }

@@ -94,6 +94,8 @@ Q_SIGNALS:
     void OnNotify(const QString &ATitle, const QString &AMesaj, const QString &ID, int ADelay, TColor AStartColor,
                   TColor AEndColor, bool AShowPopup, const QString &ASoundRES);
     void OnAsNotifyClick(QObject *Sender, const QString &ClickID);
+    // NotifyCount has changed (a pop-up was created or has closed).
+    void NotifyCountChanged(int count);
 
 private:
     friend class TNotifyForm;

@@ -163,6 +163,8 @@ void TNotifyForm::Layout(int W, int H, const QString &Title, const QString &Mesa
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     m_labelNotify->setText(shown);
     m_labelTitle->setText(Title);
+    // The window's name carries the notice, for assistive tools that list windows.
+    setWindowTitle(Title + QStringLiteral(" - ") + Mesaj.simplified());
     // The message wraps at its width and takes the height of the wrapped text, within its limits.
     m_labelNotify->resize(W - 10, std::min(m_labelNotify->heightForWidth(W - 10), H - 50));
     m_labelNotify->move((W - m_labelNotify->width()) / 2, (H - m_labelNotify->height()) / 2);

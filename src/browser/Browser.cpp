@@ -1,0 +1,92 @@
+#include "browser/Browser.h"
+
+#include "browser/BrowserPage.h"
+
+#include <QLayout>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace browser {
+
+Browser::Browser(QWebEngineProfile *profile, QObject *parent) : QObject(parent), m_profile(profile) {}
+
+Browser::~Browser()
+{
+    // Pages go before the profile they belong to; the view owns none of them.
+    for (const QPointer<BrowserPage> &page : std::as_const(m_pages))
+        if (page && m_view && m_view->page() == page) m_view->setPage(nullptr);
+    for (const QPointer<BrowserPage> &page : std::as_const(m_pages)) delete page.data();
+    delete m_view.data();
+}
+
+bool Browser::createBrowser(QWidget *host, const QUrl &defaultUrl)
+{
+    if (initialized() || !host) return false;
+    auto *page = new BrowserPage(m_profile, this);
+    page->settings()->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, m_webRtcPublicOnly);
+    m_view = new QWebEngineView(host);
+    m_view->setPage(page);
+    if (host->layout()) host->layout()->addWidget(m_view);
+    m_pages.prepend(page);
+    wire(page);
+    Q_EMIT afterCreated(page);
+    page->load(defaultUrl);
+    return true;
+}
+
+void Browser::wire(BrowserPage *page)
+{
+    connect(page, &BrowserPage::consoleMessage, this,
+            [this, page](int level, const QString &message, int line, const QString &source) {
+                Q_EMIT consoleMessage(page, level, message, line, source);
+            });
+}
+
+void Browser::adoptPage(BrowserPage *page)
+{
+    if (!page) return;
+    m_pages.append(page);
+    wire(page);
+}
+
+bool Browser::isSameBrowser(const QWebEnginePage *page) const
+{
+    return page && page == mainPage();
+}
+
+QWebEnginePage *Browser::mainPage() const
+{
+    return m_view ? m_view->page() : nullptr;
+}
+
+QUrl Browser::visibleUrl() const
+{
+    const QWebEnginePage *page = mainPage();
+    return page ? page->url() : QUrl();
+}
+
+QList<QWebEnginePage *> Browser::pages() const
+{
+    QList<QWebEnginePage *> result;
+    for (const QPointer<BrowserPage> &page : m_pages)
+        if (page) result.append(page.data());
+    return result;
+}
+
+void Browser::closeAllBrowsers()
+{
+    // The view (the host of the main page) goes first, then the pages; the component reports when
+    // nothing is left, from the event loop, as a closing browser would.
+    if (m_view) {
+        m_view->setPage(nullptr);
+        m_view->hide();
+        m_view->deleteLater();
+    }
+    const auto pages = m_pages;
+    m_pages.clear();
+    for (const QPointer<BrowserPage> &page : pages)
+        if (page) page->deleteLater();
+    QMetaObject::invokeMethod(this, &Browser::allBrowsersClosed, Qt::QueuedConnection);
+}
+
+} // namespace browser

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QWebEngineView>
+
+#include "browser/BrowserPage.h"
+
+class QWebEngineProfile;
+class QWebEnginePage;
+class QWidget;
+
+namespace browser {
+
+// One browser component: the main page shown in a view inside a host widget, and the further pages
+// that it opens. Console messages of all of them arrive through one signal.
+class Browser : public QObject {
+    Q_OBJECT
+public:
+    explicit Browser(QWebEngineProfile *profile, QObject *parent = nullptr);
+    ~Browser() override;
+
+    // Creates the view in host and opens defaultUrl. False when a browser exists already.
+    bool createBrowser(QWidget *host, const QUrl &defaultUrl);
+    // True while the main page exists.
+    bool initialized() const { return !m_view.isNull(); }
+    bool isSameBrowser(const QWebEnginePage *page) const;
+
+    QWebEngineView *view() const { return m_view.data(); }
+    QWebEnginePage *mainPage() const;
+    // Address of the main page's visible entry; empty when there is no browser.
+    QUrl visibleUrl() const;
+
+    // A further page of this component (one it opened); it reports console messages like the main
+    // page and is closed with the component.
+    void adoptPage(BrowserPage *page);
+    QList<QWebEnginePage *> pages() const;
+
+    // Closes every page of the component; allBrowsersClosed follows from the event loop, also when
+    // there was nothing to close.
+    void closeAllBrowsers();
+
+    // Whether WebRTC may use only the default route and proxied connections (the default).
+    void setWebRtcPublicInterfacesOnly(bool on) { m_webRtcPublicOnly = on; }
+
+Q_SIGNALS:
+    void afterCreated(QWebEnginePage *page);
+    void consoleMessage(QWebEnginePage *page, int level, const QString &message, int line, const QString &source);
+    void allBrowsersClosed();
+
+private:
+    void wire(BrowserPage *page);
+
+    QWebEngineProfile *m_profile;
+    QPointer<QWebEngineView> m_view;
+    QList<QPointer<BrowserPage>> m_pages; // the main page first
+    bool m_webRtcPublicOnly = true;
+};
+
+} // namespace browser

@@ -1,0 +1,92 @@
+#include "browser/Runtime.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+namespace browser {
+namespace {
+
+bool isRemoteDebuggingSwitch(const QByteArray &arg)
+{
+    return arg.startsWith("--remote-debugging") || arg.startsWith("-remote-debugging");
+}
+
+} // namespace
+
+std::vector<char *> Runtime::prepareProcess(int argc, char **argv)
+{
+    // No remote-debugging port, whatever the environment or the command line asks for.
+    ::unsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+    QByteArrayList flags;
+    for (const QByteArray &flag : qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' '))
+        if (!flag.isEmpty() && !isRemoteDebuggingSwitch(flag)) flags.append(flag);
+    // Information-level engine log on standard error; WebRTC only over proxied or default routes.
+    flags << "--enable-logging=stderr" << "--log-level=0"
+          << "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+    ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' ').constData(), 1);
+
+    // Chromium refuses to run its sandbox as root; for every other user it stays on.
+    if (::geteuid() == 0) ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    else ::unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        // Everything after this marker would go to the engine unchecked.
+        if (arg == "--webEngineArgs") break;
+        if (!isRemoteDebuggingSwitch(arg)) args.push_back(argv[i]);
+    }
+    args.push_back(nullptr);
+    return args;
+}
+
+QString Runtime::cacheDirectory()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/cache");
+}
+
+QString Runtime::uncaughtExceptionMarker()
+{
+    return QStringLiteral("GlobalCEFApp_OnUncaughtException");
+}
+
+Runtime::Runtime()
+{
+    m_profile = std::make_unique<QWebEngineProfile>(QStringLiteral("main"));
+    const QString cache = cacheDirectory();
+    QDir().mkpath(cache);
+    m_profile->setPersistentStoragePath(cache);
+    m_profile->setCachePath(cache);
+    m_profile->setHttpCacheType(QWebEngineProfile::DiskHttpCache);
+    m_profile->setPersistentCookiesPolicy(QWebEngineProfile::AllowPersistentCookies);
+    m_profile->settings()->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
+
+    // Reports every uncaught exception of every frame as one console line in that frame.
+    QWebEngineScript report;
+    report.setName(QStringLiteral("uncaught-exception-report"));
+    report.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    report.setWorldId(QWebEngineScript::MainWorld);
+    report.setRunsOnSubFrames(true);
+    report.setSourceCode(QStringLiteral("window.addEventListener('error', function () { console.log(\"") +
+                         uncaughtExceptionMarker() + QStringLiteral("\"); });"));
+    m_profile->scripts()->insert(report);
+}
+
+Runtime::~Runtime() = default;
+
+void Runtime::setLanguage(const QString &localeName)
+{
+    m_profile->setHttpAcceptLanguage(localeName);
+    m_profile->setSpellCheckLanguages({localeName});
+    m_profile->setSpellCheckEnabled(true);
+}
+
+} // namespace browser

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QWebEngineProfile;
+
+namespace browser {
+
+// The process-wide configuration of the web engine: what must be set before the application object
+// exists (command line and environment of the engine), and the one profile every browser of the
+// program uses, whose storage and cache live in "cache" beside the executable.
+class Runtime {
+public:
+    // Before QApplication: the engine's switches and environment. Returns the arguments to give
+    // QApplication (argv without switches that would open a remote-debugging port); the strings
+    // stay owned by argv.
+    static std::vector<char *> prepareProcess(int argc, char **argv);
+
+    // After QApplication.
+    Runtime();
+    ~Runtime();
+    Runtime(const Runtime &) = delete;
+    Runtime &operator=(const Runtime &) = delete;
+
+    QWebEngineProfile *profile() const { return m_profile.get(); }
+
+    // The language the browser asks servers for and the spell-check language, e.g. "tr-TR".
+    void setLanguage(const QString &localeName);
+
+    // The console line that a page's uncaught script exception produces.
+    static QString uncaughtExceptionMarker();
+
+    static QString cacheDirectory();
+
+private:
+    std::unique_ptr<QWebEngineProfile> m_profile;
+};
+
+} // namespace browser

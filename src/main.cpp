@@ -1,0 +1,29 @@
+// Velmora Alarm: start-up, the main window and the event loop.
+#include "app/FrmMain.h"
+#include "browser/Runtime.h"
+
+#include <QApplication>
+
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    std::vector<char *> args = browser::Runtime::prepareProcess(argc, argv);
+    int qtArgc = int(args.size()) - 1;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(qtArgc, args.data());
+    QApplication::setApplicationName(QStringLiteral("velmora-alarm"));
+    // The program lives in the tray: a hidden main window keeps it running.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    auto runtime = std::make_unique<browser::Runtime>();
+    auto frmMain = std::make_unique<TFrmMain>(runtime.get());
+    frmMain->showMaximized();
+    const int result = QApplication::exec();
+
+    // The web engine's profile goes before the window, once the window's pages are gone.
+    frmMain->ReleaseBrowsers();
+    runtime.reset();
+    frmMain.reset();
+    return result;
+}

@@ -1,0 +1,63 @@
+#include "platform/ActiveWindow.h"
+
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace platform {
+namespace {
+
+struct FreeDeleter {
+    void operator()(void *p) const { free(p); }
+};
+template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
+
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    XcbReply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<uint16_t>(strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+XcbReply<xcb_get_property_reply_t> property(xcb_connection_t *c, xcb_window_t w, xcb_atom_t name, xcb_atom_t type)
+{
+    if (name == XCB_ATOM_NONE) return {};
+    return XcbReply<xcb_get_property_reply_t>(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, type, 0, 4096), nullptr));
+}
+
+} // namespace
+
+QString activeWindowCaption()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11) return {};
+    xcb_connection_t *c = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+
+    const auto active = property(c, root, atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+    if (!active || active->format != 32 || xcb_get_property_value_length(active.get()) < 4) return {};
+    const xcb_window_t window = *static_cast<const xcb_window_t *>(xcb_get_property_value(active.get()));
+    if (window == XCB_WINDOW_NONE) return {};
+
+    QString caption;
+    if (const auto name = property(c, window, atom(c, "_NET_WM_NAME"), atom(c, "UTF8_STRING"));
+        name && name->format == 8 && xcb_get_property_value_length(name.get()) > 0) {
+        caption = QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(name.get())),
+                                    xcb_get_property_value_length(name.get()));
+    } else if (const auto legacy = property(c, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
+               legacy && legacy->format == 8) {
+        caption = QString::fromLatin1(static_cast<const char *>(xcb_get_property_value(legacy.get())),
+                                      xcb_get_property_value_length(legacy.get()));
+    }
+    qsizetype end = caption.size();
+    while (end > 0 && caption.at(end - 1).unicode() <= 0x20) --end;
+    caption.truncate(end);
+    return caption;
+}
+
+} // namespace platform

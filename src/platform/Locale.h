@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// The user's locale as the system names it ("tr_TR", "de_DE", "C", ...); empty when there is none.
+QString systemLocaleName();
+
+// A system locale name in the form the browser wants ("tr_TR" -> "tr-TR"); empty for names that
+// denote no language ("C", "POSIX", empty).
+QString browserLocaleName(const QString &systemName);
+
+} // namespace platform

@@ -1,0 +1,306 @@
+// Shared by the end-to-end tests: the demo server, a private copy of the program started like a
+// user starts it, the windows it shows on the X server, and a private sound sink.
+#pragma once
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
+
+namespace e2e {
+
+inline QString sourceDir() { return QStringLiteral(VELMORA_SOURCE_DIR); }
+inline QString binDir() { return QStringLiteral(VELMORA_BIN_DIR); }
+inline const QString MainCaption = QStringLiteral("Velmora Alarm s1.02.06");
+
+inline QString runTool(const QString &program, const QStringList &args, int *exitCode = nullptr)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(15000);
+    if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The bundled demo help-desk, on a free port of 127.0.0.1.
+class DemoServer {
+public:
+    DemoServer()
+    {
+        m_process.setProgram(QStringLiteral("python3"));
+        m_process.setArguments({sourceDir() + QStringLiteral("/demo/server.py")});
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        if (m_process.waitForStarted(10000)) {
+            QElapsedTimer t;
+            t.start();
+            while (!m_process.canReadLine() && t.elapsed() < 10000) m_process.waitForReadyRead(200);
+            m_base = QUrl(QString::fromUtf8(m_process.readLine()).trimmed());
+        }
+    }
+    ~DemoServer()
+    {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) m_process.kill();
+        m_process.waitForFinished(2000);
+    }
+    bool ok() const { return m_base.isValid() && !m_base.isEmpty(); }
+    QUrl url(const QString &path) const { return m_base.resolved(QUrl(path)); }
+
+    // POSTs body to path; returns the HTTP status (0 when the request failed).
+    int post(const QString &path, const QByteArray &body)
+    {
+        QNetworkRequest request(url(path));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("text/plain; charset=utf-8"));
+        std::unique_ptr<QNetworkReply> reply(m_net.post(request, body));
+        QSignalSpy done(reply.get(), &QNetworkReply::finished);
+        if (!reply->isFinished()) done.wait(10000);
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    }
+    QByteArray get(const QString &path)
+    {
+        std::unique_ptr<QNetworkReply> reply(m_net.get(QNetworkRequest(url(path))));
+        QSignalSpy done(reply.get(), &QNetworkReply::finished);
+        if (!reply->isFinished()) done.wait(10000);
+        return reply->readAll();
+    }
+    // Makes every connected page log text to its console.
+    int console(const QString &text) { return post(QStringLiteral("/api/console"), text.toUtf8()); }
+    int clients()
+    {
+        const QByteArray json = get(QStringLiteral("/api/clients"));
+        const qsizetype colon = json.indexOf(':');
+        return colon < 0 ? -1 : json.mid(colon + 1).replace('}', "").trimmed().toInt();
+    }
+
+private:
+    QProcess m_process;
+    QUrl m_base;
+    QNetworkAccessManager m_net;
+};
+
+// A window of the X server, as the window manager lists it.
+struct XWindow {
+    quint32 id = 0;
+    quint32 pid = 0;
+    QString name;
+    QRect geometry; // on the root window
+};
+
+class X11 {
+public:
+    X11() : m_c(xcb_connect(nullptr, nullptr)) {}
+    ~X11() { xcb_disconnect(m_c); }
+    bool ok() const { return m_c && !xcb_connection_has_error(m_c); }
+
+    QList<XWindow> clients()
+    {
+        QList<XWindow> result;
+        const xcb_window_t root = rootWindow();
+        const QByteArray list = property(root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+        const auto *ids = reinterpret_cast<const xcb_window_t *>(list.constData());
+        for (qsizetype i = 0; i < list.size() / 4; ++i) {
+            XWindow w;
+            w.id = ids[i];
+            const QByteArray pid = property(w.id, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
+            if (pid.size() >= 4) w.pid = *reinterpret_cast<const quint32 *>(pid.constData());
+            w.name = QString::fromUtf8(property(w.id, atom("_NET_WM_NAME"), atom("UTF8_STRING")));
+            w.geometry = geometryOf(w.id);
+            result.append(w);
+        }
+        return result;
+    }
+    QList<XWindow> windowsOf(qint64 pid, const QString &name = {})
+    {
+        QList<XWindow> result;
+        for (const XWindow &w : clients())
+            if (w.pid == quint32(pid) && (name.isEmpty() || w.name == name)) result.append(w);
+        return result;
+    }
+    quint32 activeWindow()
+    {
+        const QByteArray v = property(rootWindow(), atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
+        return v.size() >= 4 ? *reinterpret_cast<const quint32 *>(v.constData()) : 0;
+    }
+    bool isViewable(quint32 window)
+    {
+        xcb_get_window_attributes_reply_t *a =
+            xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr);
+        const bool viewable = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(a);
+        return viewable;
+    }
+
+private:
+    xcb_window_t rootWindow() { return xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root; }
+    xcb_atom_t atom(const char *name)
+    {
+        xcb_intern_atom_reply_t *r =
+            xcb_intern_atom_reply(m_c, xcb_intern_atom(m_c, 0, uint16_t(strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+        free(r);
+        return a;
+    }
+    QByteArray property(xcb_window_t w, xcb_atom_t name, xcb_atom_t type)
+    {
+        xcb_get_property_reply_t *r =
+            xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, w, name, type, 0, 1 << 16), nullptr);
+        QByteArray v;
+        if (r) v = QByteArray(static_cast<const char *>(xcb_get_property_value(r)), xcb_get_property_value_length(r));
+        free(r);
+        return v;
+    }
+    QRect geometryOf(xcb_window_t w)
+    {
+        xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(m_c, xcb_get_geometry(m_c, w), nullptr);
+        xcb_translate_coordinates_reply_t *t =
+            xcb_translate_coordinates_reply(m_c, xcb_translate_coordinates(m_c, w, rootWindow(), 0, 0), nullptr);
+        QRect r;
+        if (g && t) r = QRect(t->dst_x, t->dst_y, g->width, g->height);
+        free(g);
+        free(t);
+        return r;
+    }
+
+    xcb_connection_t *m_c;
+};
+
+// A null sink of our own on the test desktop's sound server; the program plays into it and the test
+// records its monitor.
+class SoundSink {
+public:
+    SoundSink() : m_name(QStringLiteral("velmora_test_%1").arg(QCoreApplication::applicationPid()))
+    {
+        m_module = runTool(QStringLiteral("pactl"),
+                           {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                            QStringLiteral("sink_name=") + m_name})
+                       .trimmed();
+    }
+    ~SoundSink()
+    {
+        stopRecording();
+        if (!m_module.isEmpty()) runTool(QStringLiteral("pactl"), {QStringLiteral("unload-module"), m_module});
+    }
+    bool ok() const { return !m_module.isEmpty(); }
+    QString name() const { return m_name; }
+
+    void startRecording()
+    {
+        m_recorder = std::make_unique<QProcess>();
+        m_recorder->start(QStringLiteral("parec"),
+                          {QStringLiteral("-d"), m_name + QStringLiteral(".monitor"), QStringLiteral("--raw"),
+                           QStringLiteral("--format=s16le"), QStringLiteral("--rate=44100"),
+                           QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20")});
+        m_recorder->waitForStarted(5000);
+    }
+    // Stops recording; the number of samples louder than a whisper.
+    int stopRecording()
+    {
+        if (!m_recorder) return 0;
+        m_recorder->terminate();
+        m_recorder->waitForFinished(5000);
+        const QByteArray raw = m_recorder->readAllStandardOutput();
+        m_recorder.reset();
+        int loud = 0;
+        const auto *samples = reinterpret_cast<const qint16 *>(raw.constData());
+        for (qsizetype i = 0; i < raw.size() / 2; ++i)
+            if (std::abs(int(samples[i])) > 300) ++loud;
+        return loud;
+    }
+
+private:
+    QString m_name;
+    QString m_module;
+    std::unique_ptr<QProcess> m_recorder;
+};
+
+// A private copy of the program in a directory of its own, with its own settings and cache.
+class Program {
+public:
+    explicit Program(const QUrl &home, bool withSound = true, const QString &sink = {})
+    {
+        const QString dir = m_dir.path();
+        QFile::copy(binDir() + QStringLiteral("/velmora-alarm"), dir + QStringLiteral("/velmora-alarm"));
+        QFile(dir + QStringLiteral("/velmora-alarm"))
+            .setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        if (withSound) QFile::copy(binDir() + QStringLiteral("/notify.wav"), dir + QStringLiteral("/notify.wav"));
+        QFile::link(binDir() + QStringLiteral("/qtwebengine_dictionaries"),
+                    dir + QStringLiteral("/qtwebengine_dictionaries"));
+        QFile settings(dir + QStringLiteral("/settings.dat"));
+        if (settings.open(QIODevice::WriteOnly))
+            settings.write("\xEF\xBB\xBFPROGRAM_ANASAYFA=" + home.toString().toUtf8() + "\r\n");
+        settings.close();
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmora.console.debug=true"));
+        if (!sink.isEmpty()) env.insert(QStringLiteral("PULSE_SINK"), sink);
+        m_process.setProcessEnvironment(env);
+        m_process.setProgram(dir + QStringLiteral("/velmora-alarm"));
+        m_process.setWorkingDirectory(dir);
+    }
+    ~Program()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    QString dir() const { return m_dir.path(); }
+    QProcess &process() { return m_process; }
+    qint64 pid() const { return m_process.processId(); }
+    bool start()
+    {
+        m_process.start();
+        return m_process.waitForStarted(10000);
+    }
+    // Everything the program wrote to standard error so far.
+    QString stderrText()
+    {
+        m_stderr += QString::fromUtf8(m_process.readAllStandardError());
+        return m_stderr;
+    }
+    int countInStderr(const QString &text) { return int(stderrText().count(text)); }
+    void signal(int sig) { ::kill(pid_t(m_process.processId()), sig); }
+
+    // Helper processes of the program (the web engine's), read from /proc.
+    QList<qint64> children() const
+    {
+        QList<qint64> result;
+        const qint64 me = m_process.processId();
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool isPid = false;
+            const qint64 pid = entry.toLongLong(&isPid);
+            if (!isPid) continue;
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly)) continue;
+            const QByteArray text = stat.readAll();
+            const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+            if (fields.size() > 1 && fields.at(1).toLongLong() == me) result.append(pid);
+        }
+        return result;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    QString m_stderr;
+};
+
+inline bool processAlive(qint64 pid)
+{
+    return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
+}
+
+} // namespace e2e

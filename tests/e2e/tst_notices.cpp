@@ -1,0 +1,198 @@
+// The program as a user runs it, against the demo help-desk: notices written by the page become
+// pop-ups on the X server, the sound plays, the live-support page in front keeps quiet, a click on a
+// pop-up brings the window back, and SIGTERM ends everything in order.
+#include "ProgramHarness.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using namespace e2e;
+
+namespace {
+
+QString notice(int ntype, const QString &title, const QString &msg, bool sound)
+{
+    return QStringLiteral(R"({"ntype":%1,"ntitle":"%2","nmsg":"%3","nsound":%4})")
+        .arg(ntype)
+        .arg(title, msg, sound ? QStringLiteral("true") : QStringLiteral("false"));
+}
+
+int freePort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+
+} // namespace
+
+class TestNotices : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void noticesBecomePopups();
+    void liveSupportPageInFrontKeepsQuiet();
+    void soundPlaysOnlyWithTheFile();
+    void sigtermEndsInOrder();
+
+private:
+    // Waits until the program's page is connected to the demo server's push.
+    static bool pageConnected(DemoServer &server, int clients = 1)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000) {
+            if (server.clients() >= clients) return true;
+            QTest::qWait(200);
+        }
+        return false;
+    }
+    X11 m_x;
+};
+
+void TestNotices::initTestCase()
+{
+    QVERIFY2(m_x.ok(), "needs the X server of the test command");
+    QVERIFY(QFile::exists(binDir() + QStringLiteral("/velmora-alarm")));
+}
+
+void TestNotices::noticesBecomePopups()
+{
+    DemoServer server;
+    QVERIFY(server.ok());
+    Program program(server.url(QStringLiteral("/")), false);
+    QVERIFY(program.start());
+    QVERIFY(pageConnected(server));
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 10000);
+
+    const QString first = notice(2, QStringLiteral("Yeni Mesaj"), QStringLiteral("Ayşe Yılmaz: Merhaba"), false);
+    const QString firstName = QStringLiteral("Yeni Mesaj - Ayşe Yılmaz Yeni Mesaj");
+    QCOMPARE(server.console(first), 200);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), firstName).size(), 1, 10000);
+    const QRect screen(0, 0, 1920, 1080);
+    QTRY_VERIFY_WITH_TIMEOUT(m_x.windowsOf(program.pid(), firstName).value(0).geometry.height() == 152, 5000);
+    const QRect popup = m_x.windowsOf(program.pid(), firstName).value(0).geometry;
+    QCOMPARE(popup.right(), screen.right());
+    QCOMPARE(popup.width(), 250);
+    QVERIFY(popup.bottom() > 900);
+
+    // A duplicate, messages that are no notices, and an uncaught exception; then a marker notice.
+    // The page logs in order, so once the marker shows, everything before it has been handled.
+    QCOMPARE(server.console(first), 200);
+    QCOMPARE(server.console(QStringLiteral(R"({"ntitle":"Bozuk","nmsg":)")), 200);
+    QCOMPARE(server.console(QStringLiteral(R"({"ntitle":"Eksik","mesaj":"x"})")), 200);
+    QCOMPARE(server.console(QStringLiteral("ntitle ve nmsg ama JSON değil")), 200);
+    QCOMPARE(server.post(QStringLiteral("/api/throw"), {}), 200);
+    QCOMPARE(server.console(notice(1, QStringLiteral("Sıra"), QStringLiteral("  işaretçi \r\n"), false)), 200);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), QStringLiteral("Sıra - işaretçi")).size(), 1, 10000);
+    QCOMPARE(m_x.windowsOf(program.pid(), firstName).size(), 1);
+    QCOMPARE(m_x.windowsOf(program.pid()).size(), 3); // the main window and two pop-ups
+    QTRY_COMPARE_WITH_TIMEOUT(program.countInStderr(QStringLiteral("console: GlobalCEFApp_OnUncaughtException")), 1,
+                              5000);
+
+    // Once the first pop-up has gone (15 s on screen), the same notice shows again.
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), firstName).size(), 0, 25000);
+    QCOMPARE(server.console(first), 200);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), firstName).size(), 1, 10000);
+    QCOMPARE(program.countInStderr(QStringLiteral("console: GlobalCEFApp_OnUncaughtException")), 1);
+}
+
+void TestNotices::liveSupportPageInFrontKeepsQuiet()
+{
+    DemoServer server;
+    QVERIFY(server.ok());
+    SoundSink sink;
+    QVERIFY(sink.ok());
+    Program program(server.url(QStringLiteral("/operator/live")), true, sink.name());
+    QVERIFY(program.start());
+    QVERIFY(pageConnected(server));
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 10000);
+    const quint32 main = m_x.windowsOf(program.pid(), MainCaption).value(0).id;
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), main, 10000);
+
+    sink.startRecording();
+    QCOMPARE(server.console(notice(2, QStringLiteral("Canlı"), QStringLiteral("Ziyaretçi: merhaba"), true)), 200);
+    // Closing the window only hides it; notices then come through.
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
+    QTRY_VERIFY_WITH_TIMEOUT(!m_x.isViewable(main), 10000);
+    QVERIFY(program.process().state() == QProcess::Running);
+    QCOMPARE(server.console(notice(3, QStringLiteral("Arka"), QStringLiteral("Ali: devir"), false)), 200);
+    const QString shown = QStringLiteral("Arka - Ali Transfer İşlemi");
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), shown).size(), 1, 10000);
+    QTest::qWait(1500); // time for a sound that should not have started
+    QCOMPARE(sink.stopRecording(), 0);
+    QCOMPARE(m_x.windowsOf(program.pid(), QStringLiteral("Canlı - Ziyaretçi Yeni Mesaj")).size(), 0);
+
+    // A click on the pop-up brings the hidden window back, in front; the pop-up goes at once.
+    QTRY_VERIFY_WITH_TIMEOUT(m_x.windowsOf(program.pid(), shown).value(0).geometry.height() == 152, 5000);
+    const QRect popup = m_x.windowsOf(program.pid(), shown).value(0).geometry;
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(popup.center().x()),
+                                        QString::number(popup.center().y()), QStringLiteral("click"),
+                                        QStringLiteral("1")});
+    QTRY_VERIFY_WITH_TIMEOUT(m_x.isViewable(main), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), main, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), shown).size(), 0, 5000);
+}
+
+void TestNotices::soundPlaysOnlyWithTheFile()
+{
+    DemoServer server;
+    QVERIFY(server.ok());
+    SoundSink sink;
+    QVERIFY(sink.ok());
+    for (const bool withFile : {true, false}) {
+        Program program(server.url(QStringLiteral("/")), withFile, sink.name());
+        QVERIFY(program.start());
+        QVERIFY(pageConnected(server));
+        sink.startRecording();
+        const QString title = withFile ? QStringLiteral("Sesli") : QStringLiteral("Sessiz");
+        QCOMPARE(server.console(notice(0, title, QStringLiteral("zil"), true)), 200);
+        QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), title + QStringLiteral(" - zil")).size(), 1, 10000);
+        QTest::qWait(1500);
+        const int loud = sink.stopRecording();
+        if (withFile) QVERIFY2(loud > 1000, qPrintable(QString::number(loud)));
+        else QCOMPARE(loud, 0);
+        program.signal(SIGTERM);
+        QVERIFY(program.process().waitForFinished(15000));
+        QCOMPARE(program.process().exitCode(), 0);
+        QVERIFY2(!program.stderrText().contains(QLatin1String("notify.wav")), qPrintable(program.stderrText()));
+        QTRY_COMPARE_WITH_TIMEOUT(server.clients(), 0, 10000);
+    }
+}
+
+void TestNotices::sigtermEndsInOrder()
+{
+    DemoServer server;
+    QVERIFY(server.ok());
+    Program program(server.url(QStringLiteral("/")), false);
+    // Whatever the environment and the command line ask for, no debugging port opens.
+    const int port = freePort();
+    QProcessEnvironment env = program.process().processEnvironment();
+    env.insert(QStringLiteral("QTWEBENGINE_REMOTE_DEBUGGING"), QString::number(port));
+    env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--remote-debugging-port=%1").arg(port));
+    program.process().setProcessEnvironment(env);
+    program.process().setArguments({QStringLiteral("--remote-debugging-port=%1").arg(port)});
+    QVERIFY(program.start());
+    QVERIFY(pageConnected(server));
+    QTcpSocket probe;
+    probe.connectToHost(QHostAddress::LocalHost, quint16(port));
+    QVERIFY(!probe.waitForConnected(2000));
+
+    QCOMPARE(server.console(notice(1, QStringLiteral("Uzun"), QStringLiteral("beş dakika"), false)), 200);
+    const QString name = QStringLiteral("Uzun - beş dakika");
+    QTRY_VERIFY_WITH_TIMEOUT(m_x.windowsOf(program.pid(), name).value(0).geometry.height() == 152, 10000);
+    const QList<qint64> helpers = program.children();
+    QVERIFY(!helpers.isEmpty());
+
+    program.signal(SIGTERM);
+    // The pop-up shrinks away while the program is still there, then the program ends with 0.
+    QTRY_VERIFY_WITH_TIMEOUT(m_x.windowsOf(program.pid(), name).value(0).geometry.height() < 120, 5000);
+    QVERIFY(program.process().state() == QProcess::Running);
+    QVERIFY(program.process().waitForFinished(15000));
+    QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.process().exitCode(), 0);
+    for (qint64 pid : helpers) QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 10000);
+}
+
+QTEST_MAIN(TestNotices)
+#include "tst_notices.moc"
