@@ -1,0 +1,59 @@
+#pragma once
+
+// The console-message notification protocol of Part 2.1, the pure part: the key filter, the lenient parse, the typed
+// reads with their conversions, the trimming, the folding into an identifier key, and the composition of a notice
+// (title, final text, identifier, display time, sound flag). No widgets, no browser.
+
+#include <QChar>
+#include <QString>
+#include <QtGlobal>
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+
+// Nesting of arrays and objects that ParseNoticePayload accepts. nlohmann's parser itself is iterative, but dump(),
+// copies and comparisons of a value recurse once per level; a deeper first value is treated as a parse failure.
+inline constexpr std::size_t kNoticeMaxDepth = 256;
+
+// Both substrings present (ordinal, case-sensitive): "ntitle" and "nmsg", anywhere in the message (values too).
+bool HasNoticeKeys(const QString &message);
+
+// Lenient parse of the first complete JSON value of the message (UTF-16 in, UTF-8 to the reader): leading blanks are
+// skipped and whatever follows the first value is ignored, as with nlohmann's `stream >> json`. std::nullopt when it
+// does not parse or nests deeper than kNoticeMaxDepth. Never throws. The value need not be an object.
+std::optional<nlohmann::json> ParseNoticePayload(const QString &message);
+
+// Typed reads by key with the conversions of the protocol. A null value counts as absent; absent gives the default
+// (0, empty string, false); a top-level value that is not an object gives the defaults for every key.
+qint32 NoticeReadInt(const nlohmann::json &payload, const char *key);
+QString NoticeReadString(const nlohmann::json &payload, const char *key);
+bool NoticeReadBool(const nlohmann::json &payload, const char *key);
+
+// The same conversions applied to one value (null -> default).
+qint32 NoticeValueToInt(const nlohmann::json &value);
+QString NoticeValueToString(const nlohmann::json &value);
+bool NoticeValueToBool(const nlohmann::json &value);
+
+// Trim leading and trailing code units <= U+0020 (blanks and control characters); inner ones stay.
+QString NoticeTrim(const QString &s);
+
+// Folding of one UTF-16 code unit into the upper-case ASCII key (Turkish letters folded, apostrophe to U+0000).
+QChar CharFUpEng(QChar c);
+// CharFUpEng on every code unit; the length is kept.
+QString FUPEng(const QString &s);
+
+// "(" + FUPEng(title) + "_" + FUPEng(text) + ")".
+QString NoticeIdentifier(const QString &title, const QString &text);
+
+struct TNoticeContent {
+    QString Title;
+    QString Text;
+    QString Id;
+    int Time = 15000;
+    bool Sound = false;
+};
+
+// Steps 5-8 and the nsound read of step 10: ntype/ntitle/nmsg/nsound -> title (as read, never trimmed), final text
+// (reshaped for kinds 2 and 3, trimmed for every kind), identifier, display time, sound flag.
+TNoticeContent ComposeNotice(const nlohmann::json &payload);
