@@ -104,10 +104,17 @@ void TFrmMain::FormCreate()
 
 QUrl TFrmMain::HomeAddress()
 {
-    const QString fallback = QStringLiteral(VELMORA_DEFAULT_HOME);
-    const QString home = IniFileReadValue(QStringLiteral("PROGRAM_ANASAYFA"), fallback);
-    const QUrl url = QUrl::fromUserInput(home.trimmed());
-    return url.isValid() && !url.isEmpty() ? url : QUrl(fallback);
+    return HomeAddressFrom(IniFileReadValue(QStringLiteral("PROGRAM_ANASAYFA"), QString()));
+}
+
+QUrl TFrmMain::HomeAddressFrom(const QString &setting)
+{
+    const QUrl fallback(QStringLiteral(VELMORA_DEFAULT_HOME));
+    const QString home = setting.trimmed();
+    if (home.isEmpty()) return fallback;
+    // A bare host name gets http://, as a browser's address bar would give it.
+    const QUrl url = QUrl::fromUserInput(home);
+    return url.isValid() && !url.host().isEmpty() ? url : fallback;
 }
 
 void TFrmMain::FormDestroy()

@@ -59,6 +59,7 @@ public:
     // The web application's home address: the setting PROGRAM_ANASAYFA (a host name or an address)
     // or the bundled demo application.
     static QUrl HomeAddress();
+    static QUrl HomeAddressFrom(const QString &setting);
 
     bool FCanClose = false;
     bool FClosing = false;

@@ -1,6 +1,6 @@
 #pragma once
 
-// The console-message notification protocol of Part 2.1, the pure part: the key filter, the lenient parse, the typed
+// The console-message notice protocol, the pure part: the key filter, the lenient parse, the typed
 // reads with their conversions, the trimming, the folding into an identifier key, and the composition of a notice
 // (title, final text, identifier, display time, sound flag). No widgets, no browser.
 

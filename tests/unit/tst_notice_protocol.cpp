@@ -1,4 +1,4 @@
-// Unit tests of the pure notice protocol (Part 2.1): key filter, lenient parse, typed reads, kinds, trimming, folding,
+// Unit tests of the pure notice protocol: key filter, lenient parse, typed reads, kinds, trimming, folding,
 // identifiers.
 
 #include "notify/NoticeProtocol.h"
