@@ -1,0 +1,193 @@
+#include "app/SettingsFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <utility>
+
+namespace {
+
+const QByteArray Utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+QStringList splitLines(QStringView text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != u'\r' && c != u'\n') continue;
+        lines.append(text.sliced(start, i - start).toString());
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    // A final line end closes the last line; it does not open an empty one.
+    if (start < text.size()) lines.append(text.sliced(start).toString());
+    return lines;
+}
+
+// Unicode case folding rather than the user's locale: under a Turkish locale "program_kisayol" must still match
+// "PROGRAM_KISAYOL", although the upper case of "i" is "İ" there.
+qsizetype indexOfName(const QStringList &lines, QStringView name)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const qsizetype eq = lines[i].indexOf(u'=');
+        if (eq >= 0 && QStringView(lines[i]).left(eq).compare(name, Qt::CaseInsensitive) == 0) return i;
+    }
+    return -1;
+}
+
+bool hasLineBreak(QStringView text)
+{
+    return text.contains(u'\r') || text.contains(u'\n');
+}
+
+QString readError(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Ayar dosyası okunamadı:\n%1\n\n%2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+QString writeError(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Ayar dosyası kaydedilemedi; dosya değiştirilmedi:\n%1\n\n%2")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
+void report(QString *Error, const QString &message)
+{
+    if (Error) *Error = message;
+}
+
+} // namespace
+
+TSettingsFile::TSettingsFile(QString path) : FPath(std::move(path)) {}
+
+bool TSettingsFile::loadLines(QStringList &Lines, QString &Reason) const
+{
+    Lines.clear();
+    if (!QFileInfo::exists(FPath)) return true;
+
+    QFile file(FPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Reason = QStringLiteral("Dosya açılamadı (%1).").arg(file.errorString());
+        return false;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        Reason = QStringLiteral("Dosya okunurken hata oluştu (%1).").arg(file.errorString());
+        return false;
+    }
+
+    if (bytes.startsWith(Utf8Bom)) bytes.remove(0, Utf8Bom.size());
+    // Only the one mark already removed is skipped; strict decoding, so that bytes which are not UTF-8 are
+    // reported instead of being replaced and then written back.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    const QString text = decoder(bytes);
+    if (decoder.hasError()) {
+        Reason = QStringLiteral("Dosya geçerli bir UTF-8 metni değil.");
+        return false;
+    }
+    Lines = splitLines(text);
+    return true;
+}
+
+QString TSettingsFile::readValue(const QString &Name, const QString &Default, QString *Error) const
+{
+    QStringList lines;
+    QString reason;
+    if (!loadLines(lines, reason)) {
+        report(Error, readError(FPath, reason));
+        return Default;
+    }
+    report(Error, QString());
+
+    const qsizetype index = indexOfName(lines, Name);
+    if (index < 0) return Default;
+    const QString value = lines[index].sliced(lines[index].indexOf(u'=') + 1);
+    return value.isEmpty() ? Default : value;
+}
+
+bool TSettingsFile::writeValue(const QString &Name, const QString &Value, QString *Error) const
+{
+    if (Name.isEmpty() || Name.contains(u'=') || hasLineBreak(Name) || !Name.isValidUtf16()) {
+        report(Error, writeError(FPath, QStringLiteral("Ayar adı geçersiz: \"%1\". Ad boş olamaz; \"=\", satır "
+                                                       "sonu ya da geçersiz karakter içeremez.")
+                                            .arg(Name)));
+        return false;
+    }
+    if (hasLineBreak(Value) || !Value.isValidUtf16()) {
+        report(Error, writeError(FPath, QStringLiteral("\"%1\" ayarının değeri satır sonu ya da geçersiz karakter "
+                                                       "içeremez.")
+                                            .arg(Name)));
+        return false;
+    }
+
+    QStringList lines;
+    QString reason;
+    if (!loadLines(lines, reason)) {
+        report(Error, writeError(FPath, reason));
+        return false;
+    }
+
+    const qsizetype index = indexOfName(lines, Name);
+    if (!Value.isEmpty()) {
+        const QString line = Name + u'=' + Value;
+        if (index >= 0)
+            lines[index] = line;
+        else
+            lines.append(line);
+    } else if (index >= 0) {
+        lines.removeAt(index);
+    }
+
+    QByteArray bytes = Utf8Bom;
+    for (const QString &line : std::as_const(lines)) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+
+    // QSaveFile writes a file beside the old one, syncs it and renames it over the old one, keeping the old
+    // file's permissions; it refuses an existing file that is not writable. No direct-write fallback: that
+    // would truncate the old file in place.
+    QSaveFile file(FPath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        report(Error, writeError(FPath, QStringLiteral("Yeni dosya oluşturulamadı (%1).").arg(file.errorString())));
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        report(Error, writeError(FPath, QStringLiteral("Yeni dosya yazılamadı (%1).").arg(file.errorString())));
+        return false;
+    }
+    errno = 0;
+    if (!file.commit()) {
+        // QSaveFile reports a failed rename without the system's reason; errno still holds it.
+        const int commitErrno = errno;
+        const QString detail = file.error() != QFileDevice::WriteError && commitErrno != 0
+                                   ? qt_error_string(commitErrno)
+                                   : file.errorString();
+        report(Error, writeError(FPath, QStringLiteral("Yeni dosya kaydedilemedi (%1).").arg(detail)));
+        return false;
+    }
+    report(Error, QString());
+    return true;
+}
+
+QString Fn_IniStorageFile()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/settings.dat");
+}
+
+QString IniFileReadValue(const QString &Name, const QString &Default, QString *Error)
+{
+    return TSettingsFile(Fn_IniStorageFile()).readValue(Name, Default, Error);
+}
+
+bool IniFileWriteValue(const QString &Name, const QString &Value, QString *Error)
+{
+    return TSettingsFile(Fn_IniStorageFile()).writeValue(Name, Value, Error);
+}

@@ -1,0 +1,411 @@
+// settings.dat: reading, rewriting in place, the refusals, and saves that never leave a broken file, also when
+// the saving process is killed in the middle.
+#include "app/SettingsFile.h"
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include <cstdio>
+#include <cstring>
+
+#include <unistd.h>
+
+namespace {
+
+const QString Key = QStringLiteral("PROGRAM_KISAYOL");
+const QString Default = QStringLiteral("X");
+const QByteArray Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+QByteArray marked(const QByteArray &text)
+{
+    return Bom + text;
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every entry under root with its bytes, so a test sees any change, including a temporary file left behind.
+QMap<QString, QByteArray> snapshot(const QString &root)
+{
+    QMap<QString, QByteArray> entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        entries.insert(path, it.fileInfo().isDir() ? QByteArrayLiteral("<folder>") : readBytes(path));
+    }
+    return entries;
+}
+
+// The values the killed writer alternates between; the long one makes a save take long enough to be hit.
+QString writerValue(quint64 round)
+{
+    return round % 2 ? QStringLiteral("A") : QString(100000, u'Ç');
+}
+
+QByteArray writerFile(const QString &value)
+{
+    return marked("[Genel]\r\nPROGRAM_KISAYOL=" + value.toUtf8() + "\r\nson=satır\r\n");
+}
+
+// Child mode of this executable: saves the alternating values until it is killed.
+int runWriter(const QString &path)
+{
+    const TSettingsFile file(path);
+    for (quint64 round = 0;; ++round) {
+        QString error;
+        if (!file.writeValue(Key, writerValue(round), &error)) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        if (round == 0) {
+            std::fputs("ready\n", stdout);
+            std::fflush(stdout);
+        }
+    }
+}
+
+enum Layout { MissingFolder, FolderInPlace, NameTooLongForTemporaryFile };
+
+} // namespace
+
+class TestSettingsFile : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void read_data();
+    void read();
+    void write_data();
+    void write();
+    void invalidUtf8_data();
+    void invalidUtf8();
+    void unwritable_data();
+    void unwritable();
+    void refusedEntry_data();
+    void refusedEntry();
+    void saveReplacesFileKeepingPermissions_data();
+    void saveReplacesFileKeepingPermissions();
+    void killedSaveLeavesWholeFile();
+};
+
+void TestSettingsFile::read_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("no file") << false << QByteArray() << Key << Default;
+    QTest::newRow("empty file") << true << QByteArray() << Key << Default;
+    QTest::newRow("mark only") << true << Bom << Key << Default;
+    QTest::newRow("entry") << true << marked("PROGRAM_KISAYOL=Q\r\n") << Key << QStringLiteral("Q");
+    QTest::newRow("lower-case name") << true << marked("program_kisayol=Q\r\n") << Key << QStringLiteral("Q");
+    QTest::newRow("non-ASCII name in other case")
+        << true << marked("GÜNEŞ=1\r\n") << QStringLiteral("güneş") << QStringLiteral("1");
+    QTest::newRow("several characters") << true << marked("PROGRAM_KISAYOL=AB\r\n") << Key << QStringLiteral("AB");
+    QTest::newRow("non-ASCII value") << true << marked("PROGRAM_KISAYOL=Ş\r\n") << Key << QStringLiteral("Ş");
+    QTest::newRow("value untrimmed") << true << marked("PROGRAM_KISAYOL= Q \t\r\n") << Key << QStringLiteral(" Q \t");
+    QTest::newRow("value holding =") << true << marked("PROGRAM_KISAYOL=a=b\r\n") << Key << QStringLiteral("a=b");
+    QTest::newRow("name untrimmed") << true << marked(" PROGRAM_KISAYOL=Q\r\nPROGRAM_KISAYOL =W\r\n") << Key << Default;
+    QTest::newRow("line without = is no entry")
+        << true << marked("PROGRAM_KISAYOL\r\nPROGRAM_KISAYOL=Q\r\n") << Key << QStringLiteral("Q");
+    QTest::newRow("first match wins") << true << marked("A=1\r\nprogram_kisayol=Q\r\nPROGRAM_KISAYOL=W\r\n") << Key
+                                      << QStringLiteral("Q");
+    QTest::newRow("empty first match gives the default")
+        << true << marked("PROGRAM_KISAYOL=\r\nPROGRAM_KISAYOL=W\r\n") << Key << Default;
+    QTest::newRow("no mark, lone LF") << true << QByteArray("PROGRAM_KISAYOL=Q\nB=2\n") << Key << QStringLiteral("Q");
+    QTest::newRow("lone CR, last line unterminated")
+        << true << QByteArray("A=1\rPROGRAM_KISAYOL=Q\rB=2") << Key << QStringLiteral("Q");
+    QTest::newRow("second mark is part of the name") << true << marked(Bom + "PROGRAM_KISAYOL=Q\r\n") << Key << Default;
+}
+
+void TestSettingsFile::read()
+{
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("settings.dat"));
+    if (exists) writeBytes(path, content);
+
+    QString error = QStringLiteral("stale");
+    QCOMPARE(TSettingsFile(path).readValue(name, Default, &error), expected);
+    QCOMPARE(error, QString());
+    QCOMPARE(readBytes(path), content);
+}
+
+void TestSettingsFile::write_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QByteArray>("after");
+
+    const QString w = QStringLiteral("W");
+    QTest::newRow("first save creates the file")
+        << false << QByteArray() << Key << QStringLiteral("Q") << marked("PROGRAM_KISAYOL=Q\r\n");
+    QTest::newRow("empty value without a file") << false << QByteArray() << Key << QString() << Bom;
+    QTest::newRow("lower-case name replaced in place") << true << marked("[Genel]\r\nprogram_kisayol=Q\r\nA=1\r\n")
+                                                       << Key << w << marked("[Genel]\r\nPROGRAM_KISAYOL=W\r\nA=1\r\n");
+    QTest::newRow("name written as given") << true << marked("PROGRAM_KISAYOL=Q\r\n")
+                                           << QStringLiteral("Program_Kisayol") << w << marked("Program_Kisayol=W\r\n");
+    QTest::newRow("appended after other lines") << true << marked("yorum satırı\r\n\r\nA= 1 \r\n") << Key << w
+                                                << marked("yorum satırı\r\n\r\nA= 1 \r\nPROGRAM_KISAYOL=W\r\n");
+    QTest::newRow("several characters, untrimmed, non-ASCII")
+        << true << marked("PROGRAM_KISAYOL=Q\r\n") << Key << QStringLiteral(" ÇA ")
+        << marked("PROGRAM_KISAYOL= ÇA \r\n");
+    QTest::newRow("entry with empty value replaced in place")
+        << true << marked("PROGRAM_KISAYOL=\r\nA=1\r\n") << Key << w << marked("PROGRAM_KISAYOL=W\r\nA=1\r\n");
+    QTest::newRow("first match replaced, second kept")
+        << true << marked("PROGRAM_KISAYOL=Q\r\nprogram_kisayol=R\r\n") << Key << w
+        << marked("PROGRAM_KISAYOL=W\r\nprogram_kisayol=R\r\n");
+    QTest::newRow("empty value deletes the first match only")
+        << true << marked("PROGRAM_KISAYOL=Q\r\nprogram_kisayol=R\r\n") << Key << QString()
+        << marked("program_kisayol=R\r\n");
+    QTest::newRow("empty value keeps the other lines")
+        << true << marked("A=1\r\nPROGRAM_KISAYOL=Q\r\nB\r\n") << Key << QString() << marked("A=1\r\nB\r\n");
+    QTest::newRow("no mark, lone LF") << true << QByteArray("A=1\nPROGRAM_KISAYOL=Q\n") << Key << w
+                                      << marked("A=1\r\nPROGRAM_KISAYOL=W\r\n");
+    QTest::newRow("lone CR, last line unterminated")
+        << true << QByteArray("A=1\rPROGRAM_KISAYOL=Q\rB") << Key << w << marked("A=1\r\nPROGRAM_KISAYOL=W\r\nB\r\n");
+    QTest::newRow("LF CR is two line ends")
+        << true << QByteArray("A=1\n\rB=2") << Key << w << marked("A=1\r\n\r\nB=2\r\nPROGRAM_KISAYOL=W\r\n");
+}
+
+void TestSettingsFile::write()
+{
+    QFETCH(bool, exists);
+    QFETCH(QByteArray, before);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(QByteArray, after);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("settings.dat"));
+    if (exists) writeBytes(path, before);
+
+    const TSettingsFile file(path);
+    QString error = QStringLiteral("stale");
+    QVERIFY(file.writeValue(name, value, &error));
+    QCOMPARE(error, QString());
+    QCOMPARE(readBytes(path), after);
+    if (!value.isEmpty()) QCOMPARE(file.readValue(name, Default), value);
+}
+
+void TestSettingsFile::invalidUtf8_data()
+{
+    QTest::addColumn<QByteArray>("content");
+
+    QTest::newRow("lone continuation byte") << marked("PROGRAM_KISAYOL=\x80\r\n");
+    QTest::newRow("truncated sequence at the end") << marked("PROGRAM_KISAYOL=\xC3");
+    QTest::newRow("overlong form") << marked("PROGRAM_KISAYOL=\xC0\xAF\r\n");
+    QTest::newRow("encoded surrogate") << marked("PROGRAM_KISAYOL=\xED\xA0\x80\r\n");
+    QTest::newRow("beyond U+10FFFF") << marked("PROGRAM_KISAYOL=\xF4\x90\x80\x80\r\n");
+    QTest::newRow("Windows-1254 in another line") << QByteArray("PROGRAM_KISAYOL=Q\r\n\xDE"
+                                                                "ehir=\xDDzmir\r\n");
+}
+
+void TestSettingsFile::invalidUtf8()
+{
+    QFETCH(QByteArray, content);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("settings.dat"));
+    writeBytes(path, content);
+    const TSettingsFile file(path);
+
+    QString error;
+    QCOMPARE(file.readValue(Key, Default, &error), Default);
+    QVERIFY2(error.startsWith(QStringLiteral("Ayar dosyası okunamadı:\n") + path), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("UTF-8")), qPrintable(error));
+
+    error.clear();
+    QVERIFY(!file.writeValue(Key, QStringLiteral("W"), &error));
+    QVERIFY2(error.startsWith(QStringLiteral("Ayar dosyası kaydedilemedi; dosya değiştirilmedi:\n") + path),
+             qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("UTF-8")), qPrintable(error));
+    QCOMPARE(readBytes(path), content);
+}
+
+// Layouts that fail for root as well, for whom permission bits stop nothing.
+void TestSettingsFile::unwritable_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<QString>("readValue");
+    QTest::addColumn<bool>("readFails");
+
+    QTest::newRow("folder missing") << int(MissingFolder) << Default << false;
+    QTest::newRow("folder in place of the file") << int(FolderInPlace) << Default << true;
+    QTest::newRow("no room for a temporary name beside it")
+        << int(NameTooLongForTemporaryFile) << QStringLiteral("Q") << false;
+}
+
+void TestSettingsFile::unwritable()
+{
+    QFETCH(int, layout);
+    QFETCH(QString, readValue);
+    QFETCH(bool, readFails);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path;
+    switch (layout) {
+    case MissingFolder:
+        path = dir.filePath(QStringLiteral("yok/settings.dat"));
+        break;
+    case FolderInPlace:
+        path = dir.filePath(QStringLiteral("settings.dat"));
+        QVERIFY(QDir().mkpath(path + QStringLiteral("/alt")));
+        break;
+    case NameTooLongForTemporaryFile:
+        // Near the 255-byte limit of a file name: the file exists, a name derived from it for the new file does not
+        // fit.
+        path = dir.filePath(QString(250, u'n'));
+        writeBytes(path, marked("PROGRAM_KISAYOL=Q\r\n"));
+        break;
+    }
+    const QMap<QString, QByteArray> before = snapshot(dir.path());
+    const TSettingsFile file(path);
+
+    QString error;
+    QCOMPARE(file.readValue(Key, Default, &error), readValue);
+    QCOMPARE(error.startsWith(QStringLiteral("Ayar dosyası okunamadı:\n") + path), readFails);
+    QCOMPARE(error.isEmpty(), !readFails);
+
+    error.clear();
+    QVERIFY(!file.writeValue(Key, QStringLiteral("W"), &error));
+    QVERIFY2(error.startsWith(QStringLiteral("Ayar dosyası kaydedilemedi; dosya değiştirilmedi:\n") + path),
+             qPrintable(error));
+    QCOMPARE(snapshot(dir.path()), before);
+}
+
+void TestSettingsFile::refusedEntry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("empty name") << QString() << QStringLiteral("Q");
+    QTest::newRow("= in the name") << QStringLiteral("A=B") << QStringLiteral("Q");
+    QTest::newRow("LF in the name") << QStringLiteral("A\nPROGRAM_KISAYOL") << QStringLiteral("Q");
+    QTest::newRow("CR in the name") << QStringLiteral("A\rPROGRAM_KISAYOL") << QStringLiteral("Q");
+    QTest::newRow("CR LF in the value") << Key << QStringLiteral("Q\r\nB=1");
+    QTest::newRow("lone CR in the value") << Key << QStringLiteral("Q\r");
+    QTest::newRow("lone surrogate in the value") << Key << QString(QChar(0xD800));
+}
+
+void TestSettingsFile::refusedEntry()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("settings.dat"));
+    const QByteArray content = marked("PROGRAM_KISAYOL=Q\r\nA=1\r\n");
+    writeBytes(path, content);
+
+    QString error;
+    QVERIFY(!TSettingsFile(path).writeValue(name, value, &error));
+    QVERIFY2(error.startsWith(QStringLiteral("Ayar dosyası kaydedilemedi; dosya değiştirilmedi:\n") + path),
+             qPrintable(error));
+    QCOMPARE(readBytes(path), content);
+}
+
+void TestSettingsFile::saveReplacesFileKeepingPermissions_data()
+{
+    QTest::addColumn<int>("permissions");
+
+    QTest::newRow("owner only") << int(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QTest::newRow("group and others read")
+        << int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
+void TestSettingsFile::saveReplacesFileKeepingPermissions()
+{
+    QFETCH(int, permissions);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("settings.dat"));
+    const QByteArray old = marked("PROGRAM_KISAYOL=Q\r\n");
+    writeBytes(path, old);
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions(permissions)));
+    const QFileDevice::Permissions before = QFile::permissions(path);
+    // A second name for the old file: it keeps the old bytes only if the save put a new file in its place.
+    const QString oldName = dir.filePath(QStringLiteral("eski"));
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(oldName).constData()), 0);
+
+    QVERIFY(TSettingsFile(path).writeValue(Key, QStringLiteral("W")));
+
+    QCOMPARE(readBytes(path), marked("PROGRAM_KISAYOL=W\r\n"));
+    QCOMPARE(QFile::permissions(path), before);
+    QCOMPARE(readBytes(oldName), old);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{QStringLiteral("eski"), QStringLiteral("settings.dat")}));
+}
+
+void TestSettingsFile::killedSaveLeavesWholeFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("settings.dat"));
+    const QByteArray shortFile = writerFile(writerValue(1));
+    const QByteArray longFile = writerFile(writerValue(0));
+    writeBytes(path, shortFile);
+
+    for (int kill = 0; kill < 25; ++kill) {
+        QProcess writer;
+        writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        writer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--writer"), path});
+        QVERIFY(writer.waitForStarted());
+        QVERIFY(writer.waitForReadyRead(30000));
+        QThread::usleep(QRandomGenerator::global()->bounded(30000));
+        QCOMPARE(writer.state(), QProcess::Running);
+        writer.kill();
+        QVERIFY(writer.waitForFinished());
+        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
+
+        const QByteArray bytes = readBytes(path);
+        QVERIFY2(bytes == shortFile || bytes == longFile,
+                 qPrintable(QStringLiteral("kill %1: %2 bytes, starting %3")
+                                .arg(kill)
+                                .arg(bytes.size())
+                                .arg(QString::fromLatin1(bytes.left(40).toHex(' ')))));
+    }
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--writer") == 0) return runWriter(QFile::decodeName(argv[2]));
+
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestSettingsFile test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_settings_file.moc"
