@@ -1,0 +1,100 @@
+// Shared by every demo page: the notice buttons, the live push from the server and a small
+// on-page list of what was written to the console.
+'use strict';
+
+const notice = (ntype, ntitle, nmsg, nsound) => JSON.stringify({ ntype, ntitle, nmsg, nsound });
+
+// Each entry's payload is the exact console text; `times` logs it that many times in a row.
+const NOTICES = [
+  { id: 'general-sound', group: 'Genel duyuru', label: 'Sesli',
+    payload: notice(1, 'Duyuru', 'Sistem bakımı bu gece 23.00 ile 23.30 arasında yapılacak.', true) },
+  { id: 'general-silent', group: 'Genel duyuru', label: 'Sessiz',
+    payload: notice(1, 'Duyuru', 'Yeni çalışma saatleri pazartesi başlıyor.', false) },
+  { id: 'chat-sound', group: 'Sohbet', label: 'Sesli',
+    payload: notice(2, 'Yeni Mesaj', 'Ayşe Yılmaz: Merhaba, siparişim nerede?', true) },
+  { id: 'chat-silent', group: 'Sohbet', label: 'Sessiz',
+    payload: notice(2, 'Yeni Mesaj', 'Ayşe Yılmaz: Merhaba, siparişim nerede?', false) },
+  { id: 'transfer-sound', group: 'Transfer', label: 'Sesli',
+    payload: notice(3, 'Transfer', 'Çağrı Öztürk: Transfer', true) },
+  { id: 'transfer-silent', group: 'Transfer', label: 'Sessiz',
+    payload: notice(3, 'Transfer', 'Çağrı Öztürk: Transfer', false) },
+  { id: 'turkish', group: 'Özel durumlar', label: 'Türkçe harfler',
+    payload: notice(1, 'Müşteri İşlemi', "Şükrü Çağlar'ın talebi güncellendi: ş ı İ ğ ü ö ç", true) },
+  { id: 'duplicate', group: 'Özel durumlar', label: 'Aynı bildirim iki kez', times: 2,
+    payload: notice(2, 'Yeni Mesaj', 'Mehmet Demir: Faturamı göremiyorum', true) },
+  { id: 'broken-json', group: 'Özel durumlar', label: 'Bozuk JSON',
+    payload: '{"ntype":2,"ntitle":"Bozuk","nmsg":"kapanmamış metin' },
+  { id: 'no-nmsg', group: 'Özel durumlar', label: 'Metin alanı eksik',
+    payload: JSON.stringify({ ntype: 1, ntitle: 'Eksik alan', mesaj: 'Bu iletide metin alanı yok', nsound: true }) },
+];
+
+function remember(kind, text) {
+  const list = document.getElementById('console-log');
+  if (!list) return;
+  const item = document.createElement('li');
+  const time = document.createElement('time');
+  time.textContent = new Date().toLocaleTimeString('tr-TR');
+  const what = document.createElement('code');
+  what.textContent = text;
+  item.append(time, ' ', kind, ' ', what);
+  list.prepend(item);
+  while (list.children.length > 8) list.lastElementChild.remove();
+}
+
+function throwUncaught(why) {
+  // Thrown from a timer so that no caller can catch it: the page reports an uncaught error.
+  setTimeout(() => { throw new Error('Velmora demo: ' + why); });
+  remember('hata', why);
+}
+
+function renderNoticeButtons() {
+  const box = document.getElementById('notice-buttons');
+  if (!box) return;
+  const groups = new Map();
+  for (const n of NOTICES) {
+    if (!groups.has(n.group)) {
+      const fieldset = document.createElement('fieldset');
+      const legend = document.createElement('legend');
+      legend.textContent = n.group;
+      fieldset.append(legend);
+      box.append(fieldset);
+      groups.set(n.group, fieldset);
+    }
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.id = 'btn-' + n.id;
+    button.textContent = n.label;
+    button.title = n.payload;
+    button.addEventListener('click', () => {
+      for (let i = 0; i < (n.times || 1); i++) console.log(n.payload);
+      remember('tıklama', n.payload);
+    });
+    groups.get(n.group).append(button);
+  }
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.id = 'btn-throw';
+  button.className = 'danger';
+  button.textContent = 'Yakalanmayan hata';
+  button.addEventListener('click', () => throwUncaught('düğmeyle atılan hata'));
+  groups.get('Özel durumlar').append(button);
+}
+
+function connectPush() {
+  const page = document.body.dataset.page || '';
+  const status = document.getElementById('push-status');
+  const source = new EventSource('/events?page=' + encodeURIComponent(page));
+  source.addEventListener('console', (event) => {
+    const text = JSON.parse(event.data);
+    console.log(text);
+    remember('sunucu', text);
+  });
+  source.addEventListener('throw', () => throwUncaught('sunucunun istediği hata'));
+  if (status) {
+    source.addEventListener('open', () => { status.textContent = 'Canlı bağlantı açık'; status.className = 'on'; });
+    source.addEventListener('error', () => { status.textContent = 'Bağlantı bekleniyor…'; status.className = 'off'; });
+  }
+}
+
+renderNoticeButtons();
+connectPush();
