@@ -94,7 +94,8 @@ void TFrmMain::FormCreate()
     FHasShutdownReason = m_sessionEnd->holdShutdownDelay(QStringLiteral("Velmora Alarm"), FShutdownReason);
 
     setWindowTitle(QStringLiteral("Velmora Alarm s") + Surum);
-    QApplication::setApplicationDisplayName(QStringLiteral("Velmora Alarm"));
+    // The application's title is "Velmora Alarm" (tray hint, pop-ups). It is not set as Qt's display
+    // name, which Qt would append to every window title and so change the caption.
 
     const QString locale = GetUserLocaleName();
     m_runtime->setLanguage(locale);

@@ -43,6 +43,12 @@ QString activeWindowCaption()
     if (!active || active->format != 32 || xcb_get_property_value_length(active.get()) < 4) return {};
     const xcb_window_t window = *static_cast<const xcb_window_t *>(xcb_get_property_value(active.get()));
     if (window == XCB_WINDOW_NONE) return {};
+    // A window manager may go on naming a window that has just been hidden; it is not in front.
+    {
+        XcbReply<xcb_get_window_attributes_reply_t> attributes(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return {};
+    }
 
     QString caption;
     if (const auto name = property(c, window, atom(c, "_NET_WM_NAME"), atom(c, "UTF8_STRING"));

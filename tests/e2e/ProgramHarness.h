@@ -39,7 +39,7 @@ class DemoServer {
 public:
     DemoServer()
     {
-        m_process.setProgram(QStringLiteral("python3"));
+        m_process.setProgram(QStringLiteral("/usr/bin/python3"));
         m_process.setArguments({sourceDir() + QStringLiteral("/demo/server.py")});
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
@@ -177,23 +177,13 @@ private:
     xcb_connection_t *m_c;
 };
 
-// A null sink of our own on the test desktop's sound server; the program plays into it and the test
-// records its monitor.
+// The desktop's sound sink (a null sink under the test command): the test records its monitor.
+// Only one test program plays sounds, so its recordings hear no other test.
 class SoundSink {
 public:
-    SoundSink() : m_name(QStringLiteral("velmora_test_%1").arg(QCoreApplication::applicationPid()))
-    {
-        m_module = runTool(QStringLiteral("pactl"),
-                           {QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                            QStringLiteral("sink_name=") + m_name})
-                       .trimmed();
-    }
-    ~SoundSink()
-    {
-        stopRecording();
-        if (!m_module.isEmpty()) runTool(QStringLiteral("pactl"), {QStringLiteral("unload-module"), m_module});
-    }
-    bool ok() const { return !m_module.isEmpty(); }
+    SoundSink() : m_name(runTool(QStringLiteral("pactl"), {QStringLiteral("get-default-sink")}).trimmed()) {}
+    ~SoundSink() { stopRecording(); }
+    bool ok() const { return !m_name.isEmpty(); }
     QString name() const { return m_name; }
 
     void startRecording()
@@ -222,7 +212,6 @@ public:
 
 private:
     QString m_name;
-    QString m_module;
     std::unique_ptr<QProcess> m_recorder;
 };
 

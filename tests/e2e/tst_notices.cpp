@@ -83,7 +83,7 @@ void TestNotices::noticesBecomePopups()
     QCOMPARE(server.console(QStringLiteral(R"({"ntitle":"Eksik","mesaj":"x"})")), 200);
     QCOMPARE(server.console(QStringLiteral("ntitle ve nmsg ama JSON değil")), 200);
     QCOMPARE(server.post(QStringLiteral("/api/throw"), {}), 200);
-    QCOMPARE(server.console(notice(1, QStringLiteral("Sıra"), QStringLiteral("  işaretçi \r\n"), false)), 200);
+    QCOMPARE(server.console(notice(1, QStringLiteral("Sıra"), QStringLiteral("  işaretçi \\r\\n"), false)), 200);
     QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), QStringLiteral("Sıra - işaretçi")).size(), 1, 10000);
     QCOMPARE(m_x.windowsOf(program.pid(), firstName).size(), 1);
     QCOMPARE(m_x.windowsOf(program.pid()).size(), 3); // the main window and two pop-ups
