@@ -92,6 +92,8 @@ void TestNotices::noticesBecomePopups()
 
     // Once the first pop-up has gone (15 s on screen), the same notice shows again.
     QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), firstName).size(), 0, 25000);
+    // Its window leaves the screen at height 0, a tick or two before the pop-up itself is gone.
+    QTest::qWait(1000);
     QCOMPARE(server.console(first), 200);
     QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), firstName).size(), 1, 10000);
     QCOMPARE(program.countInStderr(QStringLiteral("console: GlobalCEFApp_OnUncaughtException")), 1);

@@ -1,0 +1,151 @@
+// Latency of one notice: from the page's console.log to the pop-up's window being exposed on the X
+// server, through the program's own main window; beside the floor, a bare Qt WebEngine view that
+// only receives the same console message. Needs an X display and the demo server's address as the
+// first argument (bench/run starts both). Prints figures; asserts nothing.
+#include "app/FrmMain.h"
+#include "browser/Browser.h"
+#include "browser/Runtime.h"
+#include "notify/AsNotify.h"
+#include "notify/NotifyForm.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+class ConsolePage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+    std::function<void()> onMessage;
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &, int, const QString &) override
+    {
+        if (onMessage) onMessage();
+    }
+};
+
+// Waits in the event loop until done() holds or the time is up.
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+
+void report(const char *name, std::vector<double> v)
+{
+    if (v.empty()) return;
+    std::sort(v.begin(), v.end());
+    const auto at = [&](double p) { return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))]; };
+    std::printf("%-34s median %7.2f ms  p10 %7.2f  p90 %7.2f  p99 %7.2f  (n=%zu)\n", name, at(0.5), at(0.1), at(0.9),
+                at(0.99), v.size());
+}
+
+QString script(int i)
+{
+    return QStringLiteral("console.log('{\"ntype\":0,\"ntitle\":\"Ölçüm\",\"nmsg\":\"bildirim %1\"}')").arg(i);
+}
+
+// Records when a pop-up window is exposed.
+class ExposeWatch : public QObject {
+public:
+    QElapsedTimer *clock = nullptr;
+    qint64 exposedAt = -1;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Expose && exposedAt < 0) {
+            if (auto *w = qobject_cast<QWindow *>(o); w && w->isExposed() && w->title().startsWith(QLatin1String("Ölçüm")))
+                exposedAt = clock->nsecsElapsed();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    std::vector<char *> args = browser::Runtime::prepareProcess(argc, argv);
+    int qtArgc = int(args.size()) - 1;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(qtArgc, args.data());
+    QApplication::setQuitOnLastWindowClosed(false);
+    if (QCoreApplication::arguments().size() < 2) {
+        std::fprintf(stderr, "usage: bench_notice_latency <demo address>\n");
+        return 2;
+    }
+    const QUrl page(QCoreApplication::arguments().at(1));
+    const int rounds = QCoreApplication::arguments().size() > 2 ? QCoreApplication::arguments().at(2).toInt() : 200;
+    QElapsedTimer clock;
+    clock.start();
+
+    // The floor: a bare view of the same page, timing only the console message's arrival.
+    std::vector<double> floor;
+    {
+        QWebEngineProfile profile;
+        auto *bare = new ConsolePage(&profile);
+        QWebEngineView view;
+        view.setPage(bare);
+        view.resize(1180, 711);
+        view.show();
+        bool loaded = false;
+        QObject::connect(bare, &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
+        bare->load(page);
+        waitFor([&] { return loaded; }, 30000);
+        for (int i = 0; i < rounds; ++i) {
+            bool got = false;
+            bare->onMessage = [&] { got = true; };
+            const qint64 t0 = clock.nsecsElapsed();
+            bare->runJavaScript(script(i));
+            if (waitFor([&] { return got; }, 5000)) floor.push_back(double(clock.nsecsElapsed() - t0) / 1e6);
+        }
+        view.setPage(nullptr);
+        delete bare;
+    }
+
+    // The program: main window, bridge, manager, pop-up window on the X server.
+    std::vector<double> program;
+    {
+        browser::Runtime runtime;
+        TFrmMain frm(&runtime);
+        frm.showMaximized();
+        QWebEnginePage *main = nullptr;
+        waitFor([&] { return (main = frm.Chromium1()->mainPage()) != nullptr; }, 30000);
+        bool loaded = false;
+        QObject::connect(main, &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
+        if (main->url() != page) main->load(page);
+        waitFor([&] { return loaded; }, 30000);
+        ExposeWatch watch;
+        watch.clock = &clock;
+        app.installEventFilter(&watch);
+        for (int i = 0; i < rounds; ++i) {
+            watch.exposedAt = -1;
+            const qint64 t0 = clock.nsecsElapsed();
+            main->runJavaScript(script(i));
+            if (waitFor([&] { return watch.exposedAt >= 0; }, 5000))
+                program.push_back(double(watch.exposedAt - t0) / 1e6);
+            // Close at once so that the grid never fills.
+            for (TNotifyForm *form : frm.AsNotify1()->Popups()) form->Image1Click();
+            waitFor([&] { return frm.AsNotify1()->NotifyCount() == 0; }, 5000);
+        }
+        app.removeEventFilter(&watch);
+        frm.ReleaseBrowsers();
+    }
+
+    report("bare view: console message", floor);
+    report("program: pop-up exposed on X", program);
+    return 0;
+}
