@@ -15,6 +15,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,7 +40,8 @@ bool waitFor(const std::function<bool()> &done, int ms)
 {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     return done();
 }
 
@@ -67,7 +69,8 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
         if (e->type() == QEvent::Expose && exposedAt < 0) {
-            if (auto *w = qobject_cast<QWindow *>(o); w && w->isExposed() && w->title().startsWith(QLatin1String("Ölçüm")))
+            if (auto *w = qobject_cast<QWindow *>(o);
+                w && w->isExposed() && w->title().startsWith(QStringLiteral("Ölçüm")))
                 exposedAt = clock->nsecsElapsed();
         }
         return false;
@@ -138,7 +141,8 @@ int main(int argc, char *argv[])
             if (waitFor([&] { return watch.exposedAt >= 0; }, 5000))
                 program.push_back(double(watch.exposedAt - t0) / 1e6);
             // Close at once so that the grid never fills.
-            for (TNotifyForm *form : frm.AsNotify1()->Popups()) form->Image1Click();
+            for (TNotifyForm *form : frm.AsNotify1()->Popups())
+                form->Image1Click();
             waitFor([&] { return frm.AsNotify1()->NotifyCount() == 0; }, 5000);
         }
         app.removeEventFilter(&watch);
