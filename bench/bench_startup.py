@@ -64,7 +64,10 @@ def cpu_ticks(pids):
 
 def run_once(cmd, cwd, base, measure_cpu=False):
     t0 = time.monotonic()
-    proc = subprocess.Popen(cmd, cwd=cwd, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    env = dict(os.environ)
+    if os.geteuid() == 0:
+        env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"  # as the program does for itself: Chromium needs it for root
+    proc = subprocess.Popen(cmd, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         while clients(base) < 1:
             if time.monotonic() - t0 > 60:

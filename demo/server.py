@@ -10,6 +10,7 @@ POST /api/console makes each of them call console.log() with the posted text.
 Pages: / (dashboard), /operator/live, /frames (with /frames/inner in an iframe), /title.
 POST /api/console  body (UTF-8) -> console.log(body) on every page; {"delivered": N}
 POST /api/throw    -> every page throws an uncaught error; {"delivered": N}
+POST /api/navigate -> every page goes to the same-origin path in the body; {"delivered": N}
 GET  /api/clients  -> {"clients": N}, the pages connected to /events
 A ?page=NAME query (dashboard, live, frames, frame, title) limits the three to one kind of page.
 GET  /_showfile.php?file=NAME  -> site/files/NAME as an attachment
@@ -148,7 +149,7 @@ class Handler(BaseHTTPRequestHandler):
     def do_POST(self):
         url = urlsplit(self.path)
         page = parse_qs(url.query).get("page", [None])[0]
-        if url.path not in ("/api/console", "/api/throw"):
+        if url.path not in ("/api/console", "/api/throw", "/api/navigate"):
             self.send_text(HTTPStatus.NOT_FOUND, "Bulunamadı")
             return
         length = self.headers.get("Content-Length", "0")
@@ -166,6 +167,12 @@ class Handler(BaseHTTPRequestHandler):
             text = raw.decode("utf-8")
         except UnicodeDecodeError:
             self.send_text(HTTPStatus.BAD_REQUEST, "Gövde UTF-8 değil")
+            return
+        if url.path == "/api/navigate":
+            if not text.startswith("/") or text.startswith("//"):
+                self.send_text(HTTPStatus.BAD_REQUEST, "Yalnızca bu sitenin bir yolu")
+                return
+            self.send_json({"delivered": self.hub.publish("navigate", json.dumps(text), page)})
             return
         # JSON keeps line breaks inside the single data line that SSE allows; the page decodes it.
         data = json.dumps(text, ensure_ascii=False)

@@ -1,20 +1,28 @@
 #include "app/FrmMain.h"
 
+#include "app/K_Ayar.h"
 #include "app/SettingsFile.h"
 #include "app/StartUp.h"
 #include "app/Surum.h"
 #include "browser/Browser.h"
 #include "browser/Runtime.h"
 #include "notify/AsNotify.h"
+#include "platform/HotKey.h"
 #include "platform/SessionEnd.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <QWebEnginePage>
 
 #ifndef VELMORA_DEFAULT_HOME
 #define VELMORA_DEFAULT_HOME "http://127.0.0.1:8765/"
@@ -73,6 +81,17 @@ TFrmMain::TFrmMain(browser::Runtime *runtime, QWidget *parent) : QMainWindow(par
                 m_bridge->Chromium1ConsoleMessage(message);
             });
 
+    m_hotKey = new platform::GlobalHotKey(this);
+    connect(m_hotKey, &platform::GlobalHotKey::activated, this, &TFrmMain::WMHotKey);
+    m_tray = new TMainTray(this, this);
+    setWindowIcon(TMainTray::ProgramIcon());
+    QApplication::setWindowIcon(TMainTray::ProgramIcon());
+    CreateCaptionButtons();
+    // The window manager owns the window menu: the settings dialog has a key of its own instead.
+    auto *settingsKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
+    settingsKey->setContext(Qt::WindowShortcut);
+    connect(settingsKey, &QShortcut::activated, this, &TFrmMain::OpenSettingsDialog);
+
     m_sessionEnd = new platform::SessionEnd(this);
     connect(m_sessionEnd, &platform::SessionEnd::endRequested, this, &TFrmMain::WMQueryEndSession);
 
@@ -97,6 +116,16 @@ void TFrmMain::FormCreate()
     // The application's title is "Velmora Alarm" (tray hint, pop-ups). It is not set as Qt's display
     // name, which Qt would append to every window title and so change the caption.
 
+    // A settings file that cannot be read gives the default letter, and its error once.
+    QString error;
+    const QString letter = IniFileReadValue(QStringLiteral("PROGRAM_KISAYOL"), QStringLiteral("X"), &error);
+    RegisterProgramHotKey(letter);
+    if (!error.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this, [this, error] { QMessageBox::critical(this, QStringLiteral("Velmora Alarm"), error); },
+            Qt::QueuedConnection);
+    }
+
     const QString locale = GetUserLocaleName();
     m_runtime->setLanguage(locale);
 
@@ -120,6 +149,7 @@ QUrl TFrmMain::HomeAddressFrom(const QString &setting)
 
 void TFrmMain::FormDestroy()
 {
+    m_hotKey->unregisterKey();
     if (FHasShutdownReason) m_sessionEnd->releaseShutdownDelay();
 }
 
@@ -145,6 +175,8 @@ void TFrmMain::Chromium1AfterCreated(QWebEnginePage *page)
 
 void TFrmMain::BrowserCreatedMsg()
 {
+    if (QWebEnginePage *page = m_chromium1->mainPage())
+        connect(page, &QWebEnginePage::titleChanged, this, &TFrmMain::Chromium1TitleChange);
     NavControlPnl->setEnabled(true);
 }
 
@@ -185,6 +217,118 @@ void TFrmMain::DskShowProgram()
     if (!front || !front->isVisible() || !front->isEnabled()) front = this;
     front->raise();
     front->activateWindow();
+}
+
+void TFrmMain::RegisterProgramHotKey(const QString &letter)
+{
+    // A failing registration (another program holds the combination) is not reported.
+    if (letter.isEmpty())
+        m_hotKey->unregisterKey();
+    else
+        m_hotKey->registerKey(letter.at(0));
+}
+
+void TFrmMain::WMHotKey()
+{
+    DskShowProgram();
+}
+
+void TFrmMain::OpenSettingsDialog()
+{
+    if (K_Ayar) {
+        // One dialog at a time: a second request brings it to the front.
+        K_Ayar->raise();
+        K_Ayar->activateWindow();
+        return;
+    }
+    auto *dialog = new TK_Ayar(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    K_Ayar = dialog;
+    QString error;
+    const QString letter = IniFileReadValue(QStringLiteral("PROGRAM_KISAYOL"), QStringLiteral("X"), &error);
+    dialog->CmbProgramKisayol->setCurrentIndex(dialog->CmbProgramKisayol->findText(letter, Qt::MatchFixedString));
+    connect(dialog, &TK_Ayar::SaveRequested, this, [this, dialog] {
+        if (AyarKaydet()) dialog->close();
+    });
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    if (!error.isEmpty()) QMessageBox::critical(dialog, QStringLiteral("Velmora Alarm"), error);
+}
+
+bool TFrmMain::AyarKaydet()
+{
+    if (!K_Ayar) return false;
+    const QString letter =
+        K_Ayar->CmbProgramKisayol->currentIndex() >= 0 ? K_Ayar->CmbProgramKisayol->currentText() : QString();
+    QString error;
+    if (!IniFileWriteValue(QStringLiteral("PROGRAM_KISAYOL"), letter, &error)) {
+        // The file is as it was, and so is the hot key; the dialog stays open.
+        QMessageBox::critical(K_Ayar, QStringLiteral("Velmora Alarm"), error);
+        return false;
+    }
+    m_hotKey->unregisterKey();
+    RegisterProgramHotKey(IniFileReadValue(QStringLiteral("PROGRAM_KISAYOL"), QStringLiteral("X")));
+    return true;
+}
+
+void TFrmMain::CreateCaptionButtons()
+{
+    // The window manager draws the title bar; the buttons sit in a row right below it, on the
+    // right, where the title bar would hold them.
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("CaptionButtons"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->toggleViewAction()->setVisible(false);
+    bar->setContextMenuPolicy(Qt::PreventContextMenu);
+    auto *spacer = new QWidget(bar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(spacer);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    const struct {
+        const char16_t *caption;
+        int width;
+        void (TFrmMain::*click)();
+    } buttons[] = {{u"Ana Sayfa", 75, &TFrmMain::JvCaptionButton1Click},
+                   {u"Geri", 50, &TFrmMain::JvCaptionButton2Click},
+                   {u"İleri", 50, &TFrmMain::JvCaptionButton3Click}};
+    for (const auto &b : buttons) {
+        auto *button = new QToolButton(bar);
+        button->setText(QString::fromUtf16(b.caption));
+        button->setObjectName(QString::fromUtf16(b.caption));
+        button->setFixedWidth(b.width);
+        button->setFont(font);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QToolButton::clicked, this, b.click);
+        bar->addWidget(button);
+    }
+    addToolBar(Qt::TopToolBarArea, bar);
+}
+
+void TFrmMain::JvCaptionButton1Click()
+{
+    if (QWebEnginePage *page = m_chromium1 ? m_chromium1->mainPage() : nullptr) page->load(m_defaultUrl);
+}
+
+void TFrmMain::JvCaptionButton2Click()
+{
+    if (QWebEnginePage *page = m_chromium1 ? m_chromium1->mainPage() : nullptr)
+        page->triggerAction(QWebEnginePage::Back);
+}
+
+void TFrmMain::JvCaptionButton3Click()
+{
+    if (QWebEnginePage *page = m_chromium1 ? m_chromium1->mainPage() : nullptr)
+        page->triggerAction(QWebEnginePage::Forward);
+}
+
+void TFrmMain::Chromium1TitleChange()
+{
+    const QString caption = QStringLiteral("Velmora Alarm s") + Surum;
+    if (windowTitle() != caption) setWindowTitle(caption);
 }
 
 void TFrmMain::ReleaseBrowsers()

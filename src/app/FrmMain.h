@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MainTray.h"
 #include "notify/NotifyBridge.h"
 
 #include <QMainWindow>
@@ -17,15 +18,17 @@ class Browser;
 class Runtime;
 } // namespace browser
 namespace platform {
+class GlobalHotKey;
 class SessionEnd;
-}
+} // namespace platform
+class QToolButton;
 
 // Set once the user (or the end of the session) has asked the program to end; never cleared.
 extern bool ProgramCloseRequested;
 
 // The main window: hosts the web application, owns the notification pop-ups, hides on close, and
 // ends the program in order once ProgramCloseRequested is set.
-class TFrmMain : public QMainWindow, public INotifyHost {
+class TFrmMain : public QMainWindow, public INotifyHost, public ITrayHost {
     Q_OBJECT
 public:
     explicit TFrmMain(browser::Runtime *runtime, QWidget *parent = nullptr);
@@ -37,6 +40,9 @@ public:
     QUrl NotifyHostPageUrl() const override;
     void DskShowProgram() override;
 
+    // ITrayHost
+    void OpenSettingsDialog() override;
+
     void DskNotify(const QString &ATitle, const QString &AMessage, const QString &AId, int ATime);
     void DskSoundPlay();
     void ShowStatusText(const QString &text);
@@ -46,7 +52,15 @@ public:
 
     // Asks the program to end, as the tray's "Kapat" does: the shutdown sequence runs from the
     // window's next close.
-    void RequestProgramClose();
+    void RequestProgramClose() override;
+    // Saves the letter chosen in the open settings dialog and registers the hot key anew.
+    bool AyarKaydet();
+    void WMHotKey();
+    void JvCaptionButton1Click();
+    void JvCaptionButton2Click();
+    void JvCaptionButton3Click();
+    TMainTray *Tray() const { return m_tray; }
+    platform::GlobalHotKey *HotKey() const { return m_hotKey; }
     // The end of the session or a termination signal.
     void WMQueryEndSession();
 
@@ -81,6 +95,9 @@ private:
     void BrowserCreatedMsg();
     void Chromium1BeforeClose();
     void FinishWhenPopupsGone();
+    void Chromium1TitleChange();
+    void RegisterProgramHotKey(const QString &letter);
+    void CreateCaptionButtons();
 
     // Hooks for the windows that later parts of the program open.
     int GetPopupChildCount() const { return 0; }
@@ -95,6 +112,8 @@ private:
     TAsNotify *m_asNotify1 = nullptr;
     TNotifyBridge *m_bridge = nullptr;
     platform::SessionEnd *m_sessionEnd = nullptr;
+    platform::GlobalHotKey *m_hotKey = nullptr;
+    TMainTray *m_tray = nullptr;
     std::array<QLabel *, 5> m_statusPanels{};
     QUrl m_defaultUrl;
     bool m_waitingForPopups = false;

@@ -15,7 +15,8 @@ Browser::~Browser()
     // Pages go before the profile they belong to; the view owns none of them.
     for (const QPointer<BrowserPage> &page : std::as_const(m_pages))
         if (page && m_view && m_view->page() == page) m_view->setPage(nullptr);
-    for (const QPointer<BrowserPage> &page : std::as_const(m_pages)) delete page.data();
+    for (const QPointer<BrowserPage> &page : std::as_const(m_pages))
+        delete page.data();
     delete m_view.data();
 }
 

@@ -29,13 +29,16 @@ std::vector<char *> Runtime::prepareProcess(int argc, char **argv)
     for (const QByteArray &flag : qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' '))
         if (!flag.isEmpty() && !isRemoteDebuggingSwitch(flag)) flags.append(flag);
     // Information-level engine log on standard error; WebRTC only over proxied or default routes.
-    flags << "--enable-logging=stderr" << "--log-level=0"
+    flags << "--enable-logging=stderr"
+          << "--log-level=0"
           << "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
     ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' ').constData(), 1);
 
     // Chromium refuses to run its sandbox as root; for every other user it stays on.
-    if (::geteuid() == 0) ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-    else ::unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    if (::geteuid() == 0)
+        ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    else
+        ::unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
 
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i) {

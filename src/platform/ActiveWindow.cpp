@@ -61,7 +61,8 @@ QString activeWindowCaption()
                                       xcb_get_property_value_length(legacy.get()));
     }
     qsizetype end = caption.size();
-    while (end > 0 && caption.at(end - 1).unicode() <= 0x20) --end;
+    while (end > 0 && caption.at(end - 1).unicode() <= 0x20)
+        --end;
     caption.truncate(end);
     return caption;
 }

@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -21,8 +22,14 @@
 
 namespace e2e {
 
-inline QString sourceDir() { return QStringLiteral(VELMORA_SOURCE_DIR); }
-inline QString binDir() { return QStringLiteral(VELMORA_BIN_DIR); }
+inline QString sourceDir()
+{
+    return QStringLiteral(VELMORA_SOURCE_DIR);
+}
+inline QString binDir()
+{
+    return QStringLiteral(VELMORA_BIN_DIR);
+}
 inline const QString MainCaption = QStringLiteral("Velmora Alarm s1.02.06");
 
 inline QString runTool(const QString &program, const QStringList &args, int *exitCode = nullptr)
@@ -46,7 +53,8 @@ public:
         if (m_process.waitForStarted(10000)) {
             QElapsedTimer t;
             t.start();
-            while (!m_process.canReadLine() && t.elapsed() < 10000) m_process.waitForReadyRead(200);
+            while (!m_process.canReadLine() && t.elapsed() < 10000)
+                m_process.waitForReadyRead(200);
             m_base = QUrl(QString::fromUtf8(m_process.readLine()).trimmed());
         }
     }
@@ -143,6 +151,63 @@ public:
         return viewable;
     }
 
+    // Every viewable window of the process, also those that are not managed (such as a tray icon
+    // embedded in the tray host).
+    QList<XWindow> allWindowsOf(qint64 pid)
+    {
+        QList<XWindow> result;
+        QList<xcb_window_t> todo{rootWindow()};
+        while (!todo.isEmpty()) {
+            const xcb_window_t w = todo.takeFirst();
+            xcb_query_tree_reply_t *tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, w), nullptr);
+            if (!tree) continue;
+            const xcb_window_t *children = xcb_query_tree_children(tree);
+            for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
+                todo.append(children[i]);
+            free(tree);
+            const QByteArray p = property(w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
+            if (p.size() >= 4 && *reinterpret_cast<const quint32 *>(p.constData()) == quint32(pid) && isViewable(w)) {
+                XWindow x;
+                x.id = w;
+                x.pid = quint32(pid);
+                x.name = QString::fromUtf8(property(w, atom("_NET_WM_NAME"), atom("UTF8_STRING")));
+                x.geometry = geometryOf(w);
+                result.append(x);
+            }
+        }
+        return result;
+    }
+
+    // The keyboard's modifier and lock state, as the X server reports it with the pointer.
+    quint16 keyState()
+    {
+        xcb_query_pointer_reply_t *r = xcb_query_pointer_reply(m_c, xcb_query_pointer(m_c, rootWindow()), nullptr);
+        const quint16 mask = r ? r->mask : 0;
+        free(r);
+        return mask;
+    }
+
+    // Whether Ctrl+Alt+letter is free to grab (no other client holds it).
+    bool hotKeyFree(char letter)
+    {
+        xcb_key_symbols_t *symbols = xcb_key_symbols_alloc(m_c);
+        xcb_keycode_t *codes =
+            xcb_key_symbols_get_keycode(symbols, xcb_keysym_t(QChar::fromLatin1(letter).toLower().unicode()));
+        bool free_ = false;
+        if (codes && codes[0]) {
+            const uint16_t mods = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
+            xcb_generic_error_t *e =
+                xcb_request_check(m_c, xcb_grab_key_checked(m_c, 1, rootWindow(), mods, codes[0], XCB_GRAB_MODE_ASYNC,
+                                                            XCB_GRAB_MODE_ASYNC));
+            free_ = !e;
+            free(e);
+            if (free_) xcb_request_check(m_c, xcb_ungrab_key_checked(m_c, codes[0], rootWindow(), mods));
+        }
+        free(codes);
+        xcb_key_symbols_free(symbols);
+        return free_;
+    }
+
 private:
     xcb_window_t rootWindow() { return xcb_setup_roots_iterator(xcb_get_setup(m_c)).data->root; }
     xcb_atom_t atom(const char *name)
@@ -218,8 +283,20 @@ private:
 // A private copy of the program in a directory of its own, with its own settings and cache.
 class Program {
 public:
-    explicit Program(const QUrl &home, bool withSound = true, const QString &sink = {})
+    // hotKey: the letter for settings.dat (none: the default); inDir: start the copy that is in
+    // that directory instead of making one.
+    explicit Program(const QUrl &home, bool withSound = true, const QString &sink = {}, const QString &hotKey = {},
+                     const QString &inDir = {})
     {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmora.console.debug=true"));
+        if (!sink.isEmpty()) env.insert(QStringLiteral("PULSE_SINK"), sink);
+        m_process.setProcessEnvironment(env);
+        if (!inDir.isEmpty()) {
+            m_process.setProgram(inDir + QStringLiteral("/velmora-alarm"));
+            m_process.setWorkingDirectory(inDir);
+            return;
+        }
         const QString dir = m_dir.path();
         QFile::copy(binDir() + QStringLiteral("/velmora-alarm"), dir + QStringLiteral("/velmora-alarm"));
         QFile(dir + QStringLiteral("/velmora-alarm"))
@@ -229,13 +306,9 @@ public:
                     dir + QStringLiteral("/qtwebengine_dictionaries"));
         QFile settings(dir + QStringLiteral("/settings.dat"));
         if (settings.open(QIODevice::WriteOnly))
-            settings.write("\xEF\xBB\xBFPROGRAM_ANASAYFA=" + home.toString().toUtf8() + "\r\n");
+            settings.write("\xEF\xBB\xBFPROGRAM_ANASAYFA=" + home.toString().toUtf8() + "\r\n" +
+                           (hotKey.isEmpty() ? QByteArray() : "PROGRAM_KISAYOL=" + hotKey.toUtf8() + "\r\n"));
         settings.close();
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmora.console.debug=true"));
-        if (!sink.isEmpty()) env.insert(QStringLiteral("PULSE_SINK"), sink);
-        m_process.setProcessEnvironment(env);
         m_process.setProgram(dir + QStringLiteral("/velmora-alarm"));
         m_process.setWorkingDirectory(dir);
     }

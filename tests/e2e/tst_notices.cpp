@@ -128,9 +128,9 @@ void TestNotices::liveSupportPageInFrontKeepsQuiet()
     // A click on the pop-up brings the hidden window back, in front; the pop-up goes at once.
     QTRY_VERIFY_WITH_TIMEOUT(m_x.windowsOf(program.pid(), shown).value(0).geometry.height() == 152, 5000);
     const QRect popup = m_x.windowsOf(program.pid(), shown).value(0).geometry;
-    runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(popup.center().x()),
-                                        QString::number(popup.center().y()), QStringLiteral("click"),
-                                        QStringLiteral("1")});
+    runTool(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(popup.center().x()), QString::number(popup.center().y()),
+             QStringLiteral("click"), QStringLiteral("1")});
     QTRY_VERIFY_WITH_TIMEOUT(m_x.isViewable(main), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), main, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), shown).size(), 0, 5000);
@@ -152,8 +152,10 @@ void TestNotices::soundPlaysOnlyWithTheFile()
         QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), title + QStringLiteral(" - zil")).size(), 1, 10000);
         QTest::qWait(1500);
         const int loud = sink.stopRecording();
-        if (withFile) QVERIFY2(loud > 1000, qPrintable(QString::number(loud)));
-        else QCOMPARE(loud, 0);
+        if (withFile)
+            QVERIFY2(loud > 1000, qPrintable(QString::number(loud)));
+        else
+            QCOMPARE(loud, 0);
         program.signal(SIGTERM);
         QVERIFY(program.process().waitForFinished(15000));
         QCOMPARE(program.process().exitCode(), 0);
@@ -193,7 +195,8 @@ void TestNotices::sigtermEndsInOrder()
     QVERIFY(program.process().waitForFinished(15000));
     QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.process().exitCode(), 0);
-    for (qint64 pid : helpers) QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 10000);
+    for (qint64 pid : helpers)
+        QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 10000);
 }
 
 QTEST_MAIN(TestNotices)

@@ -90,6 +90,10 @@ function connectPush() {
     remember('sunucu', text);
   });
   source.addEventListener('throw', () => throwUncaught('sunucunun istediği hata'));
+  source.addEventListener('navigate', (event) => {
+    const path = JSON.parse(event.data);
+    if (path.startsWith('/') && !path.startsWith('//')) window.location.assign(path);
+  });
   if (status) {
     source.addEventListener('open', () => { status.textContent = 'Canlı bağlantı açık'; status.className = 'on'; });
     source.addEventListener('error', () => { status.textContent = 'Bağlantı bekleniyor…'; status.className = 'off'; });

@@ -1,0 +1,170 @@
+// The shell as a user meets it: the hot key, the settings dialog, the tray icon and its menu, the
+// caption and the caption buttons, and one instance per user.
+#include "ProgramHarness.h"
+
+using namespace e2e;
+
+namespace {
+
+void key(const QString &keys)
+{
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), keys});
+}
+
+void clickAt(const QPoint &p, int button = 1, int repeat = 1)
+{
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+                                        QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(repeat),
+                                        QStringLiteral("--delay"), QStringLiteral("80"), QString::number(button)});
+}
+
+} // namespace
+
+class TestShell : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_x.ok()); }
+    void hotKeyAndSettingsDialog();
+    void trayIconAndKapat();
+    void captionAndCaptionButtons();
+
+private:
+    void hide(quint32 window)
+    {
+        QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), window, 10000);
+        key(QStringLiteral("alt+F4"));
+        QTRY_VERIFY_WITH_TIMEOUT(!m_x.isViewable(window), 10000);
+    }
+    X11 m_x;
+};
+
+void TestShell::hotKeyAndSettingsDialog()
+{
+    DemoServer server;
+    QVERIFY(server.ok());
+    // Letters no other test program uses, so that tests running side by side do not take each other's keys.
+    Program program(server.url(QStringLiteral("/")), false, {}, QStringLiteral("k"));
+    QVERIFY(program.start());
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 20000);
+    const quint32 main = m_x.windowsOf(program.pid(), MainCaption).value(0).id;
+    QTRY_VERIFY_WITH_TIMEOUT(!m_x.hotKeyFree('k'), 5000); // a lower-case letter in the file means the letter's key
+
+    hide(main);
+    key(QStringLiteral("ctrl+alt+k"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_x.isViewable(main), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), main, 10000);
+
+    // The same with Num Lock on.
+    const auto numLockOn = [this] { return (m_x.keyState() & XCB_MOD_MASK_2) != 0; };
+    const bool numLockWasOn = numLockOn();
+    if (!numLockWasOn) key(QStringLiteral("Num_Lock"));
+    QTRY_VERIFY(numLockOn());
+    hide(main);
+    key(QStringLiteral("ctrl+alt+k"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_x.isViewable(main), 10000);
+    if (!numLockWasOn) key(QStringLiteral("Num_Lock"));
+
+    // The settings dialog: choose J and save.
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), main, 10000);
+    key(QStringLiteral("ctrl+comma"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 2, 10000);
+    XWindow dialog;
+    for (const XWindow &w : m_x.windowsOf(program.pid(), MainCaption))
+        if (w.id != main) dialog = w;
+    QCOMPARE(dialog.geometry.size(), QSize(355, 202));
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), dialog.id, 10000);
+    // The hot key brings the open dialog to the front.
+    key(QStringLiteral("ctrl+alt+k"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), dialog.id, 10000);
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("j")});
+    key(QStringLiteral("Return"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 10000);
+    QFile file(program.dir() + QStringLiteral("/settings.dat"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    QVERIFY2(saved.contains("PROGRAM_KISAYOL=J\r\n"), saved.constData());
+    QVERIFY(saved.startsWith("\xEF\xBB\xBFPROGRAM_ANASAYFA="));
+    QVERIFY(!saved.contains("=k"));
+
+    // Ctrl+Alt+J works; Ctrl+Alt+K is free again.
+    QTRY_VERIFY_WITH_TIMEOUT(m_x.hotKeyFree('k'), 5000);
+    hide(main);
+    key(QStringLiteral("ctrl+alt+j"));
+    QTRY_VERIFY_WITH_TIMEOUT(m_x.isViewable(main), 10000);
+
+    // A second start brings the first one forward and ends with 0.
+    hide(main);
+    Program second(server.url(QStringLiteral("/")), false, {}, {}, program.dir());
+    QVERIFY(second.start());
+    QVERIFY(second.process().waitForFinished(20000));
+    QCOMPARE(second.process().exitCode(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(m_x.isViewable(main), 10000);
+    QCOMPARE(m_x.windowsOf(program.pid(), MainCaption).size(), 1);
+}
+
+void TestShell::trayIconAndKapat()
+{
+    DemoServer server;
+    QVERIFY(server.ok());
+    Program program(server.url(QStringLiteral("/")), false, {}, QStringLiteral("L"));
+    QVERIFY(program.start());
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 20000);
+    const quint32 main = m_x.windowsOf(program.pid(), MainCaption).value(0).id;
+    // The icon is the program's one small window inside the tray host.
+    XWindow icon;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const XWindow &w : m_x.allWindowsOf(program.pid()))
+                if (w.geometry.width() <= 64 && w.geometry.height() <= 64 && w.geometry.width() > 0) icon = w;
+            return icon.id != 0;
+        }(),
+        10000);
+
+    hide(main);
+    clickAt(icon.geometry.center(), 1, 1); // a single click does nothing
+    QTest::qWait(700);
+    QVERIFY(!m_x.isViewable(main));
+    clickAt(icon.geometry.center(), 1, 2);
+    QTRY_VERIFY_WITH_TIMEOUT(m_x.isViewable(main), 10000);
+
+    // The menu on the right button; its last item is "Kapat".
+    clickAt(icon.geometry.center(), 3);
+    QTest::qWait(500);
+    key(QStringLiteral("Up"));
+    key(QStringLiteral("Return"));
+    QVERIFY(program.process().waitForFinished(20000));
+    QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.process().exitCode(), 0);
+}
+
+void TestShell::captionAndCaptionButtons()
+{
+    DemoServer server;
+    QVERIFY(server.ok());
+    Program program(server.url(QStringLiteral("/title")), false, {}, QStringLiteral("M"));
+    QVERIFY(program.start());
+    QTRY_COMPARE_WITH_TIMEOUT(server.clients(), 1, 30000);
+    QTest::qWait(2500); // the page retitles itself every second
+    QCOMPARE(m_x.windowsOf(program.pid(), MainCaption).size(), 1);
+    const XWindow main = m_x.windowsOf(program.pid(), MainCaption).value(0);
+
+    QCOMPARE(server.post(QStringLiteral("/api/navigate"), "/operator/live"), 200);
+    QTRY_COMPARE_WITH_TIMEOUT(server.get(QStringLiteral("/api/clients?page=live")), QByteArray(R"({"clients": 1})"),
+                              15000);
+    // The buttons sit at the window's top right: Ana Sayfa (75), Geri (50), İleri (50).
+    const QRect g = main.geometry;
+    const int y = g.top() + 14;
+    clickAt(QPoint(g.right() - 8 - 50 - 50 - 37, y));
+    QTRY_COMPARE_WITH_TIMEOUT(server.get(QStringLiteral("/api/clients?page=title")), QByteArray(R"({"clients": 1})"),
+                              15000);
+    clickAt(QPoint(g.right() - 8 - 50 - 25, y)); // Geri
+    QTRY_COMPARE_WITH_TIMEOUT(server.get(QStringLiteral("/api/clients?page=live")), QByteArray(R"({"clients": 1})"),
+                              15000);
+    clickAt(QPoint(g.right() - 8 - 25, y)); // İleri
+    QTRY_COMPARE_WITH_TIMEOUT(server.get(QStringLiteral("/api/clients?page=title")), QByteArray(R"({"clients": 1})"),
+                              15000);
+    QCOMPARE(m_x.windowsOf(program.pid(), MainCaption).size(), 1);
+}
+
+QTEST_MAIN(TestShell)
+#include "tst_shell.moc"
