@@ -1,6 +1,7 @@
 // Velmora Alarm: start-up, the main window and the event loop.
 #include "app/FrmMain.h"
 #include "browser/Runtime.h"
+#include "platform/SingleInstance.h"
 
 #include <QApplication>
 
@@ -16,8 +17,18 @@ int main(int argc, char *argv[])
     // The program lives in the tray: a hidden main window keeps it running.
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // One instance per user and installation, decided before the browser profile is opened: a second
+    // start brings the running window back and ends.
+    platform::SingleInstance instance(platform::SingleInstance::keyFor(QCoreApplication::applicationDirPath()));
+    if (!instance.tryBecomePrimary()) {
+        instance.notifyPrimary();
+        return 0;
+    }
+
     auto runtime = std::make_unique<browser::Runtime>();
     auto frmMain = std::make_unique<TFrmMain>(runtime.get());
+    QObject::connect(&instance, &platform::SingleInstance::activationRequested, frmMain.get(),
+                     &TFrmMain::DskShowProgram);
     frmMain->showMaximized();
     const int result = QApplication::exec();
 
