@@ -76,7 +76,10 @@ void TestShell::hotKeyAndSettingsDialog()
     // The hot key brings the open dialog to the front.
     key(QStringLiteral("ctrl+alt+k"));
     QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), dialog.id, 10000);
-    runTool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("j")});
+    // Keys one at a time, with a pause, so that the modifiers of the hot key are surely up.
+    QTest::qWait(500);
+    key(QStringLiteral("j"));
+    QTest::qWait(300);
     key(QStringLiteral("Return"));
     QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 10000);
     QFile file(program.dir() + QStringLiteral("/settings.dat"));
