@@ -1,5 +1,8 @@
 #include "browser/Runtime.h"
 
+#include "browser/DevToolsChannel.h"
+#include "browser/RequestInterceptor.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QWebEngineProfile>
@@ -81,9 +84,22 @@ Runtime::Runtime()
     report.setSourceCode(QStringLiteral("window.addEventListener('error', function () { console.log(\"") +
                          uncaughtExceptionMarker() + QStringLiteral("\"); });"));
     m_profile->scripts()->insert(report);
+
+    m_interceptor = new RequestInterceptor(m_profile.get());
+    m_profile->setUrlRequestInterceptor(m_interceptor);
 }
 
-Runtime::~Runtime() = default;
+Runtime::~Runtime()
+{
+    // Its pages go before the profile.
+    m_devTools.reset();
+}
+
+DevToolsChannel *Runtime::devTools()
+{
+    if (!m_devTools) m_devTools = std::make_unique<DevToolsChannel>(m_profile.get());
+    return m_devTools.get();
+}
 
 void Runtime::setLanguage(const QString &localeName)
 {

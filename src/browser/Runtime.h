@@ -9,6 +9,9 @@ class QWebEngineProfile;
 
 namespace browser {
 
+class DevToolsChannel;
+class RequestInterceptor;
+
 // The process-wide configuration of the web engine: what must be set before the application object
 // exists (command line and environment of the engine), and the one profile every browser of the
 // program uses, whose storage and cache live in "cache" beside the executable.
@@ -26,6 +29,9 @@ public:
     Runtime &operator=(const Runtime &) = delete;
 
     QWebEngineProfile *profile() const { return m_profile.get(); }
+    RequestInterceptor *requestInterceptor() const { return m_interceptor; }
+    // The in-process DevTools-protocol channel, made on first use (it costs a few MiB).
+    DevToolsChannel *devTools();
 
     // The language the browser asks servers for and the spell-check language, e.g. "tr-TR".
     void setLanguage(const QString &localeName);
@@ -37,6 +43,8 @@ public:
 
 private:
     std::unique_ptr<QWebEngineProfile> m_profile;
+    RequestInterceptor *m_interceptor = nullptr; // owned by the profile
+    std::unique_ptr<DevToolsChannel> m_devTools;
 };
 
 } // namespace browser

@@ -1,0 +1,398 @@
+// The in-process DevTools-protocol channel against real pages on a local server: replies and errors,
+// screenshots and snapshots, network events with the program's own headers, a visible DevTools
+// panel beside it, `debugger;`, navigations, pages that go away, and no listening socket.
+#include "browser/DevToolsChannel.h"
+#include "browser/RequestInterceptor.h"
+#include "browser/Runtime.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+#include <optional>
+
+using browser::DevToolsChannel;
+using browser::DevToolsReply;
+
+namespace {
+
+// Answers every GET with the page registered for its path.
+class PageServer : public QTcpServer {
+public:
+    QHash<QByteArray, QByteArray> pages;
+
+    PageServer()
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    m_buffers[s] += s->readAll();
+                    if (!m_buffers[s].contains("\r\n\r\n")) return;
+                    const QByteArray path = m_buffers[s].split(' ').value(1);
+                    m_buffers.remove(s);
+                    const QByteArray body = pages.value(path.split('?').value(0), QByteArrayLiteral("not found"));
+                    s->write(
+                        "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nX-Served-By: velmora-test\r\n"
+                        "Cache-Control: no-store\r\nConnection: close\r\nContent-Length: " +
+                        QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+            }
+        });
+    }
+    QUrl url(const char *path) const
+    {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(QLatin1String(path)));
+    }
+
+private:
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+class ConsolePage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+    QStringList lines;
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &m, int, const QString &) override
+    {
+        lines.append(m);
+    }
+};
+
+std::optional<DevToolsReply> run(DevToolsChannel &channel, QWebEnginePage *page, const QString &method,
+                                 const QJsonObject &params = {}, int timeoutMs = 15000)
+{
+    auto reply = std::make_shared<std::optional<DevToolsReply>>();
+    channel.execute(
+        page, method, params, [reply](const DevToolsReply &r) { *reply = r; }, timeoutMs);
+    if (!QTest::qWaitFor([&] { return reply->has_value(); }, timeoutMs + 5000)) {
+        DevToolsReply none;
+        none.errorMessage = QStringLiteral("no answer at all");
+        return none;
+    }
+    return *reply;
+}
+
+bool load(QWebEnginePage *page, const QUrl &url)
+{
+    QSignalSpy spy(page, &QWebEnginePage::loadFinished);
+    page->load(url);
+    return spy.wait(20000) && spy.first().first().toBool();
+}
+
+// Inodes of the sockets that the processes in pids hold open.
+QSet<QString> socketInodes(const QList<qint64> &pids)
+{
+    QSet<QString> inodes;
+    for (qint64 pid : pids) {
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+        for (const QString &fd : fds.entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System)) {
+            const QString target = QFile::symLinkTarget(fds.filePath(fd));
+            if (target.contains(QLatin1String("socket:[")))
+                inodes.insert(target.section(QLatin1Char('['), 1).chopped(1));
+        }
+    }
+    return inodes;
+}
+
+QList<qint64> processTree()
+{
+    QList<qint64> tree{QCoreApplication::applicationPid()};
+    for (int i = 0; i < tree.size(); ++i)
+        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+            bool ok = false;
+            const qint64 pid = entry.toLongLong(&ok);
+            if (!ok) continue;
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly)) continue;
+            const QByteArray text = stat.readAll();
+            if (text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toLongLong() == tree.at(i) &&
+                !tree.contains(pid))
+                tree.append(pid);
+        }
+    return tree;
+}
+
+} // namespace
+
+class TestDevToolsChannel : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void repliesAndErrors();
+    void screenshotAndSnapshot();
+    void networkEventsCarryTheProgramsHeaders();
+    void visibleDevToolsPanelBeside();
+    void debuggerStatementDoesNotPause();
+    void survivesNavigation();
+    void goneAndSilentAnswerWithErrors();
+    void opensNoListeningSocket();
+
+private:
+    PageServer m_server;
+    QWebEngineProfile *m_profile = nullptr;
+    browser::RequestInterceptor *m_interceptor = nullptr;
+    DevToolsChannel *m_channel = nullptr;
+};
+
+void TestDevToolsChannel::initTestCase()
+{
+    m_server.pages["/"] = "<html><head><title>Kanal</title></head><body><h1>channel-check-text</h1></body></html>";
+    m_server.pages["/other"] = "<html><body><p>second document</p></body></html>";
+    m_server.pages["/debugger"] =
+        "<html><body><script>setTimeout(function () { console.log('before'); debugger; console.log('after'); }, 300);"
+        "</script></body></html>";
+    m_profile = new QWebEngineProfile(this);
+    m_interceptor = new browser::RequestInterceptor(m_profile);
+    m_interceptor->setExtraHeader("X-Velmora-Probe", "yes");
+    m_profile->setUrlRequestInterceptor(m_interceptor);
+    m_channel = new DevToolsChannel(m_profile, this);
+}
+
+void TestDevToolsChannel::cleanupTestCase()
+{
+    delete m_channel;
+}
+
+void TestDevToolsChannel::repliesAndErrors()
+{
+    // Sent at once: the channel is not ready yet, the command waits for it.
+    QVERIFY(!m_channel->isReady());
+    const auto version = run(*m_channel, nullptr, QStringLiteral("Browser.getVersion"));
+    QVERIFY2(version->ok, qPrintable(version->errorMessage));
+    for (const char *key : {"protocolVersion", "product", "revision", "userAgent", "jsVersion"})
+        QVERIFY2(version->result.contains(QLatin1String(key)), key);
+    QVERIFY(version->result.value(QStringLiteral("userAgent")).toString().contains(QLatin1String("Chrome/")));
+
+    QWebEnginePage page(m_profile);
+    QVERIFY(load(&page, m_server.url("/")));
+    const auto onPage = run(*m_channel, &page, QStringLiteral("Browser.getVersion"));
+    QVERIFY(onPage->ok);
+    QCOMPARE(onPage->result.value(QStringLiteral("userAgent")), version->result.value(QStringLiteral("userAgent")));
+
+    const auto unknown = run(*m_channel, &page, QStringLiteral("Velmora.nothing"));
+    QVERIFY(!unknown->ok);
+    QCOMPARE(unknown->errorCode, -32601);
+    QVERIFY2(unknown->errorMessage.contains(QLatin1String("Velmora.nothing")), qPrintable(unknown->errorMessage));
+}
+
+void TestDevToolsChannel::screenshotAndSnapshot()
+{
+    QWebEngineView view;
+    auto *page = new QWebEnginePage(m_profile, &view);
+    view.setPage(page);
+    view.resize(640, 480);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(load(page, m_server.url("/")));
+
+    const auto shot = run(*m_channel, page, QStringLiteral("Page.captureScreenshot"),
+                          {{QStringLiteral("format"), QStringLiteral("png")}});
+    QVERIFY2(shot->ok, qPrintable(shot->errorMessage));
+    const QByteArray png = QByteArray::fromBase64(shot->result.value(QStringLiteral("data")).toString().toLatin1());
+    QVERIFY(png.startsWith("\x89PNG"));
+    QImage image;
+    QVERIFY(image.loadFromData(png, "PNG"));
+    QCOMPARE(image.size(), view.size() * view.devicePixelRatio());
+
+    const auto mhtml = run(*m_channel, page, QStringLiteral("Page.captureSnapshot"),
+                           {{QStringLiteral("format"), QStringLiteral("mhtml")}});
+    QVERIFY2(mhtml->ok, qPrintable(mhtml->errorMessage));
+    const QString data = mhtml->result.value(QStringLiteral("data")).toString();
+    QVERIFY(data.contains(QLatin1String("MIME-Version")));
+    QVERIFY(data.contains(QLatin1String("channel-check-text")));
+}
+
+void TestDevToolsChannel::networkEventsCarryTheProgramsHeaders()
+{
+    QWebEnginePage page(m_profile);
+    QVERIFY(load(&page, m_server.url("/other")));
+    QList<QPair<QString, QJsonObject>> events;
+    QObject context;
+    m_channel->subscribe(&page, &context, [&](const QString &method, const QJsonObject &params) {
+        if (method.startsWith(QLatin1String("Network."))) events.append({method, params});
+    });
+    QVERIFY(run(*m_channel, &page, QStringLiteral("Network.enable"))->ok);
+    QVERIFY(load(&page, m_server.url("/?network")));
+
+    const auto find = [&](const char *method) -> QJsonObject {
+        for (const auto &[m, p] : events)
+            if (m == QLatin1String(method)) return p;
+        return {};
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!find("Network.requestWillBeSentExtraInfo").isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!find("Network.responseReceived").isEmpty(), 10000);
+    QJsonObject sent;
+    for (const auto &[m, p] : events)
+        if (m == QLatin1String("Network.requestWillBeSent") && p.value(QStringLiteral("request"))
+                                                                   .toObject()
+                                                                   .value(QStringLiteral("url"))
+                                                                   .toString()
+                                                                   .endsWith(QLatin1String("/?network")))
+            sent = p;
+    QCOMPARE(sent.value(QStringLiteral("type")).toString(), QStringLiteral("Document"));
+    // The wire headers, with the one the program's interceptor adds.
+    QJsonObject wire;
+    for (const auto &[m, p] : events)
+        if (m == QLatin1String("Network.requestWillBeSentExtraInfo") &&
+            p.value(QStringLiteral("requestId")) == sent.value(QStringLiteral("requestId")))
+            wire = p.value(QStringLiteral("headers")).toObject();
+    QCOMPARE(wire.value(QStringLiteral("X-Velmora-Probe")).toString(), QStringLiteral("yes"));
+    const QJsonObject response = find("Network.responseReceived").value(QStringLiteral("response")).toObject();
+    QCOMPARE(response.value(QStringLiteral("status")).toInt(), 200);
+    QCOMPARE(response.value(QStringLiteral("headers")).toObject().value(QStringLiteral("X-Served-By")).toString(),
+             QStringLiteral("velmora-test"));
+}
+
+void TestDevToolsChannel::visibleDevToolsPanelBeside()
+{
+    QWebEngineView view;
+    auto *page = new QWebEnginePage(m_profile, &view);
+    view.setPage(page);
+    view.show();
+    QVERIFY(load(page, m_server.url("/")));
+    QVERIFY(run(*m_channel, page, QStringLiteral("Runtime.evaluate"),
+                {{QStringLiteral("expression"), QStringLiteral("1+1")}})
+                ->ok);
+
+    QWebEngineView panel;
+    panel.resize(600, 400);
+    page->setDevToolsPage(panel.page());
+    panel.show();
+    QSignalSpy panelLoaded(panel.page(), &QWebEnginePage::loadFinished);
+    QVERIFY(panelLoaded.wait(20000));
+    QTest::qWait(1000); // the panel's own protocol session settles in
+    const auto sum =
+        run(*m_channel, page, QStringLiteral("Runtime.evaluate"),
+            {{QStringLiteral("expression"), QStringLiteral("20+22")}, {QStringLiteral("returnByValue"), true}});
+    QVERIFY2(sum->ok, qPrintable(sum->errorMessage));
+    QCOMPARE(sum->result.value(QStringLiteral("result")).toObject().value(QStringLiteral("value")).toInt(), 42);
+    QVERIFY(run(*m_channel, page, QStringLiteral("Browser.getVersion"))->ok);
+    page->setDevToolsPage(nullptr);
+}
+
+void TestDevToolsChannel::debuggerStatementDoesNotPause()
+{
+    ConsolePage page(m_profile);
+    QVERIFY(load(&page, m_server.url("/other")));
+    QVERIFY(run(*m_channel, &page, QStringLiteral("Page.enable"))->ok); // the channel is attached to the page
+    QVERIFY(load(&page, m_server.url("/debugger")));
+    QTRY_VERIFY_WITH_TIMEOUT(page.lines.contains(QStringLiteral("after")), 10000);
+    QCOMPARE(page.lines.indexOf(QStringLiteral("before")) + 1, page.lines.indexOf(QStringLiteral("after")));
+}
+
+void TestDevToolsChannel::survivesNavigation()
+{
+    QWebEnginePage page(m_profile);
+    QVERIFY(load(&page, m_server.url("/")));
+    const QJsonObject where{{QStringLiteral("expression"), QStringLiteral("location.pathname + location.search")},
+                            {QStringLiteral("returnByValue"), true}};
+    QCOMPARE(run(*m_channel, &page, QStringLiteral("Runtime.evaluate"), where)
+                 ->result.value(QStringLiteral("result"))
+                 .toObject()
+                 .value(QStringLiteral("value"))
+                 .toString(),
+             QStringLiteral("/"));
+    QVERIFY(load(&page, m_server.url("/other")));
+    QCOMPARE(run(*m_channel, &page, QStringLiteral("Runtime.evaluate"), where)
+                 ->result.value(QStringLiteral("result"))
+                 .toObject()
+                 .value(QStringLiteral("value"))
+                 .toString(),
+             QStringLiteral("/other"));
+    // Another site (another renderer process) and a reload.
+    QVERIFY(load(&page, QUrl(QStringLiteral("http://localhost:%1/?x").arg(m_server.serverPort()))));
+    page.triggerAction(QWebEnginePage::Reload);
+    QSignalSpy reloaded(&page, &QWebEnginePage::loadFinished);
+    QVERIFY(reloaded.wait(20000));
+    QCOMPARE(run(*m_channel, &page, QStringLiteral("Runtime.evaluate"), where)
+                 ->result.value(QStringLiteral("result"))
+                 .toObject()
+                 .value(QStringLiteral("value"))
+                 .toString(),
+             QStringLiteral("/?x"));
+}
+
+void TestDevToolsChannel::goneAndSilentAnswerWithErrors()
+{
+    // A reply that never comes: a promise that never settles.
+    QWebEnginePage page(m_profile);
+    QVERIFY(load(&page, m_server.url("/")));
+    const auto silent = run(*m_channel, &page, QStringLiteral("Runtime.evaluate"),
+                            {{QStringLiteral("expression"), QStringLiteral("new Promise(() => {})")},
+                             {QStringLiteral("awaitPromise"), true}},
+                            800);
+    QVERIFY(!silent->ok);
+    QCOMPARE(silent->errorCode, DevToolsChannel::ErrorTimeout);
+
+    // A page that goes while its command is under way, and one that is gone before.
+    auto *doomed = new QWebEnginePage(m_profile);
+    QVERIFY(load(doomed, m_server.url("/")));
+    std::optional<DevToolsReply> pending;
+    m_channel->execute(doomed, QStringLiteral("Runtime.evaluate"),
+                       {{QStringLiteral("expression"), QStringLiteral("new Promise(() => {})")},
+                        {QStringLiteral("awaitPromise"), true}},
+                       [&](const DevToolsReply &r) { pending = r; });
+    QTest::qWait(300);
+    delete doomed;
+    QTRY_VERIFY_WITH_TIMEOUT(pending.has_value(), 5000);
+    QCOMPARE(pending->errorCode, DevToolsChannel::ErrorPageGone);
+}
+
+void TestDevToolsChannel::opensNoListeningSocket()
+{
+    QWebEnginePage page(m_profile);
+    QVERIFY(load(&page, m_server.url("/")));
+    QVERIFY(run(*m_channel, &page, QStringLiteral("Browser.getVersion"))->ok);
+    const QList<qint64> pids = processTree();
+    QVERIFY(pids.size() > 1); // the engine's helper processes
+    QSet<QString> ours = socketInodes(pids);
+    // The test's own page server is the one listening socket allowed here.
+    QStringList listening;
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile f(QString::fromLatin1(table));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        for (const QByteArray &line : f.readAll().split('\n').mid(1)) {
+            const QList<QByteArray> cols = line.simplified().split(' ');
+            if (cols.size() > 9 && cols.at(3) == "0A" && ours.contains(QString::fromLatin1(cols.at(9)))) {
+                const quint16 port = quint16(cols.at(1).split(':').value(1).toUInt(nullptr, 16));
+                if (port != m_server.serverPort())
+                    listening.append(QString::fromLatin1(table) + QLatin1Char(' ') + QString::number(port));
+            }
+        }
+    }
+    QFile unix_(QStringLiteral("/proc/net/unix"));
+    QVERIFY(unix_.open(QIODevice::ReadOnly));
+    for (const QByteArray &line : unix_.readAll().split('\n').mid(1)) {
+        const QList<QByteArray> cols = line.simplified().split(' ');
+        // Flags 00010000: accepting connections.
+        if (cols.size() > 6 && cols.at(3) == "00010000" && ours.contains(QString::fromLatin1(cols.at(6))))
+            listening.append(QStringLiteral("unix ") + QString::fromLatin1(cols.value(7)));
+    }
+    QVERIFY2(listening.isEmpty(), qPrintable(listening.join(QLatin1String(", "))));
+}
+
+int main(int argc, char *argv[])
+{
+    std::vector<char *> args = browser::Runtime::prepareProcess(argc, argv);
+    int qtArgc = int(args.size()) - 1;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(qtArgc, args.data());
+    TestDevToolsChannel test;
+    return QTest::qExec(&test, qtArgc, args.data());
+}
+
+#include "tst_devtools_channel.moc"
