@@ -11,3 +11,14 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
 }
 
 } // namespace browser
+
+namespace browser {
+
+QStringList BrowserPage::chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
+                                     const QStringList &acceptedMimeTypes)
+{
+    if (m_fileChooser) return m_fileChooser(mode, oldFiles, acceptedMimeTypes);
+    return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
+}
+
+} // namespace browser

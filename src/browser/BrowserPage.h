@@ -2,6 +2,8 @@
 
 #include <QWebEnginePage>
 
+#include <functional>
+
 namespace browser {
 
 // A page of one of the program's browsers: reports its console messages as a signal.
@@ -10,12 +12,23 @@ class BrowserPage : public QWebEnginePage {
 public:
     explicit BrowserPage(QWebEngineProfile *profile, QObject *parent = nullptr);
 
+    // Answers the page's file chooser (the engine needs the answer inside the call); without one the
+    // engine's own dialog runs.
+    using FileChooser = std::function<QStringList(FileSelectionMode mode, const QStringList &oldFiles,
+                                                  const QStringList &acceptedMimeTypes)>;
+    void setFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
+
 Q_SIGNALS:
     void consoleMessage(int level, const QString &message, int line, const QString &source);
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
                                   const QString &source) override;
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
+                            const QStringList &acceptedMimeTypes) override;
+
+private:
+    FileChooser m_fileChooser;
 };
 
 } // namespace browser
