@@ -1,0 +1,198 @@
+#include "prompts/MediaPrompts.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMessageBox>
+#include <QStringList>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+
+namespace {
+
+QString watcherMarker()
+{
+    return QStringLiteral("\x01MEDIA:");
+}
+
+QString watcherName()
+{
+    return QStringLiteral("media-access-watch");
+}
+
+// The engine reports no change of a page's media access, so each frame follows the tracks it got from
+// getUserMedia and getDisplayMedia and logs what it still holds live. The token tells the frames
+// apart; a frame that goes away reports that it holds nothing.
+QString watcherSource()
+{
+    return QStringLiteral(R"JS((function () {
+  if (!window.MediaDevices) return;
+  const log = console.log.bind(console), live = new Set(), P = MediaDevices.prototype;
+  const frame = Math.random().toString(36).slice(2) + Date.now().toString(36);
+  function send(video, audio) {
+    log('\x01MEDIA:' + JSON.stringify({frame: frame, video: video, audio: audio}));
+  }
+  function report() {
+    let audio = false, video = false;
+    for (const t of live) {
+      if (t.readyState !== 'live') live.delete(t);
+      else if (t.kind === 'audio') audio = true;
+      else video = true;
+    }
+    send(video, audio);
+  }
+  function track(stream) {
+    for (const t of stream.getTracks()) {
+      live.add(t);
+      t.addEventListener('ended', report);
+      const stop = t.stop.bind(t);
+      t.stop = function () { stop(); report(); };
+    }
+    report();
+    return stream;
+  }
+  for (const name of ['getUserMedia', 'getDisplayMedia']) {
+    const original = P[name];
+    if (original) P[name] = function (...args) { return original.apply(this, args).then(track); };
+  }
+  window.addEventListener('pagehide', function () { if (live.size) { live.clear(); send(false, false); } });
+})();)JS");
+}
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+} // namespace
+
+TMediaPrompts::TMediaPrompts(QObject *parent, StatusText statusText, QWidget *dialogParent)
+    : QObject(parent), m_statusText(std::move(statusText)), m_dialogParent(dialogParent)
+{
+}
+
+TMediaPrompts::~TMediaPrompts()
+{
+    delete m_question.data();
+}
+
+void TMediaPrompts::attach(QWebEnginePage *page)
+{
+    // Without it the engine refuses desktop captures before asking.
+    page->settings()->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
+    if (page->scripts().find(watcherName()).isEmpty()) {
+        QWebEngineScript watcher;
+        watcher.setName(watcherName());
+        watcher.setInjectionPoint(QWebEngineScript::DocumentCreation);
+        watcher.setWorldId(QWebEngineScript::MainWorld);
+        watcher.setRunsOnSubFrames(true);
+        watcher.setSourceCode(watcherSource());
+        page->scripts().insert(watcher);
+    }
+    connect(page, &QWebEnginePage::featurePermissionRequested, this,
+            [this, page](const QUrl &securityOrigin, QWebEnginePage::Feature feature) {
+                Chromium1RequestMediaAccessPermission(page, securityOrigin, feature);
+            });
+}
+
+unsigned TMediaPrompts::permissionsOf(QWebEnginePage::Feature feature)
+{
+    switch (feature) {
+    case QWebEnginePage::MediaAudioCapture:
+        return DeviceAudio;
+    case QWebEnginePage::MediaVideoCapture:
+        return DeviceVideo;
+    case QWebEnginePage::MediaAudioVideoCapture:
+        return DeviceAudio | DeviceVideo;
+    case QWebEnginePage::DesktopVideoCapture:
+        return DesktopVideo;
+    case QWebEnginePage::DesktopAudioVideoCapture:
+        return DesktopAudio | DesktopVideo;
+    default:
+        return 0;
+    }
+}
+
+void TMediaPrompts::Chromium1RequestMediaAccessPermission(QWebEnginePage *page, const QUrl &requestingOrigin,
+                                                          QWebEnginePage::Feature feature)
+{
+    const unsigned permissions = permissionsOf(feature);
+    if (permissions == 0) {
+        // Geolocation, mouse lock and notifications are not offered to pages.
+        page->setFeaturePermission(requestingOrigin, feature, QWebEnginePage::PermissionDeniedByUser);
+        return;
+    }
+    // One request waits at a time; the one it replaces is refused rather than left hanging in its page.
+    if (FMediaAccessCallback) answer(*FMediaAccessCallback, false);
+    FMediaAccessCallback = MediaRequest{page, requestingOrigin, feature};
+    FRequestingOrigin = requestingOrigin.toString();
+    FRequestedPermissions = permissions;
+    QMetaObject::invokeMethod(this, &TMediaPrompts::MediaAccessMsg, Qt::QueuedConnection);
+}
+
+void TMediaPrompts::MediaAccessMsg()
+{
+    // A request that comes while the question is open gets its own question once it closes.
+    if (m_question || !FMediaAccessCallback) return;
+    const MediaRequest request = *FMediaAccessCallback;
+    FMediaAccessCallback.reset();
+    if (!request.page) return;
+
+    const std::pair<unsigned, const char *> names[] = {{DeviceAudio, "Device audio"},
+                                                       {DeviceVideo, "Device video"},
+                                                       {DesktopAudio, "Desktop audio"},
+                                                       {DesktopVideo, "Desktop video"}};
+    QString text = FRequestingOrigin + QStringLiteral(" is asking for permission to access : \n");
+    for (const auto &[bit, name] : names)
+        if (FRequestedPermissions & bit) text += QLatin1String(name) + QLatin1Char('\n');
+    text += QStringLiteral("\nDo you want allow it?");
+
+    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Confirm"), text,
+                                QMessageBox::Yes | QMessageBox::No, m_dialogParent);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    m_question = box;
+    // Answered when the box closes, so that no nested event loop runs inside the program's handlers.
+    connect(box, &QMessageBox::finished, this, [this, box, request] {
+        answer(request, box->clickedButton() == box->button(QMessageBox::Yes));
+        m_question = nullptr;
+        if (FMediaAccessCallback) QMetaObject::invokeMethod(this, &TMediaPrompts::MediaAccessMsg, Qt::QueuedConnection);
+    });
+    box->show();
+}
+
+void TMediaPrompts::answer(const MediaRequest &request, bool granted)
+{
+    if (request.page)
+        request.page->setFeaturePermission(request.origin, request.feature,
+                                           granted ? QWebEnginePage::PermissionGrantedByUser
+                                                   : QWebEnginePage::PermissionDeniedByUser);
+}
+
+bool TMediaPrompts::consoleMessage(const QString &message)
+{
+    if (!message.startsWith(watcherMarker())) return false;
+    const QJsonObject report = QJsonDocument::fromJson(message.mid(watcherMarker().size()).toUtf8()).object();
+    const QJsonValue frame = report.value(QStringLiteral("frame")), video = report.value(QStringLiteral("video")),
+                     audio = report.value(QStringLiteral("audio"));
+    if (!frame.isString() || !video.isBool() || !audio.isBool()) return false;
+
+    if (video.toBool() || audio.toBool())
+        m_frameAccess.insert(frame.toString(), {video.toBool(), audio.toBool()});
+    else
+        m_frameAccess.remove(frame.toString());
+    bool hasVideo = false, hasAudio = false;
+    for (const auto &[v, a] : std::as_const(m_frameAccess)) {
+        hasVideo = hasVideo || v;
+        hasAudio = hasAudio || a;
+    }
+    Chromium1MediaAccessChange(hasVideo, hasAudio);
+    return true;
+}
+
+void TMediaPrompts::Chromium1MediaAccessChange(bool hasVideoAccess, bool hasAudioAccess)
+{
+    if (m_statusText)
+        m_statusText(QStringLiteral("Video access : ") + boolText(hasVideoAccess) + QStringLiteral(" - ") +
+                     QStringLiteral("Audio access : ") + boolText(hasAudioAccess));
+}
