@@ -8,6 +8,7 @@
 #include "browser/Runtime.h"
 #include "notify/AsNotify.h"
 #include "platform/HotKey.h"
+#include "prompts/MediaPrompts.h"
 #include "platform/SessionEnd.h"
 
 #include <QApplication>
@@ -72,12 +73,16 @@ TFrmMain::TFrmMain(browser::Runtime *runtime, QWidget *parent) : QMainWindow(par
     m_asNotify1->setEndColor(4564776);
     m_bridge = new TNotifyBridge(this, m_asNotify1, this);
 
+    m_mediaPrompts = new TMediaPrompts(this, [this](const QString &text) { ShowStatusText(text); }, this);
+
     m_chromium1 = new browser::Browser(m_runtime->profile(), this);
     connect(m_chromium1, &browser::Browser::afterCreated, this, &TFrmMain::Chromium1AfterCreated);
     connect(m_chromium1, &browser::Browser::allBrowsersClosed, this, &TFrmMain::Chromium1BeforeClose);
     connect(m_chromium1, &browser::Browser::consoleMessage, this,
             [this](QWebEnginePage *, int, const QString &message, int, const QString &) {
                 qCDebug(lcConsole).noquote() << "console:" << message;
+                // The media watcher's reports are the program's own, not the page's.
+                if (m_mediaPrompts->consoleMessage(message)) return;
                 m_bridge->Chromium1ConsoleMessage(message);
             });
 
@@ -169,6 +174,7 @@ void TFrmMain::FormShow()
 
 void TFrmMain::Chromium1AfterCreated(QWebEnginePage *page)
 {
+    m_mediaPrompts->attach(page);
     if (m_chromium1->isSameBrowser(page))
         QMetaObject::invokeMethod(this, &TFrmMain::BrowserCreatedMsg, Qt::QueuedConnection);
 }

@@ -22,6 +22,7 @@ class GlobalHotKey;
 class SessionEnd;
 } // namespace platform
 class QToolButton;
+class TMediaPrompts;
 
 // Set once the user (or the end of the session) has asked the program to end; never cleared.
 extern bool ProgramCloseRequested;
@@ -114,6 +115,7 @@ private:
     platform::SessionEnd *m_sessionEnd = nullptr;
     platform::GlobalHotKey *m_hotKey = nullptr;
     TMainTray *m_tray = nullptr;
+    TMediaPrompts *m_mediaPrompts = nullptr;
     std::array<QLabel *, 5> m_statusPanels{};
     QUrl m_defaultUrl;
     bool m_waitingForPopups = false;
