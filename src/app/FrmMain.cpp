@@ -8,6 +8,7 @@
 #include "browser/Runtime.h"
 #include "notify/AsNotify.h"
 #include "platform/HotKey.h"
+#include "prompts/CertificatePrompts.h"
 #include "prompts/MediaPrompts.h"
 #include "platform/SessionEnd.h"
 
@@ -74,6 +75,10 @@ TFrmMain::TFrmMain(browser::Runtime *runtime, QWidget *parent) : QMainWindow(par
     m_bridge = new TNotifyBridge(this, m_asNotify1, this);
 
     m_mediaPrompts = new TMediaPrompts(this, [this](const QString &text) { ShowStatusText(text); }, this);
+
+    // The user's client certificates: the engine offers only those in the profile's store.
+    m_certificatePrompts = new TCertificatePrompts(m_runtime->profile(), this, this);
+    m_certificatePrompts->loadCertificateFolder(TCertificatePrompts::defaultCertificateFolder());
 
     m_chromium1 = new browser::Browser(m_runtime->profile(), this);
     connect(m_chromium1, &browser::Browser::afterCreated, this, &TFrmMain::Chromium1AfterCreated);
@@ -154,6 +159,7 @@ QUrl TFrmMain::HomeAddressFrom(const QString &setting)
 
 void TFrmMain::FormDestroy()
 {
+    m_certificatePrompts->ClearCertificates();
     m_hotKey->unregisterKey();
     if (FHasShutdownReason) m_sessionEnd->releaseShutdownDelay();
 }
@@ -175,6 +181,7 @@ void TFrmMain::FormShow()
 void TFrmMain::Chromium1AfterCreated(QWebEnginePage *page)
 {
     m_mediaPrompts->attach(page);
+    m_certificatePrompts->attach(page);
     if (m_chromium1->isSameBrowser(page))
         QMetaObject::invokeMethod(this, &TFrmMain::BrowserCreatedMsg, Qt::QueuedConnection);
 }

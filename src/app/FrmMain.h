@@ -22,6 +22,7 @@ class GlobalHotKey;
 class SessionEnd;
 } // namespace platform
 class QToolButton;
+class TCertificatePrompts;
 class TMediaPrompts;
 
 // Set once the user (or the end of the session) has asked the program to end; never cleared.
@@ -116,6 +117,7 @@ private:
     platform::GlobalHotKey *m_hotKey = nullptr;
     TMainTray *m_tray = nullptr;
     TMediaPrompts *m_mediaPrompts = nullptr;
+    TCertificatePrompts *m_certificatePrompts = nullptr;
     std::array<QLabel *, 5> m_statusPanels{};
     QUrl m_defaultUrl;
     bool m_waitingForPopups = false;

@@ -14,7 +14,7 @@ class QWebEngineCertificateError;
 class QWebEnginePage;
 class QWebEngineProfile;
 class QWidget;
-class TSelectCertForm;
+#include "prompts/SelectCertForm.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcCertificates)
 
