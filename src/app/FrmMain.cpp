@@ -8,9 +8,10 @@
 #include "browser/Runtime.h"
 #include "notify/AsNotify.h"
 #include "platform/HotKey.h"
-#include "prompts/CertificatePrompts.h"
-#include "prompts/MediaPrompts.h"
 #include "platform/SessionEnd.h"
+#include "prompts/CertificatePrompts.h"
+#include "prompts/FileDialogs.h"
+#include "prompts/MediaPrompts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -74,11 +75,14 @@ TFrmMain::TFrmMain(browser::Runtime *runtime, QWidget *parent) : QMainWindow(par
     m_asNotify1->setEndColor(4564776);
     m_bridge = new TNotifyBridge(this, m_asNotify1, this);
 
-    m_mediaPrompts = new TMediaPrompts(this, [this](const QString &text) { ShowStatusText(text); }, this);
+    m_mediaPrompts = new TMediaPrompts(
+        this, [this](const QString &text) { ShowStatusText(text); }, this);
 
     // The user's client certificates: the engine offers only those in the profile's store.
     m_certificatePrompts = new TCertificatePrompts(m_runtime->profile(), this, this);
     m_certificatePrompts->loadCertificateFolder(TCertificatePrompts::defaultCertificateFolder());
+
+    m_fileDialogs = new TFileDialogs(this, this);
 
     m_chromium1 = new browser::Browser(m_runtime->profile(), this);
     connect(m_chromium1, &browser::Browser::afterCreated, this, &TFrmMain::Chromium1AfterCreated);
@@ -182,6 +186,7 @@ void TFrmMain::Chromium1AfterCreated(QWebEnginePage *page)
 {
     m_mediaPrompts->attach(page);
     m_certificatePrompts->attach(page);
+    m_fileDialogs->attach(page);
     if (m_chromium1->isSameBrowser(page))
         QMetaObject::invokeMethod(this, &TFrmMain::BrowserCreatedMsg, Qt::QueuedConnection);
 }

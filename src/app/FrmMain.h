@@ -24,6 +24,7 @@ class SessionEnd;
 class QToolButton;
 class TCertificatePrompts;
 class TMediaPrompts;
+class TFileDialogs;
 
 // Set once the user (or the end of the session) has asked the program to end; never cleared.
 extern bool ProgramCloseRequested;
@@ -118,6 +119,7 @@ private:
     TMainTray *m_tray = nullptr;
     TMediaPrompts *m_mediaPrompts = nullptr;
     TCertificatePrompts *m_certificatePrompts = nullptr;
+    TFileDialogs *m_fileDialogs = nullptr;
     std::array<QLabel *, 5> m_statusPanels{};
     QUrl m_defaultUrl;
     bool m_waitingForPopups = false;
