@@ -1,0 +1,262 @@
+#include "popups/LoadStatus.h"
+
+#include "browser/DevToolsChannel.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+
+namespace {
+
+// Addresses to try the browser with that work here: the bundled demo's pages and the engine's own.
+const char *const TestAddresses[] = {
+    "http://127.0.0.1:8765/",        "http://127.0.0.1:8765/operator/live", "http://127.0.0.1:8765/frames",
+    "http://127.0.0.1:8765/title",   "http://127.0.0.1:8765/_showfile.php?file=fatura-1042.pdf",
+    "chrome://qt",                   "chrome://gpu",                        "chrome://sandbox",
+    "chrome://media-internals",      "chrome://webrtc-internals",           "chrome://accessibility",
+    "chrome://process-internals",    "chrome://dino",
+};
+
+QPushButton *navButton(QWidget *parent, const QString &glyph, const QString &tip, int x)
+{
+    auto *b = new QPushButton(glyph, parent);
+    b->setGeometry(x, 8, 25, 25);
+    b->setToolTip(tip);
+    b->setFocusPolicy(Qt::NoFocus);
+    QFont f = b->font();
+    f.setPixelSize(17);
+    f.setBold(true);
+    b->setFont(f);
+    return b;
+}
+
+} // namespace
+
+TLoadStatus::TLoadStatus(Host host, QObject *parent) : QObject(parent), m_host(std::move(host))
+{
+    BuildNavigationBar();
+}
+
+void TLoadStatus::BuildNavigationBar()
+{
+    QWidget *bar = m_host.navControlPnl;
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *NavButtonPnl = new QWidget(bar);
+    NavButtonPnl->setFixedWidth(133);
+    // The symbols the original bar drew with a symbol font, as Unicode characters.
+    BackBtn = navButton(NavButtonPnl, QStringLiteral("◀"), QStringLiteral("Back"), 8);
+    ForwardBtn = navButton(NavButtonPnl, QStringLiteral("▶"), QStringLiteral("Forward"), 39);
+    ReloadBtn = navButton(NavButtonPnl, QStringLiteral("↻"), QStringLiteral("Reload"), 70);
+    StopBtn = navButton(NavButtonPnl, QStringLiteral("✕"), QStringLiteral("Stop"), 101);
+    layout->addWidget(NavButtonPnl);
+
+    auto *URLEditPnl = new QWidget(bar);
+    auto *urlLayout = new QVBoxLayout(URLEditPnl);
+    urlLayout->setContentsMargins(0, 9, 0, 8);
+    URLCbx = new QComboBox(URLEditPnl);
+    URLCbx->setEditable(true);
+    URLCbx->setInsertPolicy(QComboBox::NoInsert);
+    for (const char *address : TestAddresses) URLCbx->addItem(QString::fromLatin1(address));
+    URLCbx->setCurrentIndex(0);
+    urlLayout->addWidget(URLCbx);
+    layout->addWidget(URLEditPnl, 1);
+
+    auto *ConfigPnl = new QWidget(bar);
+    ConfigPnl->setFixedWidth(73);
+    GoBtn = navButton(ConfigPnl, QStringLiteral("►"), QStringLiteral("Go"), 8);
+    ConfigBtn = navButton(ConfigPnl, QStringLiteral("≡"), QStringLiteral("Tools"), 40);
+    layout->addWidget(ConfigPnl);
+
+    connect(BackBtn, &QPushButton::clicked, this, [this] { if (m_page) m_page->triggerAction(QWebEnginePage::Back); });
+    connect(ForwardBtn, &QPushButton::clicked, this,
+            [this] { if (m_page) m_page->triggerAction(QWebEnginePage::Forward); });
+    connect(ReloadBtn, &QPushButton::clicked, this,
+            [this] { if (m_page) m_page->triggerAction(QWebEnginePage::Reload); });
+    connect(StopBtn, &QPushButton::clicked, this, [this] { if (m_page) m_page->triggerAction(QWebEnginePage::Stop); });
+    const auto go = [this] {
+        if (m_page && !URLCbx->currentText().trimmed().isEmpty())
+            m_page->load(QUrl::fromUserInput(URLCbx->currentText().trimmed()));
+    };
+    connect(GoBtn, &QPushButton::clicked, this, go);
+    connect(ConfigBtn, &QPushButton::clicked, this, [this] { Q_EMIT ConfigRequested(ConfigBtn); });
+}
+
+void TLoadStatus::attach(QWebEnginePage *page, browser::DevToolsChannel *channel)
+{
+    m_page = page;
+    m_channel = channel;
+    if (channel) {
+        channel->subscribe(page, this, [this](const QString &method, const QJsonObject &params) { FrameEvent(method, params); });
+        channel->execute(page, QStringLiteral("Page.enable"), {}, [](const browser::DevToolsReply &) {});
+        channel->execute(page, QStringLiteral("Network.enable"), {}, [](const browser::DevToolsReply &) {});
+        channel->execute(page, QStringLiteral("Page.getFrameTree"), {}, [this](const browser::DevToolsReply &r) {
+            const QJsonObject frame = r.result.value(QStringLiteral("frameTree")).toObject().value(QStringLiteral("frame")).toObject();
+            if (!frame.isEmpty()) m_mainFrameId = frame.value(QStringLiteral("id")).toString();
+        });
+    }
+    page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+    connect(page, &QWebEnginePage::loadProgress, this, &TLoadStatus::Chromium1LoadingProgressChange);
+    connect(page, &QWebEnginePage::loadingChanged, this, &TLoadStatus::Chromium1LoadingStateChange);
+    connect(page, &QWebEnginePage::linkHovered, this, &TLoadStatus::Chromium1StatusMessage);
+    connect(page, &QWebEnginePage::urlChanged, this, &TLoadStatus::Chromium1AddressChange);
+    connect(page, &QWebEnginePage::fullScreenRequested, this, &TLoadStatus::Chromium1FullScreenModeChange);
+}
+
+QString TLoadStatus::ProgressText(double progress)
+{
+    return QStringLiteral("Loading... ") + QString::number(progress * 100, 'f', 0) + QStringLiteral("%");
+}
+
+QString TLoadStatus::QuotedFrameName(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString TLoadStatus::FrameLoadedText(bool mainFrame, const QString &name)
+{
+    return (mainFrame ? QStringLiteral("main frame loaded : ") : QStringLiteral("frame loaded : ")) +
+           QuotedFrameName(name);
+}
+
+QString TLoadStatus::ErrorPage(const QString &failedUrl, const QString &errorText, int errorCode)
+{
+    // The address and the error text go into HTML: escaped, so that neither can add markup or script.
+    return QStringLiteral("<html><body bgcolor=\"white\"><h2>Failed to load URL ") + failedUrl.toHtmlEscaped() +
+           QStringLiteral(" with error ") + errorText.toHtmlEscaped() + QStringLiteral(" (") +
+           QString::number(errorCode) + QStringLiteral(").</h2></body></html>");
+}
+
+void TLoadStatus::ShowStatusText(const QString &text)
+{
+    if (!m_host.closing()) m_host.setPanel(1, text);
+}
+
+void TLoadStatus::Chromium1LoadingProgressChange(int percent)
+{
+    // Also while closing.
+    m_host.setPanel(0, ProgressText(percent / 100.0));
+}
+
+void TLoadStatus::Chromium1LoadingStateChange(const QWebEngineLoadingInfo &info)
+{
+    if (m_host.closing() || !m_page) return;
+    const bool isLoading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+    BackBtn->setEnabled(m_page->history()->canGoBack());
+    ForwardBtn->setEnabled(m_page->history()->canGoForward());
+    m_host.setPanel(0, isLoading ? QStringLiteral("Loading...") : QStringLiteral("Finished"));
+    ReloadBtn->setEnabled(!isLoading);
+    StopBtn->setEnabled(isLoading);
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) Chromium1LoadEnd(true);
+    else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+        Chromium1LoadError(info.url(), info.errorCode() > 0 ? -info.errorCode() : info.errorCode(), info.errorString());
+}
+
+void TLoadStatus::Chromium1LoadEnd(bool)
+{
+    if (m_host.closing() || !m_page) return;
+    // The main frame's name: what the page calls its window.
+    m_page->runJavaScript(QStringLiteral("window.name"), [this, page = m_page](const QVariant &name) {
+        if (page && !m_host.closing()) m_host.setPanel(1, FrameLoadedText(true, name.toString()));
+    });
+}
+
+void TLoadStatus::Chromium1LoadError(const QUrl &failedUrl, int errorCode, const QString &errorText)
+{
+    if (errorCode == -3 || !m_page) return; // aborted
+    m_page->setHtml(ErrorPage(failedUrl.toString(), errorText, errorCode), failedUrl);
+}
+
+int TLoadStatus::NetErrorCode(const QString &errorText)
+{
+    static const QHash<QString, int> codes = {
+        {QStringLiteral("ERR_ABORTED"), -3},           {QStringLiteral("ERR_FILE_NOT_FOUND"), -6},
+        {QStringLiteral("ERR_TIMED_OUT"), -7},         {QStringLiteral("ERR_ACCESS_DENIED"), -10},
+        {QStringLiteral("ERR_BLOCKED_BY_CLIENT"), -20}, {QStringLiteral("ERR_BLOCKED_BY_RESPONSE"), -27},
+        {QStringLiteral("ERR_CONNECTION_CLOSED"), -100}, {QStringLiteral("ERR_CONNECTION_RESET"), -101},
+        {QStringLiteral("ERR_CONNECTION_REFUSED"), -102}, {QStringLiteral("ERR_CONNECTION_ABORTED"), -103},
+        {QStringLiteral("ERR_CONNECTION_FAILED"), -104}, {QStringLiteral("ERR_NAME_NOT_RESOLVED"), -105},
+        {QStringLiteral("ERR_INTERNET_DISCONNECTED"), -106}, {QStringLiteral("ERR_ADDRESS_UNREACHABLE"), -109},
+        {QStringLiteral("ERR_CONNECTION_TIMED_OUT"), -118}, {QStringLiteral("ERR_CERT_COMMON_NAME_INVALID"), -200},
+        {QStringLiteral("ERR_CERT_DATE_INVALID"), -201}, {QStringLiteral("ERR_CERT_AUTHORITY_INVALID"), -202},
+        {QStringLiteral("ERR_INVALID_URL"), -300},     {QStringLiteral("ERR_DISALLOWED_URL_SCHEME"), -301},
+        {QStringLiteral("ERR_UNKNOWN_URL_SCHEME"), -302}, {QStringLiteral("ERR_TOO_MANY_REDIRECTS"), -310},
+        {QStringLiteral("ERR_EMPTY_RESPONSE"), -324},  {QStringLiteral("ERR_INVALID_RESPONSE"), -320},
+    };
+    QString name = errorText.trimmed();
+    if (name.startsWith(QLatin1String("net::"))) name = name.mid(5);
+    return codes.value(name, -2);
+}
+
+void TLoadStatus::FrameEvent(const QString &method, const QJsonObject &params)
+{
+    if (method == QLatin1String("Page.frameNavigated")) {
+        const QJsonObject frame = params.value(QStringLiteral("frame")).toObject();
+        const QString id = frame.value(QStringLiteral("id")).toString();
+        m_frameNames.insert(id, frame.value(QStringLiteral("name")).toString());
+        if (!frame.contains(QStringLiteral("parentId"))) m_mainFrameId = id;
+    } else if (method == QLatin1String("Page.frameStoppedLoading")) {
+        // The main frame's end comes from the engine itself.
+        const QString id = params.value(QStringLiteral("frameId")).toString();
+        if (id != m_mainFrameId && !m_host.closing()) m_host.setPanel(1, FrameLoadedText(false, m_frameNames.value(id)));
+    } else if (method == QLatin1String("Network.requestWillBeSent")) {
+        if (params.value(QStringLiteral("type")).toString() == QLatin1String("Document"))
+            m_requests.insert(params.value(QStringLiteral("requestId")).toString(),
+                              {params.value(QStringLiteral("frameId")).toString(),
+                               params.value(QStringLiteral("request")).toObject().value(QStringLiteral("url")).toString()});
+    } else if (method == QLatin1String("Network.loadingFinished")) {
+        m_requests.remove(params.value(QStringLiteral("requestId")).toString());
+    } else if (method == QLatin1String("Network.loadingFailed")) {
+        const auto request = m_requests.take(params.value(QStringLiteral("requestId")).toString());
+        const QString errorText = params.value(QStringLiteral("errorText")).toString();
+        const int code = params.value(QStringLiteral("canceled")).toBool() ? -3 : NetErrorCode(errorText);
+        // A failed sub-frame gets the error page in its place; the main frame's failure comes from the engine.
+        if (request.first.isEmpty() || request.first == m_mainFrameId || code == -3 || !m_channel || !m_page) return;
+        m_channel->execute(m_page, QStringLiteral("Page.setDocumentContent"),
+                           {{QStringLiteral("frameId"), request.first},
+                            {QStringLiteral("html"), ErrorPage(request.second, errorText, code)}},
+                           [](const browser::DevToolsReply &) {});
+    }
+}
+
+void TLoadStatus::Chromium1StatusMessage(const QString &url)
+{
+    ShowStatusText(url);
+}
+
+void TLoadStatus::Chromium1AddressChange(const QUrl &url)
+{
+    AddURL(url.toString());
+}
+
+void TLoadStatus::AddURL(const QString &url)
+{
+    if (URLCbx->findText(url, Qt::MatchFixedString) < 0) URLCbx->addItem(url);
+    URLCbx->setCurrentText(url);
+}
+
+void TLoadStatus::Chromium1FullScreenModeChange(QWebEngineFullScreenRequest request)
+{
+    QMainWindow *w = m_host.window;
+    request.accept();
+    if (request.toggleOn()) {
+        m_host.navControlPnl->hide();
+        m_host.statusBar->hide();
+        w->showFullScreen();
+    } else {
+        // After the first full-screen episode the window is a normal one with both bars.
+        w->showNormal();
+        m_host.navControlPnl->show();
+        m_host.statusBar->show();
+    }
+}

@@ -1,0 +1,286 @@
+// How the main page's loading shows: panel texts, frame load ends with their names, the address
+// list, error pages in the failing frame, and full-screen mode.
+#include "browser/DevToolsChannel.h"
+#include "browser/Runtime.h"
+#include "popups/LoadStatus.h"
+
+#include <QApplication>
+
+#include <memory>
+#include <optional>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QComboBox>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Answers GETs with registered pages; "/hang" never answers, "/drop" closes without a reply.
+class PageServer : public QTcpServer {
+public:
+    QHash<QByteArray, QByteArray> pages;
+    PageServer()
+    {
+        listen(QHostAddress::LocalHost, 0);
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *s = nextPendingConnection()) {
+                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    const QByteArray head = s->readAll();
+                    const QByteArray path = head.split(' ').value(1).split('?').value(0);
+                    if (path == "/hang") return;
+                    if (path == "/drop") {
+                        s->abort();
+                        return;
+                    }
+                    const QByteArray body = pages.value(path, "<html><body>?</body></html>");
+                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
+                             "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    s->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QUrl url(const char *path) const { return QUrl(u"http://127.0.0.1:%1%2"_s.arg(serverPort()).arg(QLatin1String(path))); }
+};
+
+int closedPort()
+{
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort(); // closed again when s goes
+}
+
+bool load(QWebEnginePage *page, const QUrl &url)
+{
+    QSignalSpy spy(page, &QWebEnginePage::loadFinished);
+    page->load(url);
+    return spy.wait(20000);
+}
+
+QString html(QWebEnginePage *page)
+{
+    auto result = std::make_shared<std::optional<QString>>();
+    page->toHtml([result](const QString &h) { *result = h; });
+    if (!QTest::qWaitFor([&] { return result->has_value(); }, 5000)) return {};
+    return **result;
+}
+
+} // namespace
+
+class TestLoadStatus : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void texts_data();
+    void texts();
+    void errorPageText();
+    void frameLoadEnds();
+    void addressListGrowsByDistinctAddresses();
+    void failedLoadsShowTheErrorPage();
+    void fullScreenInAndOut();
+
+private:
+    PageServer m_server;
+    QWebEngineProfile *m_profile = nullptr;
+    QMainWindow *m_window = nullptr;
+    QWidget *m_nav = nullptr;
+    QWebEngineView *m_view = nullptr;
+    TLoadStatus *m_status = nullptr;
+    browser::DevToolsChannel *m_channel = nullptr;
+    QStringList m_panel0, m_panel1;
+    bool m_closing = false;
+};
+
+void TestLoadStatus::initTestCase()
+{
+    m_server.pages["/"] = "<html><body>home</body></html>";
+    m_server.pages["/frames"] = "<html><body><iframe name=\"iç'çerçeve\" src=\"/inner\"></iframe></body></html>";
+    m_server.pages["/inner"] = "<html><body>inner</body></html>";
+    m_server.pages["/badframe"] = "<html><body><iframe name=\"kötü\" src=\"/drop\"></iframe></body></html>";
+    m_server.pages["/fullscreen"] =
+        "<html><body style=\"margin:0\"><button id=b style=\"width:100vw;height:100vh\" "
+        "onclick=\"document.documentElement.requestFullscreen()\">tam</button></body></html>";
+    m_profile = new QWebEngineProfile(this);
+    m_window = new QMainWindow;
+    auto *central = new QWidget(m_window);
+    auto *layout = new QVBoxLayout(central);
+    m_nav = new QWidget(central);
+    m_nav->setFixedHeight(41);
+    m_nav->hide();
+    m_view = new QWebEngineView(central);
+    m_view->setPage(new QWebEnginePage(m_profile, m_view));
+    layout->addWidget(m_nav);
+    layout->addWidget(m_view, 1);
+    m_window->setCentralWidget(central);
+    m_window->statusBar()->hide();
+    m_window->resize(900, 600);
+    m_window->showMaximized();
+    m_channel = new browser::DevToolsChannel(m_profile, this);
+    TLoadStatus::Host host;
+    host.window = m_window;
+    host.navControlPnl = m_nav;
+    host.statusBar = m_window->statusBar();
+    host.setPanel = [this](int panel, const QString &text) { (panel == 0 ? m_panel0 : m_panel1).append(text); };
+    host.closing = [this] { return m_closing; };
+    m_status = new TLoadStatus(host, this);
+    m_status->attach(m_view->page(), m_channel);
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TestLoadStatus::texts_data()
+{
+    QTest::addColumn<QString>("actual");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("progress 0.456") << TLoadStatus::ProgressText(0.456) << u"Loading... 46%"_s;
+    QTest::newRow("progress 1") << TLoadStatus::ProgressText(1) << u"Loading... 100%"_s;
+    QTest::newRow("progress 0") << TLoadStatus::ProgressText(0) << u"Loading... 0%"_s;
+    QTest::newRow("main frame, no name") << TLoadStatus::FrameLoadedText(true, {}) << u"main frame loaded : ''"_s;
+    QTest::newRow("other frame with quotes") << TLoadStatus::FrameLoadedText(false, u"a'b''c"_s)
+                                             << u"frame loaded : 'a''b''''c'"_s;
+    QTest::newRow("known error name") << QString::number(TLoadStatus::NetErrorCode(u"net::ERR_CONNECTION_REFUSED"_s))
+                                      << u"-102"_s;
+    QTest::newRow("unknown error name") << QString::number(TLoadStatus::NetErrorCode(u"net::ERR_SOMETHING"_s))
+                                        << u"-2"_s;
+}
+
+void TestLoadStatus::texts()
+{
+    QFETCH(QString, actual);
+    QFETCH(QString, expected);
+    QCOMPARE(actual, expected);
+}
+
+void TestLoadStatus::errorPageText()
+{
+    QCOMPARE(TLoadStatus::ErrorPage(u"http://x/"_s, u"net::ERR_FAILED"_s, -2),
+             u"<html><body bgcolor=\"white\"><h2>Failed to load URL http://x/ with error net::ERR_FAILED (-2).</h2></body></html>"_s);
+    // What comes from outside cannot add markup.
+    QVERIFY(!TLoadStatus::ErrorPage(u"http://x/<script>"_s, u"<b>"_s, -2).contains(u"<script>"_s));
+}
+
+void TestLoadStatus::frameLoadEnds()
+{
+    m_panel0.clear();
+    m_panel1.clear();
+    QVERIFY(load(m_view->page(), m_server.url("/frames")));
+    QTRY_VERIFY(m_panel1.contains(u"main frame loaded : ''"_s));
+    QTRY_VERIFY(m_panel1.contains(u"frame loaded : 'iç''çerçeve'"_s));
+    QVERIFY(m_panel0.contains(u"Loading..."_s));
+    QCOMPARE(m_panel0.last(), u"Finished"_s);
+    QVERIFY(m_panel0.contains(u"Loading... 100%"_s));
+    QVERIFY(m_status->ReloadBtn->isEnabled());
+    QVERIFY(!m_status->StopBtn->isEnabled());
+
+    // While the browsers close, load ends and status texts change nothing; progress still shows.
+    m_closing = true;
+    m_panel0.clear();
+    m_panel1.clear();
+    QVERIFY(load(m_view->page(), m_server.url("/")));
+    QTest::qWait(300);
+    m_closing = false;
+    QVERIFY(m_panel1.isEmpty());
+    QVERIFY(!m_panel0.isEmpty());
+    QVERIFY(std::all_of(m_panel0.begin(), m_panel0.end(), [](const QString &t) { return t.startsWith(u"Loading... "_s); }));
+}
+
+void TestLoadStatus::addressListGrowsByDistinctAddresses()
+{
+    QComboBox *list = m_status->URLCbx;
+    QVERIFY(list->count() > 0);
+    QVERIFY(load(m_view->page(), m_server.url("/a")));
+    const int count = list->count();
+    QCOMPARE(list->currentText(), m_server.url("/a").toString());
+    QVERIFY(load(m_view->page(), m_server.url("/b")));
+    QVERIFY(load(m_view->page(), m_server.url("/a")));
+    m_status->AddURL(m_server.url("/B").toString().replace(u"/B"_s, u"/b"_s).toUpper());
+    QCOMPARE(list->count(), count + 1);
+    QTRY_COMPARE(list->currentText(), m_server.url("/b").toString().toUpper());
+}
+
+void TestLoadStatus::failedLoadsShowTheErrorPage()
+{
+    // The main frame, unreachable.
+    const QUrl dead(u"http://127.0.0.1:%1/"_s.arg(closedPort()));
+    load(m_view->page(), dead);
+    QTRY_VERIFY_WITH_TIMEOUT(html(m_view->page()).contains(u"Failed to load URL"_s), 10000);
+    const QString page = html(m_view->page());
+    QVERIFY2(page.contains(dead.toString()), qPrintable(page));
+    QVERIFY2(page.contains(u"(-102)"_s), qPrintable(page));
+
+    // A sub-frame that fails gets the error page in its place.
+    QVERIFY(load(m_view->page(), m_server.url("/badframe")));
+    // The failed frame's text, read in an isolated world of that frame.
+    auto frameText = std::make_shared<QString>();
+    const auto readFrame = [this, frameText] {
+        browser::DevToolsChannel *channel = m_channel;
+        QWebEnginePage *page = m_view->page();
+        channel->execute(page, u"Page.getFrameTree"_s, {}, [channel, page, frameText](const browser::DevToolsReply &r) {
+            const QJsonArray children = r.result.value(u"frameTree"_s).toObject().value(u"childFrames"_s).toArray();
+            const QString frameId = children.first().toObject().value(u"frame"_s).toObject().value(u"id"_s).toString();
+            channel->execute(page, u"Page.createIsolatedWorld"_s, {{u"frameId"_s, frameId}},
+                             [channel, page, frameText](const browser::DevToolsReply &world) {
+                                 channel->execute(page, u"Runtime.evaluate"_s,
+                                                  {{u"expression"_s, u"document.body ? document.body.innerText : ''"_s},
+                                                   {u"contextId"_s, world.result.value(u"executionContextId"_s)},
+                                                   {u"returnByValue"_s, true}},
+                                                  [frameText](const browser::DevToolsReply &v) {
+                                                      *frameText = v.result.value(u"result"_s)
+                                                                       .toObject()
+                                                                       .value(u"value"_s)
+                                                                       .toString();
+                                                  });
+                             });
+        });
+    };
+    QTRY_VERIFY_WITH_TIMEOUT((readFrame(), QTest::qWait(300), frameText->contains(u"Failed to load URL"_s)), 15000);
+    const QString shownInFrame = *frameText;
+    QVERIFY2(shownInFrame.contains(m_server.url("/drop").toString()), qPrintable(shownInFrame));
+
+    // An aborted load shows no error page.
+    load(m_view->page(), m_server.url("/"));
+    m_view->page()->load(m_server.url("/hang"));
+    QTest::qWait(300);
+    m_view->page()->triggerAction(QWebEnginePage::Stop);
+    QTest::qWait(500);
+    QVERIFY(!html(m_view->page()).contains(u"Failed to load URL"_s));
+}
+
+void TestLoadStatus::fullScreenInAndOut()
+{
+    QVERIFY(load(m_view->page(), m_server.url("/fullscreen")));
+    QTest::qWait(200);
+    QWidget *target = m_view->focusProxy() ? m_view->focusProxy() : m_view;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->isFullScreen(), 10000);
+    QVERIFY(!m_nav->isVisible());
+    QVERIFY(!m_window->statusBar()->isVisible());
+    m_view->page()->runJavaScript(u"document.exitFullscreen()"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isFullScreen(), 10000);
+    QTRY_VERIFY(m_nav->isVisible());
+    QVERIFY(m_window->statusBar()->isVisible());
+    QVERIFY(!m_window->isMaximized());
+}
+
+int main(int argc, char *argv[])
+{
+    std::vector<char *> args = browser::Runtime::prepareProcess(argc, argv);
+    int qtArgc = int(args.size()) - 1;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(qtArgc, args.data());
+    TestLoadStatus test;
+    return QTest::qExec(&test, qtArgc, args.data());
+}
+
+#include "tst_load_status.moc"
