@@ -3,6 +3,7 @@
 #include "browser/DevToolsChannel.h"
 
 #include <QComboBox>
+#include <QJsonArray>
 #include <QHBoxLayout>
 #include <QMainWindow>
 #include <QPushButton>
@@ -165,10 +166,33 @@ void TLoadStatus::Chromium1LoadingStateChange(const QWebEngineLoadingInfo &info)
 void TLoadStatus::Chromium1LoadEnd(bool)
 {
     if (m_host.closing() || !m_page) return;
+    // The sub-frames loaded with the document; the engine reports only the main frame. The protocol's
+    // live events can miss them while the page's session is renewed after a navigation, so the frame
+    // tree is read once the document is complete.
+    if (m_channel) {
+        m_channel->execute(m_page, QStringLiteral("Page.getFrameTree"), {}, [this](const browser::DevToolsReply &r) {
+            if (m_host.closing()) return;
+            std::function<void(const QJsonObject &)> walk = [&](const QJsonObject &node) {
+                for (const QJsonValue &child : node.value(QStringLiteral("childFrames")).toArray()) {
+                    const QJsonObject frame = child.toObject().value(QStringLiteral("frame")).toObject();
+                    ReportSubFrame(frame.value(QStringLiteral("id")).toString(), frame.value(QStringLiteral("name")).toString());
+                    walk(child.toObject());
+                }
+            };
+            walk(r.result.value(QStringLiteral("frameTree")).toObject());
+        });
+    }
     // The main frame's name: what the page calls its window.
     m_page->runJavaScript(QStringLiteral("window.name"), [this, page = m_page](const QVariant &name) {
         if (page && !m_host.closing()) m_host.setPanel(1, FrameLoadedText(true, name.toString()));
     });
+}
+
+void TLoadStatus::ReportSubFrame(const QString &id, const QString &name)
+{
+    if (id.isEmpty() || id == m_mainFrameId || m_reportedFrames.contains(id) || m_host.closing()) return;
+    m_reportedFrames.insert(id);
+    m_host.setPanel(1, FrameLoadedText(false, name));
 }
 
 void TLoadStatus::Chromium1LoadError(const QUrl &failedUrl, int errorCode, const QString &errorText)
@@ -204,11 +228,16 @@ void TLoadStatus::FrameEvent(const QString &method, const QJsonObject &params)
         const QJsonObject frame = params.value(QStringLiteral("frame")).toObject();
         const QString id = frame.value(QStringLiteral("id")).toString();
         m_frameNames.insert(id, frame.value(QStringLiteral("name")).toString());
-        if (!frame.contains(QStringLiteral("parentId"))) m_mainFrameId = id;
+        if (!frame.contains(QStringLiteral("parentId"))) {
+            m_mainFrameId = id;
+            m_reportedFrames.clear(); // a new document
+        } else {
+            m_reportedFrames.remove(id); // the frame loads anew
+        }
     } else if (method == QLatin1String("Page.frameStoppedLoading")) {
         // The main frame's end comes from the engine itself.
         const QString id = params.value(QStringLiteral("frameId")).toString();
-        if (id != m_mainFrameId && !m_host.closing()) m_host.setPanel(1, FrameLoadedText(false, m_frameNames.value(id)));
+        ReportSubFrame(id, m_frameNames.value(id));
     } else if (method == QLatin1String("Network.requestWillBeSent")) {
         if (params.value(QStringLiteral("type")).toString() == QLatin1String("Document"))
             m_requests.insert(params.value(QStringLiteral("requestId")).toString(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
@@ -79,5 +80,7 @@ private:
     browser::DevToolsChannel *m_channel = nullptr;
     QString m_mainFrameId;
     QHash<QString, QString> m_frameNames;             // frame id -> name
+    QSet<QString> m_reportedFrames;                   // sub-frames whose load end was shown, this document
+    void ReportSubFrame(const QString &id, const QString &name);
     QHash<QString, QPair<QString, QString>> m_requests; // document request id -> frame id, address
 };

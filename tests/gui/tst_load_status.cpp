@@ -83,6 +83,7 @@ class TestLoadStatus : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void texts_data();
     void texts();
     void errorPageText();
@@ -137,6 +138,14 @@ void TestLoadStatus::initTestCase()
     m_status = new TLoadStatus(host, this);
     m_status->attach(m_view->page(), m_channel);
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TestLoadStatus::cleanupTestCase()
+{
+    // Pages and the channel go before their profile.
+    delete m_status;
+    delete m_channel;
+    delete m_window;
 }
 
 void TestLoadStatus::texts_data()
