@@ -37,9 +37,7 @@ QString DownloadFiles::FreePath(const QString &path)
 QString DownloadFiles::SuggestedName(const QWebEngineDownloadRequest *download)
 {
     const QString name = download->suggestedFileName();
-    const QString fromUrl = download->url().fileName();
-    if (name == QLatin1String("download") && !fromUrl.startsWith(QLatin1String("download"))) return QString();
-    return name;
+    return name == QLatin1String("qwe_download") ? QString() : name;
 }
 
 QString DownloadFiles::FullPath(const QWebEngineDownloadRequest *download)
@@ -87,13 +85,17 @@ bool DownloadFiles::IsExecutableContent(const QString &path)
         QStringLiteral("command"),  QStringLiteral("elf"),     QStringLiteral("out"),  QStringLiteral("ko")};
     if (dangerousSuffixes.contains(info.suffix().toLower())) return true;
     // A program or script under a harmless-looking name is found by its content.
-    static const QStringList dangerousTypes{
-        QStringLiteral("application/x-executable"),   QStringLiteral("application/x-sharedlib"),
-        QStringLiteral("application/x-shellscript"),  QStringLiteral("application/x-desktop"),
-        QStringLiteral("application/x-ms-dos-executable"), QStringLiteral("application/x-java-archive"),
-        QStringLiteral("application/vnd.debian.binary-package"), QStringLiteral("application/x-rpm"),
-        QStringLiteral("text/x-python"),              QStringLiteral("application/x-perl"),
-        QStringLiteral("application/x-msi")};
+    static const QStringList dangerousTypes{QStringLiteral("application/x-executable"),
+                                            QStringLiteral("application/x-sharedlib"),
+                                            QStringLiteral("application/x-shellscript"),
+                                            QStringLiteral("application/x-desktop"),
+                                            QStringLiteral("application/x-ms-dos-executable"),
+                                            QStringLiteral("application/x-java-archive"),
+                                            QStringLiteral("application/vnd.debian.binary-package"),
+                                            QStringLiteral("application/x-rpm"),
+                                            QStringLiteral("text/x-python"),
+                                            QStringLiteral("application/x-perl"),
+                                            QStringLiteral("application/x-msi")};
     const QMimeType type = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchContent);
     for (const QString &dangerous : dangerousTypes)
         if (type.inherits(dangerous)) return true;

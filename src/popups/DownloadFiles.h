@@ -16,7 +16,8 @@ public:
     // download never replaces a file.
     static QString FreePath(const QString &path);
 
-    // The engine falls back to "download" when neither the address nor the server gives a name.
+    // The suggested name, empty when neither the address nor the server gave one (the engine puts in a
+    // placeholder of its own then).
     static QString SuggestedName(const QWebEngineDownloadRequest *download);
     static QString FullPath(const QWebEngineDownloadRequest *download);
     // The progress text of the download's state; empty for a state that shows nothing.

@@ -25,7 +25,8 @@ void TDownloads::Chromium1BeforeDownload(QWebEngineDownloadRequest *download)
         return;
     }
     const QString folder = DownloadFiles::PathToMyDocuments();
-    const QString proposed = DownloadFiles::FreePath(DownloadFiles::TargetPath(folder, DownloadFiles::SuggestedName(download)));
+    const QString proposed =
+        DownloadFiles::FreePath(DownloadFiles::TargetPath(folder, DownloadFiles::SuggestedName(download)));
 
     QFileDialog dialog(m_host->HostWindow());
     m_dialog = &dialog;

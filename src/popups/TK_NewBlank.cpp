@@ -227,7 +227,8 @@ void TK_NewBlank::ReloadBtnClick()
 
 void TK_NewBlank::Chromium1BeforeDownload(QWebEngineDownloadRequest *download)
 {
-    if (!Chromium1 || download->page() != Chromium1 || download->state() != QWebEngineDownloadRequest::DownloadRequested)
+    if (!Chromium1 || download->page() != Chromium1 ||
+        download->state() != QWebEngineDownloadRequest::DownloadRequested)
         return;
     const QString folder = DownloadFiles::PathToMyDocuments();
     const QString name = DownloadFiles::SuggestedName(download);

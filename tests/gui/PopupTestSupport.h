@@ -21,8 +21,9 @@ public:
     struct Reply {
         QByteArray body;
         QByteArray contentType = QByteArrayLiteral("text/html; charset=utf-8");
-        QByteArray disposition; // Content-Disposition, when set
-        bool knownLength = true; // false: no Content-Length, the body comes in two parts
+        QByteArray disposition;  // Content-Disposition, when set
+        bool knownLength = true; // false: no Content-Length
+        // The body comes in two parts, so that a download is seen in progress.
     };
     QHash<QByteArray, Reply> replies;
 
@@ -43,11 +44,6 @@ public:
                     if (!reply.disposition.isEmpty()) head += "Content-Disposition: " + reply.disposition + "\r\n";
                     if (reply.knownLength) head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
                     s->write(head + "\r\n");
-                    if (reply.knownLength) {
-                        s->write(reply.body);
-                        s->disconnectFromHost();
-                        return;
-                    }
                     const qsizetype half = reply.body.size() / 2;
                     s->write(reply.body.left(half));
                     QTimer::singleShot(300, s, [s, rest = reply.body.mid(half)] {

@@ -52,11 +52,14 @@ void TestPopups::initTestCase()
     m_server.replies.insert("/target", PopupTestServer::html("<title>Hedef</title><p>target page</p>"));
     m_server.replies.insert("/_showfile.php", PopupTestServer::html("<title>file</title><p>file page</p>"));
     m_server.replies.insert("/link-target", PopupTestServer::html(fullPageLink("/target", "_blank")));
-    m_server.replies.insert("/link-showfile", PopupTestServer::html(fullPageLink("/_showfile.php?file=bilgi.txt", "_blank")));
+    m_server.replies.insert("/link-showfile",
+                            PopupTestServer::html(fullPageLink("/_showfile.php?file=bilgi.txt", "_blank")));
     m_server.replies.insert("/link", PopupTestServer::html(fullPageLink("/target")));
     m_server.replies.insert("/open", PopupTestServer::html(fullPageButton("window.open('/target')")));
-    m_server.replies.insert("/open-features", PopupTestServer::html(fullPageButton("window.open('/target', '', 'width=300,height=200')")));
-    m_server.replies.insert("/open-narrow", PopupTestServer::html(fullPageButton("window.open('/target', '', 'width=50,height=150')")));
+    m_server.replies.insert(
+        "/open-features", PopupTestServer::html(fullPageButton("window.open('/target', '', 'width=300,height=200')")));
+    m_server.replies.insert("/open-narrow",
+                            PopupTestServer::html(fullPageButton("window.open('/target', '', 'width=50,height=150')")));
 }
 
 void TestPopups::init()
@@ -166,18 +169,19 @@ void TestPopups::sizes_data()
     QTest::addColumn<QByteArray>("opener"); // the page in the child that opens the measured window; empty: none
     QTest::addColumn<QByteArray>("path");
     QTest::addColumn<bool>("navigationBar");
-    QTest::addColumn<QSize>("outer");      // the window's outer size, when it is given
+    QTest::addColumn<QSize>("outer");       // the window's outer size, when it is given
     QTest::addColumn<QSize>("browserArea"); // otherwise the browser's size
     QTest::addColumn<QString>("title");
 
     // The stand-in main window is 1000 x 700: three quarters are 750 x 525.
-    QTest::newRow("ordinary page") << QByteArray() << QByteArray("/target") << true << QSize(750, 525) << QSize() << "Hedef";
+    QTest::newRow("ordinary page") << QByteArray() << QByteArray("/target") << true << QSize(750, 525) << QSize()
+                                   << "Hedef";
     QTest::newRow("file-showing address")
         << QByteArray() << QByteArray("/_showfile.php?file=bilgi.txt") << false << QSize() << QSize(352, 256) << "file";
     QTest::newRow("requested size") << QByteArray("/open-features") << QByteArray() << false << QSize()
                                     << QSize(300, 200) << "Hedef";
-    QTest::newRow("requested width of 50") << QByteArray("/open-narrow") << QByteArray() << false << QSize()
-                                           << QSize(100, 150) << "Hedef";
+    QTest::newRow("requested width of 50")
+        << QByteArray("/open-narrow") << QByteArray() << false << QSize() << QSize(100, 150) << "Hedef";
 }
 
 void TestPopups::sizes()
