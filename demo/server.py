@@ -38,6 +38,7 @@ PAGES = {
     "/frames": "frames.html",
     "/frames/inner": "frame-inner.html",
     "/title": "title.html",
+    "/open": "open.html",
 }
 TYPES = {
     ".html": "text/html; charset=utf-8",

@@ -9,6 +9,9 @@
 #include "notify/AsNotify.h"
 #include "platform/HotKey.h"
 #include "platform/SessionEnd.h"
+#include "popups/LoadStatus.h"
+#include "popups/TDownloads.h"
+#include "popups/TPopupRouter.h"
 #include "prompts/CertificatePrompts.h"
 #include "prompts/FileDialogs.h"
 #include "prompts/MediaPrompts.h"
@@ -68,6 +71,16 @@ TFrmMain::TFrmMain(browser::Runtime *runtime, QWidget *parent) : QMainWindow(par
     statusBar()->setFixedHeight(19);
     statusBar()->setVisible(false);
 
+    TLoadStatus::Host statusHost;
+    statusHost.window = this;
+    statusHost.navControlPnl = NavControlPnl;
+    statusHost.statusBar = statusBar();
+    statusHost.setPanel = [this](int panel, const QString &text) {
+        if (panel >= 0 && panel < 5) m_statusPanels[size_t(panel)]->setText(text);
+    };
+    statusHost.closing = [this] { return FClosing; };
+    m_loadStatus = new TLoadStatus(statusHost, this);
+
     m_asNotify1 = new TAsNotify(this);
     m_asNotify1->setNotifyWidth(250);
     m_asNotify1->setNotifyHeight(150);
@@ -83,6 +96,8 @@ TFrmMain::TFrmMain(browser::Runtime *runtime, QWidget *parent) : QMainWindow(par
     m_certificatePrompts->loadCertificateFolder(TCertificatePrompts::defaultCertificateFolder());
 
     m_fileDialogs = new TFileDialogs(this, this);
+    m_downloads = new TDownloads(this, this);
+    m_router = new TPopupRouter(this, this);
 
     m_chromium1 = new browser::Browser(m_runtime->profile(), this);
     connect(m_chromium1, &browser::Browser::afterCreated, this, &TFrmMain::Chromium1AfterCreated);
@@ -187,12 +202,19 @@ void TFrmMain::Chromium1AfterCreated(QWebEnginePage *page)
     m_mediaPrompts->attach(page);
     m_certificatePrompts->attach(page);
     m_fileDialogs->attach(page);
+    if (m_chromium1->isSameBrowser(page)) {
+        // Sub-frame load ends and failures come through the DevTools channel.
+        m_loadStatus->attach(page, m_runtime->devTools());
+        m_downloads->attachMainPage(page);
+    }
     if (m_chromium1->isSameBrowser(page))
         QMetaObject::invokeMethod(this, &TFrmMain::BrowserCreatedMsg, Qt::QueuedConnection);
 }
 
 void TFrmMain::BrowserCreatedMsg()
 {
+    // The first spare child window is made here, once the browser exists.
+    if (QWebEnginePage *page = m_chromium1->mainPage()) m_router->attachMainPage(page);
     if (QWebEnginePage *page = m_chromium1->mainPage())
         connect(page, &QWebEnginePage::titleChanged, this, &TFrmMain::Chromium1TitleChange);
     NavControlPnl->setEnabled(true);
@@ -347,6 +369,36 @@ void TFrmMain::Chromium1TitleChange()
 {
     const QString caption = QStringLiteral("Velmora Alarm s") + Surum;
     if (windowTitle() != caption) setWindowTitle(caption);
+}
+
+QWebEngineProfile *TFrmMain::HostProfile() const
+{
+    return m_runtime->profile();
+}
+
+void TFrmMain::HostCloseAgain()
+{
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TFrmMain::AdoptPage(browser::BrowserPage *page)
+{
+    // A page of the main component in a plain window of its own: its console messages, prompts and
+    // file choosers are the main browser's.
+    m_chromium1->adoptPage(page);
+    m_mediaPrompts->attach(page);
+    m_certificatePrompts->attach(page);
+    m_fileDialogs->attach(page);
+}
+
+int TFrmMain::GetPopupChildCount() const
+{
+    return m_router->GetPopupChildCount();
+}
+
+void TFrmMain::ClosePopupChildren()
+{
+    m_router->ClosePopupChildren();
 }
 
 void TFrmMain::ReleaseBrowsers()

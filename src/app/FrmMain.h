@@ -2,6 +2,7 @@
 
 #include "app/MainTray.h"
 #include "notify/NotifyBridge.h"
+#include "popups/IPopupHost.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -15,6 +16,7 @@ class QWebEnginePage;
 
 namespace browser {
 class Browser;
+class BrowserPage;
 class Runtime;
 } // namespace browser
 namespace platform {
@@ -25,13 +27,16 @@ class QToolButton;
 class TCertificatePrompts;
 class TMediaPrompts;
 class TFileDialogs;
+class TLoadStatus;
+class TPopupRouter;
+class TDownloads;
 
 // Set once the user (or the end of the session) has asked the program to end; never cleared.
 extern bool ProgramCloseRequested;
 
 // The main window: hosts the web application, owns the notification pop-ups, hides on close, and
 // ends the program in order once ProgramCloseRequested is set.
-class TFrmMain : public QMainWindow, public INotifyHost, public ITrayHost {
+class TFrmMain : public QMainWindow, public INotifyHost, public ITrayHost, public IPopupHost {
     Q_OBJECT
 public:
     explicit TFrmMain(browser::Runtime *runtime, QWidget *parent = nullptr);
@@ -48,7 +53,20 @@ public:
 
     void DskNotify(const QString &ATitle, const QString &AMessage, const QString &AId, int ATime);
     void DskSoundPlay();
-    void ShowStatusText(const QString &text);
+    void ShowStatusText(const QString &text) override;
+
+    // IPopupHost
+    QWidget *HostWindow() override { return this; }
+    QSize HostClientSize() const override { return size(); }
+    QWebEngineProfile *HostProfile() const override;
+    bool HostClosing() const override { return FClosing; }
+    bool HostClosingChildren() const override { return FClosingChildren; }
+    void HostCloseAgain() override;
+    void AdoptPage(browser::BrowserPage *page) override;
+
+    TPopupRouter *PopupRouter() const { return m_router; }
+    TDownloads *Downloads() const { return m_downloads; }
+    TLoadStatus *LoadStatus() const { return m_loadStatus; }
 
     // Frees the browsers at once (after the event loop, before the web engine's profile goes).
     void ReleaseBrowsers();
@@ -103,8 +121,8 @@ private:
     void CreateCaptionButtons();
 
     // Hooks for the windows that later parts of the program open.
-    int GetPopupChildCount() const { return 0; }
-    void ClosePopupChildren() {}
+    int GetPopupChildCount() const;
+    void ClosePopupChildren();
     bool DevToolsVisible() const { return false; }
     void CloseDevToolsPanel() {}
 
@@ -120,6 +138,9 @@ private:
     TMediaPrompts *m_mediaPrompts = nullptr;
     TCertificatePrompts *m_certificatePrompts = nullptr;
     TFileDialogs *m_fileDialogs = nullptr;
+    TLoadStatus *m_loadStatus = nullptr;
+    TPopupRouter *m_router = nullptr;
+    TDownloads *m_downloads = nullptr;
     std::array<QLabel *, 5> m_statusPanels{};
     QUrl m_defaultUrl;
     bool m_waitingForPopups = false;

@@ -205,6 +205,9 @@ void DevToolsChannel::send(const QString &sessionId, const QString &method, cons
         p.callback(errorReply(ErrorTimeout, QStringLiteral("No reply to %1 in time").arg(method)));
     });
     pending.timer->start(timeoutMs);
+    pending.method = method;
+    pending.params = params;
+    pending.timeoutMs = timeoutMs;
     m_pending.insert(id, pending);
 
     QJsonObject message{
@@ -330,6 +333,17 @@ void DevToolsChannel::onRelay(const QByteArray &json)
         DevToolsReply reply;
         if (message.contains(QStringLiteral("error"))) {
             const QJsonObject error = message.value(QStringLiteral("error")).toObject();
+            // The page's target was replaced (a navigation) before the detach event reached us: the
+            // command goes again, through a new session.
+            if (p.forPage && p.page && !p.retried && error.value(QStringLiteral("code")).toInt() == -32602 &&
+                error.value(QStringLiteral("message")).toString().contains(QLatin1String("session"))) {
+                const QString stale = message.value(QStringLiteral("sessionId")).toString();
+                Session *session = sessionFor(p.page);
+                if (stale.isEmpty() || session->sessionId == stale) session->sessionId.clear();
+                session->waiting.append({p.method, p.params, p.callback, p.timeoutMs});
+                if (m_ready && !session->attaching) attach(*session);
+                return;
+            }
             reply.errorCode = error.value(QStringLiteral("code")).toInt();
             reply.errorMessage = error.value(QStringLiteral("message")).toString();
         } else {

@@ -60,6 +60,10 @@ private:
         QPointer<QWebEnginePage> page;
         bool forPage = false;
         QTimer *timer = nullptr;
+        QString method;
+        QJsonObject params;
+        int timeoutMs = 0;
+        bool retried = false;
     };
     struct Queued {
         QString method;

@@ -3,8 +3,8 @@
 #include "browser/DevToolsChannel.h"
 
 #include <QComboBox>
-#include <QJsonArray>
 #include <QHBoxLayout>
+#include <QJsonArray>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QStatusBar>
@@ -18,11 +18,19 @@ namespace {
 
 // Addresses to try the browser with that work here: the bundled demo's pages and the engine's own.
 const char *const TestAddresses[] = {
-    "http://127.0.0.1:8765/",        "http://127.0.0.1:8765/operator/live", "http://127.0.0.1:8765/frames",
-    "http://127.0.0.1:8765/title",   "http://127.0.0.1:8765/_showfile.php?file=fatura-1042.pdf",
-    "chrome://qt",                   "chrome://gpu",                        "chrome://sandbox",
-    "chrome://media-internals",      "chrome://webrtc-internals",           "chrome://accessibility",
-    "chrome://process-internals",    "chrome://dino",
+    "http://127.0.0.1:8765/",
+    "http://127.0.0.1:8765/operator/live",
+    "http://127.0.0.1:8765/frames",
+    "http://127.0.0.1:8765/title",
+    "http://127.0.0.1:8765/_showfile.php?file=fatura-1042.pdf",
+    "chrome://qt",
+    "chrome://gpu",
+    "chrome://sandbox",
+    "chrome://media-internals",
+    "chrome://webrtc-internals",
+    "chrome://accessibility",
+    "chrome://process-internals",
+    "chrome://dino",
 };
 
 QPushButton *navButton(QWidget *parent, const QString &glyph, const QString &tip, int x)
@@ -66,7 +74,8 @@ void TLoadStatus::BuildNavigationBar()
     URLCbx = new QComboBox(URLEditPnl);
     URLCbx->setEditable(true);
     URLCbx->setInsertPolicy(QComboBox::NoInsert);
-    for (const char *address : TestAddresses) URLCbx->addItem(QString::fromLatin1(address));
+    for (const char *address : TestAddresses)
+        URLCbx->addItem(QString::fromLatin1(address));
     URLCbx->setCurrentIndex(0);
     urlLayout->addWidget(URLCbx);
     layout->addWidget(URLEditPnl, 1);
@@ -77,12 +86,18 @@ void TLoadStatus::BuildNavigationBar()
     ConfigBtn = navButton(ConfigPnl, QStringLiteral("≡"), QStringLiteral("Tools"), 40);
     layout->addWidget(ConfigPnl);
 
-    connect(BackBtn, &QPushButton::clicked, this, [this] { if (m_page) m_page->triggerAction(QWebEnginePage::Back); });
-    connect(ForwardBtn, &QPushButton::clicked, this,
-            [this] { if (m_page) m_page->triggerAction(QWebEnginePage::Forward); });
-    connect(ReloadBtn, &QPushButton::clicked, this,
-            [this] { if (m_page) m_page->triggerAction(QWebEnginePage::Reload); });
-    connect(StopBtn, &QPushButton::clicked, this, [this] { if (m_page) m_page->triggerAction(QWebEnginePage::Stop); });
+    connect(BackBtn, &QPushButton::clicked, this, [this] {
+        if (m_page) m_page->triggerAction(QWebEnginePage::Back);
+    });
+    connect(ForwardBtn, &QPushButton::clicked, this, [this] {
+        if (m_page) m_page->triggerAction(QWebEnginePage::Forward);
+    });
+    connect(ReloadBtn, &QPushButton::clicked, this, [this] {
+        if (m_page) m_page->triggerAction(QWebEnginePage::Reload);
+    });
+    connect(StopBtn, &QPushButton::clicked, this, [this] {
+        if (m_page) m_page->triggerAction(QWebEnginePage::Stop);
+    });
     const auto go = [this] {
         if (m_page && !URLCbx->currentText().trimmed().isEmpty())
             m_page->load(QUrl::fromUserInput(URLCbx->currentText().trimmed()));
@@ -96,11 +111,13 @@ void TLoadStatus::attach(QWebEnginePage *page, browser::DevToolsChannel *channel
     m_page = page;
     m_channel = channel;
     if (channel) {
-        channel->subscribe(page, this, [this](const QString &method, const QJsonObject &params) { FrameEvent(method, params); });
+        channel->subscribe(page, this,
+                           [this](const QString &method, const QJsonObject &params) { FrameEvent(method, params); });
         channel->execute(page, QStringLiteral("Page.enable"), {}, [](const browser::DevToolsReply &) {});
         channel->execute(page, QStringLiteral("Network.enable"), {}, [](const browser::DevToolsReply &) {});
         channel->execute(page, QStringLiteral("Page.getFrameTree"), {}, [this](const browser::DevToolsReply &r) {
-            const QJsonObject frame = r.result.value(QStringLiteral("frameTree")).toObject().value(QStringLiteral("frame")).toObject();
+            const QJsonObject frame =
+                r.result.value(QStringLiteral("frameTree")).toObject().value(QStringLiteral("frame")).toObject();
             if (!frame.isEmpty()) m_mainFrameId = frame.value(QStringLiteral("id")).toString();
         });
     }
@@ -158,7 +175,8 @@ void TLoadStatus::Chromium1LoadingStateChange(const QWebEngineLoadingInfo &info)
     m_host.setPanel(0, isLoading ? QStringLiteral("Loading...") : QStringLiteral("Finished"));
     ReloadBtn->setEnabled(!isLoading);
     StopBtn->setEnabled(isLoading);
-    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) Chromium1LoadEnd(true);
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+        Chromium1LoadEnd(true);
     else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
         Chromium1LoadError(info.url(), info.errorCode() > 0 ? -info.errorCode() : info.errorCode(), info.errorString());
 }
@@ -175,7 +193,8 @@ void TLoadStatus::Chromium1LoadEnd(bool)
             std::function<void(const QJsonObject &)> walk = [&](const QJsonObject &node) {
                 for (const QJsonValue &child : node.value(QStringLiteral("childFrames")).toArray()) {
                     const QJsonObject frame = child.toObject().value(QStringLiteral("frame")).toObject();
-                    ReportSubFrame(frame.value(QStringLiteral("id")).toString(), frame.value(QStringLiteral("name")).toString());
+                    ReportSubFrame(frame.value(QStringLiteral("id")).toString(),
+                                   frame.value(QStringLiteral("name")).toString());
                     walk(child.toObject());
                 }
             };
@@ -204,18 +223,30 @@ void TLoadStatus::Chromium1LoadError(const QUrl &failedUrl, int errorCode, const
 int TLoadStatus::NetErrorCode(const QString &errorText)
 {
     static const QHash<QString, int> codes = {
-        {QStringLiteral("ERR_ABORTED"), -3},           {QStringLiteral("ERR_FILE_NOT_FOUND"), -6},
-        {QStringLiteral("ERR_TIMED_OUT"), -7},         {QStringLiteral("ERR_ACCESS_DENIED"), -10},
-        {QStringLiteral("ERR_BLOCKED_BY_CLIENT"), -20}, {QStringLiteral("ERR_BLOCKED_BY_RESPONSE"), -27},
-        {QStringLiteral("ERR_CONNECTION_CLOSED"), -100}, {QStringLiteral("ERR_CONNECTION_RESET"), -101},
-        {QStringLiteral("ERR_CONNECTION_REFUSED"), -102}, {QStringLiteral("ERR_CONNECTION_ABORTED"), -103},
-        {QStringLiteral("ERR_CONNECTION_FAILED"), -104}, {QStringLiteral("ERR_NAME_NOT_RESOLVED"), -105},
-        {QStringLiteral("ERR_INTERNET_DISCONNECTED"), -106}, {QStringLiteral("ERR_ADDRESS_UNREACHABLE"), -109},
-        {QStringLiteral("ERR_CONNECTION_TIMED_OUT"), -118}, {QStringLiteral("ERR_CERT_COMMON_NAME_INVALID"), -200},
-        {QStringLiteral("ERR_CERT_DATE_INVALID"), -201}, {QStringLiteral("ERR_CERT_AUTHORITY_INVALID"), -202},
-        {QStringLiteral("ERR_INVALID_URL"), -300},     {QStringLiteral("ERR_DISALLOWED_URL_SCHEME"), -301},
-        {QStringLiteral("ERR_UNKNOWN_URL_SCHEME"), -302}, {QStringLiteral("ERR_TOO_MANY_REDIRECTS"), -310},
-        {QStringLiteral("ERR_EMPTY_RESPONSE"), -324},  {QStringLiteral("ERR_INVALID_RESPONSE"), -320},
+        {QStringLiteral("ERR_ABORTED"), -3},
+        {QStringLiteral("ERR_FILE_NOT_FOUND"), -6},
+        {QStringLiteral("ERR_TIMED_OUT"), -7},
+        {QStringLiteral("ERR_ACCESS_DENIED"), -10},
+        {QStringLiteral("ERR_BLOCKED_BY_CLIENT"), -20},
+        {QStringLiteral("ERR_BLOCKED_BY_RESPONSE"), -27},
+        {QStringLiteral("ERR_CONNECTION_CLOSED"), -100},
+        {QStringLiteral("ERR_CONNECTION_RESET"), -101},
+        {QStringLiteral("ERR_CONNECTION_REFUSED"), -102},
+        {QStringLiteral("ERR_CONNECTION_ABORTED"), -103},
+        {QStringLiteral("ERR_CONNECTION_FAILED"), -104},
+        {QStringLiteral("ERR_NAME_NOT_RESOLVED"), -105},
+        {QStringLiteral("ERR_INTERNET_DISCONNECTED"), -106},
+        {QStringLiteral("ERR_ADDRESS_UNREACHABLE"), -109},
+        {QStringLiteral("ERR_CONNECTION_TIMED_OUT"), -118},
+        {QStringLiteral("ERR_CERT_COMMON_NAME_INVALID"), -200},
+        {QStringLiteral("ERR_CERT_DATE_INVALID"), -201},
+        {QStringLiteral("ERR_CERT_AUTHORITY_INVALID"), -202},
+        {QStringLiteral("ERR_INVALID_URL"), -300},
+        {QStringLiteral("ERR_DISALLOWED_URL_SCHEME"), -301},
+        {QStringLiteral("ERR_UNKNOWN_URL_SCHEME"), -302},
+        {QStringLiteral("ERR_TOO_MANY_REDIRECTS"), -310},
+        {QStringLiteral("ERR_EMPTY_RESPONSE"), -324},
+        {QStringLiteral("ERR_INVALID_RESPONSE"), -320},
     };
     QString name = errorText.trimmed();
     if (name.startsWith(QLatin1String("net::"))) name = name.mid(5);
@@ -240,9 +271,10 @@ void TLoadStatus::FrameEvent(const QString &method, const QJsonObject &params)
         ReportSubFrame(id, m_frameNames.value(id));
     } else if (method == QLatin1String("Network.requestWillBeSent")) {
         if (params.value(QStringLiteral("type")).toString() == QLatin1String("Document"))
-            m_requests.insert(params.value(QStringLiteral("requestId")).toString(),
-                              {params.value(QStringLiteral("frameId")).toString(),
-                               params.value(QStringLiteral("request")).toObject().value(QStringLiteral("url")).toString()});
+            m_requests.insert(
+                params.value(QStringLiteral("requestId")).toString(),
+                {params.value(QStringLiteral("frameId")).toString(),
+                 params.value(QStringLiteral("request")).toObject().value(QStringLiteral("url")).toString()});
     } else if (method == QLatin1String("Network.loadingFinished")) {
         m_requests.remove(params.value(QStringLiteral("requestId")).toString());
     } else if (method == QLatin1String("Network.loadingFailed")) {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QHash>
-#include <QSet>
 #include <QJsonObject>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -79,8 +79,8 @@ private:
     QPointer<QWebEnginePage> m_page;
     browser::DevToolsChannel *m_channel = nullptr;
     QString m_mainFrameId;
-    QHash<QString, QString> m_frameNames;             // frame id -> name
-    QSet<QString> m_reportedFrames;                   // sub-frames whose load end was shown, this document
+    QHash<QString, QString> m_frameNames; // frame id -> name
+    QSet<QString> m_reportedFrames;       // sub-frames whose load end was shown, this document
     void ReportSubFrame(const QString &id, const QString &name);
     QHash<QString, QPair<QString, QString>> m_requests; // document request id -> frame id, address
 };

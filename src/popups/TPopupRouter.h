@@ -6,7 +6,7 @@
 class IPopupHost;
 class QWebEngineNewWindowRequest;
 class QWebEnginePage;
-class TK_NewBlank;
+#include "popups/TK_NewBlank.h"
 
 // The main browser's requests for new windows: an ordinary page in a child window at three quarters
 // of the main window, the file-showing address in a small one, everything else in a plain window of

@@ -6,21 +6,21 @@
 
 #include <QApplication>
 
-#include <memory>
-#include <optional>
-#include <QJsonArray>
-#include <QSignalSpy>
-#include <QVBoxLayout>
 #include <QComboBox>
+#include <QJsonArray>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <memory>
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -46,13 +46,17 @@ public:
                     }
                     const QByteArray body = pages.value(path, "<html><body>?</body></html>");
                     s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
-                             "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                             "Content-Length: " +
+                             QByteArray::number(body.size()) + "\r\n\r\n" + body);
                     s->disconnectFromHost();
                 });
             }
         });
     }
-    QUrl url(const char *path) const { return QUrl(u"http://127.0.0.1:%1%2"_s.arg(serverPort()).arg(QLatin1String(path))); }
+    QUrl url(const char *path) const
+    {
+        return QUrl(u"http://127.0.0.1:%1%2"_s.arg(serverPort()).arg(QLatin1String(path)));
+    }
 };
 
 int closedPort()
@@ -156,8 +160,8 @@ void TestLoadStatus::texts_data()
     QTest::newRow("progress 1") << TLoadStatus::ProgressText(1) << u"Loading... 100%"_s;
     QTest::newRow("progress 0") << TLoadStatus::ProgressText(0) << u"Loading... 0%"_s;
     QTest::newRow("main frame, no name") << TLoadStatus::FrameLoadedText(true, {}) << u"main frame loaded : ''"_s;
-    QTest::newRow("other frame with quotes") << TLoadStatus::FrameLoadedText(false, u"a'b''c"_s)
-                                             << u"frame loaded : 'a''b''''c'"_s;
+    QTest::newRow("other frame with quotes")
+        << TLoadStatus::FrameLoadedText(false, u"a'b''c"_s) << u"frame loaded : 'a''b''''c'"_s;
     QTest::newRow("known error name") << QString::number(TLoadStatus::NetErrorCode(u"net::ERR_CONNECTION_REFUSED"_s))
                                       << u"-102"_s;
     QTest::newRow("unknown error name") << QString::number(TLoadStatus::NetErrorCode(u"net::ERR_SOMETHING"_s))
@@ -173,8 +177,9 @@ void TestLoadStatus::texts()
 
 void TestLoadStatus::errorPageText()
 {
-    QCOMPARE(TLoadStatus::ErrorPage(u"http://x/"_s, u"net::ERR_FAILED"_s, -2),
-             u"<html><body bgcolor=\"white\"><h2>Failed to load URL http://x/ with error net::ERR_FAILED (-2).</h2></body></html>"_s);
+    QCOMPARE(
+        TLoadStatus::ErrorPage(u"http://x/"_s, u"net::ERR_FAILED"_s, -2),
+        u"<html><body bgcolor=\"white\"><h2>Failed to load URL http://x/ with error net::ERR_FAILED (-2).</h2></body></html>"_s);
     // What comes from outside cannot add markup.
     QVERIFY(!TLoadStatus::ErrorPage(u"http://x/<script>"_s, u"<b>"_s, -2).contains(u"<script>"_s));
 }
@@ -201,7 +206,8 @@ void TestLoadStatus::frameLoadEnds()
     m_closing = false;
     QVERIFY(m_panel1.isEmpty());
     QVERIFY(!m_panel0.isEmpty());
-    QVERIFY(std::all_of(m_panel0.begin(), m_panel0.end(), [](const QString &t) { return t.startsWith(u"Loading... "_s); }));
+    QVERIFY(
+        std::all_of(m_panel0.begin(), m_panel0.end(), [](const QString &t) { return t.startsWith(u"Loading... "_s); }));
 }
 
 void TestLoadStatus::addressListGrowsByDistinctAddresses()
@@ -240,16 +246,15 @@ void TestLoadStatus::failedLoadsShowTheErrorPage()
             const QString frameId = children.first().toObject().value(u"frame"_s).toObject().value(u"id"_s).toString();
             channel->execute(page, u"Page.createIsolatedWorld"_s, {{u"frameId"_s, frameId}},
                              [channel, page, frameText](const browser::DevToolsReply &world) {
-                                 channel->execute(page, u"Runtime.evaluate"_s,
-                                                  {{u"expression"_s, u"document.body ? document.body.innerText : ''"_s},
-                                                   {u"contextId"_s, world.result.value(u"executionContextId"_s)},
-                                                   {u"returnByValue"_s, true}},
-                                                  [frameText](const browser::DevToolsReply &v) {
-                                                      *frameText = v.result.value(u"result"_s)
-                                                                       .toObject()
-                                                                       .value(u"value"_s)
-                                                                       .toString();
-                                                  });
+                                 channel->execute(
+                                     page, u"Runtime.evaluate"_s,
+                                     {{u"expression"_s, u"document.body ? document.body.innerText : ''"_s},
+                                      {u"contextId"_s, world.result.value(u"executionContextId"_s)},
+                                      {u"returnByValue"_s, true}},
+                                     [frameText](const browser::DevToolsReply &v) {
+                                         *frameText =
+                                             v.result.value(u"result"_s).toObject().value(u"value"_s).toString();
+                                     });
                              });
         });
     };
