@@ -386,6 +386,10 @@ void TFrmMain::AdoptPage(browser::BrowserPage *page)
     // A page of the main component in a plain window of its own: its console messages, prompts and
     // file choosers are the main browser's.
     m_chromium1->adoptPage(page);
+    // Its progress shows in the status bar; its other texts do not.
+    connect(page, &QWebEnginePage::loadProgress, this, [this](int percent) {
+        m_statusPanels[0]->setText(TLoadStatus::ProgressText(percent / 100.0));
+    });
     m_mediaPrompts->attach(page);
     m_certificatePrompts->attach(page);
     m_fileDialogs->attach(page);
