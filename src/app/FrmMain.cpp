@@ -36,6 +36,14 @@
 
 bool ProgramCloseRequested = false;
 
+namespace {
+// The window's caption; it never follows the page's title.
+QString MainCaption()
+{
+    return QStringLiteral("Velmora Alarm s") + Surum;
+}
+} // namespace
+
 // Console lines of the pages, for whoever turns the category on (QT_LOGGING_RULES).
 Q_LOGGING_CATEGORY(lcConsole, "velmora.console", QtWarningMsg)
 
@@ -141,7 +149,7 @@ void TFrmMain::FormCreate()
     FShutdownReason = QStringLiteral("Velmora Alarm kapatılıyor...");
     FHasShutdownReason = m_sessionEnd->holdShutdownDelay(QStringLiteral("Velmora Alarm"), FShutdownReason);
 
-    setWindowTitle(QStringLiteral("Velmora Alarm s") + Surum);
+    setWindowTitle(MainCaption());
     // The application's title is "Velmora Alarm" (tray hint, pop-ups). It is not set as Qt's display
     // name, which Qt would append to every window title and so change the caption.
 
@@ -237,7 +245,7 @@ void TFrmMain::DskSoundPlay()
 
 void TFrmMain::ShowStatusText(const QString &text)
 {
-    if (!FClosing) m_statusPanels[1]->setText(text);
+    m_loadStatus->ShowStatusText(text);
 }
 
 QString TFrmMain::StatusText(int panel) const
@@ -367,8 +375,7 @@ void TFrmMain::JvCaptionButton3Click()
 
 void TFrmMain::Chromium1TitleChange()
 {
-    const QString caption = QStringLiteral("Velmora Alarm s") + Surum;
-    if (windowTitle() != caption) setWindowTitle(caption);
+    if (windowTitle() != MainCaption()) setWindowTitle(MainCaption());
 }
 
 QWebEngineProfile *TFrmMain::HostProfile() const
@@ -387,9 +394,8 @@ void TFrmMain::AdoptPage(browser::BrowserPage *page)
     // file choosers are the main browser's.
     m_chromium1->adoptPage(page);
     // Its progress shows in the status bar; its other texts do not.
-    connect(page, &QWebEnginePage::loadProgress, this, [this](int percent) {
-        m_statusPanels[0]->setText(TLoadStatus::ProgressText(percent / 100.0));
-    });
+    connect(page, &QWebEnginePage::loadProgress, this,
+            [this](int percent) { m_statusPanels[0]->setText(TLoadStatus::ProgressText(percent / 100.0)); });
     m_mediaPrompts->attach(page);
     m_certificatePrompts->attach(page);
     m_fileDialogs->attach(page);

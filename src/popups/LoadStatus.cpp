@@ -268,7 +268,9 @@ void TLoadStatus::FrameEvent(const QString &method, const QJsonObject &params)
     } else if (method == QLatin1String("Page.frameStoppedLoading")) {
         // The main frame's end comes from the engine itself.
         const QString id = params.value(QStringLiteral("frameId")).toString();
-        ReportSubFrame(id, m_frameNames.value(id));
+        // A frame whose navigation was not seen (the session was being renewed) has no name here yet:
+        // the frame tree read at the document's end reports it.
+        if (m_frameNames.contains(id)) ReportSubFrame(id, m_frameNames.value(id));
     } else if (method == QLatin1String("Network.requestWillBeSent")) {
         if (params.value(QStringLiteral("type")).toString() == QLatin1String("Document"))
             m_requests.insert(

@@ -4,9 +4,10 @@
 #include "browser/BrowserPage.h"
 #include "popups/IPopupHost.h"
 
+#include "WebEngineTest.h"
 #include <QHash>
 #include <QSignalSpy>
-#include <QTcpServer>
+
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -15,59 +16,15 @@
 #include <QWebEngineView>
 #include <QWidget>
 
-// Answers GET with the reply registered for the full path (with its query) or for the bare path.
-class PopupTestServer : public QTcpServer {
+// The pages of the pop-up and download tests; bodies come in two parts, so that a download is seen
+// in progress.
+class PopupTestServer : public TestPageServer {
 public:
-    struct Reply {
-        QByteArray body;
-        QByteArray contentType = QByteArrayLiteral("text/html; charset=utf-8");
-        QByteArray disposition;  // Content-Disposition, when set
-        bool knownLength = true; // false: no Content-Length
-        // The body comes in two parts, so that a download is seen in progress.
-    };
-    QHash<QByteArray, Reply> replies;
-
     PopupTestServer()
     {
-        listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    m_buffers[s] += s->readAll();
-                    if (!m_buffers[s].contains("\r\n\r\n")) return;
-                    const QByteArray path = m_buffers[s].split(' ').value(1);
-                    m_buffers.remove(s);
-                    Reply reply = replies.value(path, replies.value(path.split('?').value(0)));
-                    if (reply.body.isEmpty()) reply.body = QByteArrayLiteral("<title>none</title>not found");
-                    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: " + reply.contentType +
-                                      "\r\nCache-Control: no-store\r\nConnection: close\r\n";
-                    if (!reply.disposition.isEmpty()) head += "Content-Disposition: " + reply.disposition + "\r\n";
-                    if (reply.knownLength) head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-                    s->write(head + "\r\n");
-                    const qsizetype half = reply.body.size() / 2;
-                    s->write(reply.body.left(half));
-                    QTimer::singleShot(300, s, [s, rest = reply.body.mid(half)] {
-                        s->write(rest);
-                        s->disconnectFromHost();
-                    });
-                });
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            }
-        });
+        splitDelayMs = 300;
+        notFound = QByteArrayLiteral("<title>none</title>not found");
     }
-    static Reply html(const QByteArray &body)
-    {
-        Reply reply;
-        reply.body = body;
-        return reply;
-    }
-    QUrl url(const QByteArray &path) const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(QString::fromLatin1(path)));
-    }
-
-private:
-    QHash<QTcpSocket *, QByteArray> m_buffers;
 };
 
 // The main window as the pop-up classes see it: a window with the main page in a view.

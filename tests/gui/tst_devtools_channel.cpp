@@ -1,9 +1,9 @@
 // The in-process DevTools-protocol channel against real pages on a local server: replies and errors,
 // screenshots and snapshots, network events with the program's own headers, a visible DevTools
 // panel beside it, `debugger;`, navigations, pages that go away, and no listening socket.
+#include "WebEngineTest.h"
 #include "browser/DevToolsChannel.h"
 #include "browser/RequestInterceptor.h"
-#include "browser/Runtime.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,41 +23,6 @@ using browser::DevToolsChannel;
 using browser::DevToolsReply;
 
 namespace {
-
-// Answers every GET with the page registered for its path.
-class PageServer : public QTcpServer {
-public:
-    QHash<QByteArray, QByteArray> pages;
-
-    PageServer()
-    {
-        listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    m_buffers[s] += s->readAll();
-                    if (!m_buffers[s].contains("\r\n\r\n")) return;
-                    const QByteArray path = m_buffers[s].split(' ').value(1);
-                    m_buffers.remove(s);
-                    const QByteArray body = pages.value(path.split('?').value(0), QByteArrayLiteral("not found"));
-                    s->write(
-                        "HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nX-Served-By: velmora-test\r\n"
-                        "Cache-Control: no-store\r\nConnection: close\r\nContent-Length: " +
-                        QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                    s->disconnectFromHost();
-                });
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            }
-        });
-    }
-    QUrl url(const char *path) const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(QLatin1String(path)));
-    }
-
-private:
-    QHash<QTcpSocket *, QByteArray> m_buffers;
-};
 
 class ConsolePage : public QWebEnginePage {
 public:
@@ -142,7 +107,7 @@ private Q_SLOTS:
     void opensNoListeningSocket();
 
 private:
-    PageServer m_server;
+    TestPageServer m_server;
     QWebEngineProfile *m_profile = nullptr;
     browser::RequestInterceptor *m_interceptor = nullptr;
     DevToolsChannel *m_channel = nullptr;
@@ -155,6 +120,7 @@ void TestDevToolsChannel::initTestCase()
     m_server.pages["/debugger"] =
         "<html><body><script>setTimeout(function () { console.log('before'); debugger; console.log('after'); }, 300);"
         "</script></body></html>";
+    m_server.extraHeaders = "X-Served-By: velmora-test\r\n";
     m_profile = new QWebEngineProfile(this);
     m_interceptor = new browser::RequestInterceptor(m_profile);
     m_interceptor->setExtraHeader("X-Velmora-Probe", "yes");
@@ -385,14 +351,6 @@ void TestDevToolsChannel::opensNoListeningSocket()
     QVERIFY2(listening.isEmpty(), qPrintable(listening.join(QLatin1String(", "))));
 }
 
-int main(int argc, char *argv[])
-{
-    std::vector<char *> args = browser::Runtime::prepareProcess(argc, argv);
-    int qtArgc = int(args.size()) - 1;
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(qtArgc, args.data());
-    TestDevToolsChannel test;
-    return QTest::qExec(&test, qtArgc, args.data());
-}
+VELMORA_WEBENGINE_TEST_MAIN(TestDevToolsChannel)
 
 #include "tst_devtools_channel.moc"

@@ -1,6 +1,7 @@
 // The file choosers of the program's pages against real pages on a local server: one file, several
 // files, a folder, a save location; the filters of the accepted types, the default path, and
 // cancellation. The dialogs are answered here, as a user would, on the modal dialog that appears.
+#include "WebEngineTest.h"
 #include "browser/BrowserPage.h"
 #include "browser/Runtime.h"
 #include "prompts/DirectorySelectorFrm.h"
@@ -16,8 +17,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -30,40 +29,6 @@
 #include <optional>
 
 namespace {
-
-// Answers every GET with the page registered for its path.
-class PageServer : public QTcpServer {
-public:
-    QHash<QByteArray, QByteArray> pages;
-
-    PageServer()
-    {
-        listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    m_buffers[s] += s->readAll();
-                    if (!m_buffers[s].contains("\r\n\r\n")) return;
-                    const QByteArray path = m_buffers[s].split(' ').value(1);
-                    m_buffers.remove(s);
-                    const QByteArray body = pages.value(path, QByteArrayLiteral("not found"));
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n"
-                             "Connection: close\r\nContent-Length: " +
-                             QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                    s->disconnectFromHost();
-                });
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            }
-        });
-    }
-    QUrl url(const QByteArray &path) const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(QString::fromLatin1(path)));
-    }
-
-private:
-    QHash<QTcpSocket *, QByteArray> m_buffers;
-};
 
 // A page whose one control covers the viewport, so that a click anywhere is a user's click on it.
 QByteArray inputPage(const QByteArray &attributes)
@@ -161,7 +126,7 @@ private:
     // The next console line of the page that starts with prefix, without the prefix.
     QString waitForLine(const QString &prefix);
 
-    PageServer m_server;
+    TestPageServer m_server;
     QTemporaryDir m_files;
     QWebEngineProfile *m_profile = nullptr;
     QWebEngineView *m_view = nullptr;
@@ -446,14 +411,6 @@ void TestFileDialogs::cancelGivesNothing()
     QVERIFY(!m_lines.join(QLatin1Char('\n')).contains(QLatin1String("files:")));
 }
 
-int main(int argc, char *argv[])
-{
-    std::vector<char *> args = browser::Runtime::prepareProcess(argc, argv);
-    int qtArgc = int(args.size()) - 1;
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(qtArgc, args.data());
-    TestFileDialogs test;
-    return QTest::qExec(&test, qtArgc, args.data());
-}
+VELMORA_WEBENGINE_TEST_MAIN(TestFileDialogs)
 
 #include "tst_file_dialogs.moc"

@@ -1,5 +1,6 @@
 // How the main page's loading shows: panel texts, frame load ends with their names, the address
 // list, error pages in the failing frame, and full-screen mode.
+#include "WebEngineTest.h"
 #include "browser/DevToolsChannel.h"
 #include "browser/Runtime.h"
 #include "popups/LoadStatus.h"
@@ -12,8 +13,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -25,39 +24,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// Answers GETs with registered pages; "/hang" never answers, "/drop" closes without a reply.
-class PageServer : public QTcpServer {
-public:
-    QHash<QByteArray, QByteArray> pages;
-    PageServer()
-    {
-        listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = nextPendingConnection()) {
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-                connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    const QByteArray head = s->readAll();
-                    const QByteArray path = head.split(' ').value(1).split('?').value(0);
-                    if (path == "/hang") return;
-                    if (path == "/drop") {
-                        s->abort();
-                        return;
-                    }
-                    const QByteArray body = pages.value(path, "<html><body>?</body></html>");
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nConnection: close\r\n"
-                             "Content-Length: " +
-                             QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                    s->disconnectFromHost();
-                });
-            }
-        });
-    }
-    QUrl url(const char *path) const
-    {
-        return QUrl(u"http://127.0.0.1:%1%2"_s.arg(serverPort()).arg(QLatin1String(path)));
-    }
-};
 
 int closedPort()
 {
@@ -97,7 +63,7 @@ private Q_SLOTS:
     void fullScreenInAndOut();
 
 private:
-    PageServer m_server;
+    TestPageServer m_server;
     QWebEngineProfile *m_profile = nullptr;
     QMainWindow *m_window = nullptr;
     QWidget *m_nav = nullptr;
@@ -117,6 +83,11 @@ void TestLoadStatus::initTestCase()
     m_server.pages["/fullscreen"] =
         "<html><body style=\"margin:0\"><button id=b style=\"width:100vw;height:100vh\" "
         "onclick=\"document.documentElement.requestFullscreen()\">tam</button></body></html>";
+    TestPageServer::Reply hang, drop;
+    hang.mode = TestPageServer::Reply::Hang;
+    drop.mode = TestPageServer::Reply::Drop;
+    m_server.replies["/hang"] = hang;
+    m_server.replies["/drop"] = drop;
     m_profile = new QWebEngineProfile(this);
     m_window = new QMainWindow;
     auto *central = new QWidget(m_window);
@@ -287,14 +258,6 @@ void TestLoadStatus::fullScreenInAndOut()
     QVERIFY(!m_window->isMaximized());
 }
 
-int main(int argc, char *argv[])
-{
-    std::vector<char *> args = browser::Runtime::prepareProcess(argc, argv);
-    int qtArgc = int(args.size()) - 1;
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(qtArgc, args.data());
-    TestLoadStatus test;
-    return QTest::qExec(&test, qtArgc, args.data());
-}
+VELMORA_WEBENGINE_TEST_MAIN(TestLoadStatus)
 
 #include "tst_load_status.moc"

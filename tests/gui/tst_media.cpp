@@ -1,6 +1,7 @@
 // Media permission prompts against real pages on a local server, with the engine's fake camera and
 // microphone: the question and its answers, the status text that follows the tracks pages hold, and
 // requests for features that are not media.
+#include "WebEngineTest.h"
 #include "browser/BrowserPage.h"
 #include "browser/Runtime.h"
 #include "prompts/MediaPrompts.h"
@@ -9,8 +10,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineProfile>
@@ -21,40 +20,6 @@
 namespace {
 
 // Answers every GET with the page registered for its path.
-class PageServer : public QTcpServer {
-public:
-    QHash<QByteArray, QByteArray> pages;
-
-    PageServer()
-    {
-        listen(QHostAddress::LocalHost, 0);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket *s = nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                    m_buffers[s] += s->readAll();
-                    if (!m_buffers[s].contains("\r\n\r\n")) return;
-                    const QByteArray path = m_buffers[s].split(' ').value(1);
-                    m_buffers.remove(s);
-                    const QByteArray body = pages.value(path.split('?').value(0), QByteArrayLiteral("not found"));
-                    s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nCache-Control: no-store\r\n"
-                             "Connection: close\r\nContent-Length: " +
-                             QByteArray::number(body.size()) + "\r\n\r\n" + body);
-                    s->disconnectFromHost();
-                });
-                connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
-            }
-        });
-    }
-    QUrl url(const char *path) const
-    {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(serverPort()).arg(QLatin1String(path)));
-    }
-    QString origin() const { return QStringLiteral("http://127.0.0.1:%1/").arg(serverPort()); }
-
-private:
-    QHash<QTcpSocket *, QByteArray> m_buffers;
-};
-
 // Scripts of the test pages: start(name, constraints[, display]) keeps the stream under that name and logs
 // "name:" with the track kinds and states, or the error's name; stop(name) ends its tracks.
 const QByteArray kHelpers =
@@ -155,7 +120,7 @@ private Q_SLOTS:
     void consoleLines();
 
 private:
-    PageServer m_server;
+    TestPageServer m_server;
     QWebEngineProfile *m_profile = nullptr;
 };
 

@@ -47,7 +47,8 @@ struct Fixture {
     // Runs n ticks, then the queued closes and deferred deletions they caused.
     void tick(int n = 1)
     {
-        for (int i = 0; i < n; ++i) notify.MMTimerProc();
+        for (int i = 0; i < n; ++i)
+            notify.MMTimerProc();
         settle();
     }
 
@@ -65,7 +66,10 @@ struct Fixture {
     }
 };
 
-QRgb rgbOf(TColor c) { return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
+QRgb rgbOf(TColor c)
+{
+    return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
 
 QString run(const QString &program, const QStringList &args)
 {
@@ -122,7 +126,8 @@ void TestNotify::placement()
     QFETCH(int, startTop);
     QFETCH(int, finalTop);
     Fixture f;
-    for (int i = 1; i <= index; ++i) f.show(QString::number(i));
+    for (int i = 1; i <= index; ++i)
+        f.show(QString::number(i));
     TNotifyForm *form = f.popup(QString::number(index));
     QVERIFY(form);
     QCOMPARE(form->WinLeft(), left);
@@ -157,7 +162,8 @@ void TestNotify::freedBottomCellIsTakenFirst()
 void TestNotify::fullGridQueuesUntilACellIsFree()
 {
     Fixture f;
-    for (int i = 1; i <= 42; ++i) f.show(QString::number(i));
+    for (int i = 1; i <= 42; ++i)
+        f.show(QString::number(i));
     QSignalSpy spy(&f.notify, &TAsNotify::OnNotify);
     f.show(QStringLiteral("43"), 15000, 0, 0, QStringLiteral("ding"));
     QCOMPARE(spy.count(), 1);
@@ -307,7 +313,8 @@ void TestNotify::maxNotifyZeroNeverShows()
     QSignalSpy spy(&f.notify, &TAsNotify::OnNotify);
     f.show(QStringLiteral("1"));
     f.show(QStringLiteral("2"));
-    for (int i = 0; i < 3; ++i) f.notify.QueueTimerTimer();
+    for (int i = 0; i < 3; ++i)
+        f.notify.QueueTimerTimer();
     f.tick(10);
     QVERIFY(f.notify.Popups().isEmpty());
     QCOMPARE(f.notify.Queue().size(), 2);
@@ -324,7 +331,8 @@ void TestNotify::findPopupMinusOneMatchesAny()
     QVERIFY(f.notify.FindPopup(QStringLiteral("-1")));
     QVERIFY(f.notify.FindPopup(QStringLiteral("x")));
     QVERIFY(!f.notify.FindPopup(QStringLiteral("X")));
-    for (int i = 0; i < 79; ++i) f.notify.MMTimerProc();
+    for (int i = 0; i < 79; ++i)
+        f.notify.MMTimerProc();
     QCOMPARE(f.popup(QStringLiteral("x"))->FDurum, TNotifyForm::Closed);
     QVERIFY(f.notify.FindPopup(QStringLiteral("-1"))); // closed, but its window is not destroyed yet
     Fixture::settle();
@@ -350,8 +358,8 @@ void TestNotify::coloursAtOrBelowZeroUseManagersColours()
 void TestNotify::layoutFor250x150()
 {
     Fixture f;
-    f.notify.Notify(QStringLiteral("Uzun bir başlık"), QStringLiteral("Satır bir\r\nSatır iki"), QStringLiteral("l"),
-                    0, 0, 0, false, {});
+    f.notify.Notify(QStringLiteral("Uzun bir başlık"), QStringLiteral("Satır bir\r\nSatır iki"), QStringLiteral("l"), 0,
+                    0, 0, false, {});
     TNotifyForm *form = f.popup(QStringLiteral("l"));
     QCOMPARE(form->size(), QSize(250, 150));
     QCOMPARE(form->Image1()->geometry(), QRect(230, 8, 11, 11));
@@ -400,12 +408,14 @@ void TestNotify::paintingPixelForPixel()
     for (int y = 5; y < 104; ++y) {
         const int i = (y - 4) / 2;
         int c[3];
-        for (int k = 0; k < 3; ++k) c[k] = s[k] + int(std::lround(i * (e[k] - s[k]) / 49.0));
+        for (int k = 0; k < 3; ++k)
+            c[k] = s[k] + int(std::lround(i * (e[k] - s[k]) / 49.0));
         QCOMPARE(QColor(image.pixel(243, y)), QColor(qRgb(c[0], c[1], c[2])));
     }
     QCOMPARE(QColor(image.pixel(243, 5)), QColor(rgbOf(15921131)));
     QCOMPARE(QColor(image.pixel(243, 103)), QColor(rgbOf(4564776)));
-    for (int y = 104; y < 145; ++y) QCOMPARE(QColor(image.pixel(243, y)), QColor(rgbOf(4564776)));
+    for (int y = 104; y < 145; ++y)
+        QCOMPARE(QColor(image.pixel(243, y)), QColor(rgbOf(4564776)));
 
     const QRgb gray = qRgb(128, 128, 128), silver = qRgb(192, 192, 192), white = qRgb(255, 255, 255),
                face = qRgb(240, 240, 240);
@@ -413,12 +423,11 @@ void TestNotify::paintingPixelForPixel()
         int x, y;
         QRgb colour;
     } points[] = {
-        {100, 0, silver}, {100, 1, white},    {100, 2, face},     {100, 3, gray},   {100, 4, gray},
-        {0, 75, silver},  {1, 75, white},     {2, 75, face},      {3, 75, gray},    {4, 75, gray},
-        {245, 75, gray},  {246, 75, silver},  {247, 75, white},   {248, 75, face},  {249, 75, gray},
-        {100, 145, gray}, {100, 146, silver}, {100, 147, white},  {100, 148, face}, {100, 149, face},
-        {1, 1, gray},     {2, 2, gray},       {246, 3, gray},     {3, 146, gray},   {249, 1, gray},
-        {0, 149, silver}, {1, 149, white},    {249, 148, gray},   {249, 149, face}, {249, 0, silver},
+        {100, 0, silver}, {100, 1, white},  {100, 2, face},  {100, 3, gray},   {100, 4, gray},     {0, 75, silver},
+        {1, 75, white},   {2, 75, face},    {3, 75, gray},   {4, 75, gray},    {245, 75, gray},    {246, 75, silver},
+        {247, 75, white}, {248, 75, face},  {249, 75, gray}, {100, 145, gray}, {100, 146, silver}, {100, 147, white},
+        {100, 148, face}, {100, 149, face}, {1, 1, gray},    {2, 2, gray},     {246, 3, gray},     {3, 146, gray},
+        {249, 1, gray},   {0, 149, silver}, {1, 149, white}, {249, 148, gray}, {249, 149, face},   {249, 0, silver},
     };
     for (const auto &p : points)
         QVERIFY2(image.pixel(p.x, p.y) == p.colour,
@@ -426,7 +435,8 @@ void TestNotify::paintingPixelForPixel()
 
     // Equal colours fill the whole rectangle with that colour.
     const QImage plain = TNotifyForm::PaintBackground(250, 150, 255, 255);
-    for (int y = 5; y < 145; y += 7) QCOMPARE(plain.pixel(120, y), qRgb(255, 0, 0));
+    for (int y = 5; y < 145; y += 7)
+        QCOMPARE(plain.pixel(120, y), qRgb(255, 0, 0));
 }
 
 void TestNotify::clicks_data()
@@ -475,9 +485,12 @@ void TestNotify::clicks()
 
     QWidget *widget = form;
     QPoint at(2, 100);
-    if (target == QLatin1String("message")) widget = form->LabelNotify();
-    else if (target == QLatin1String("title")) widget = form->LabelTitle();
-    else if (target == QLatin1String("image")) widget = form->Image1();
+    if (target == QLatin1String("message"))
+        widget = form->LabelNotify();
+    else if (target == QLatin1String("title"))
+        widget = form->LabelTitle();
+    else if (target == QLatin1String("image"))
+        widget = form->Image1();
     if (widget != form) at = widget->rect().center();
     const QPointer<TNotifyForm> watch(form);
     QTest::mouseClick(widget, rightButton ? Qt::RightButton : Qt::LeftButton, {}, at);
@@ -523,7 +536,8 @@ void TestNotify::notifyListClearEmptiesQueueAndClosesAll()
     f.tick(5);
     f.notify.NotifyListClear();
     QVERIFY(f.notify.Queue().isEmpty());
-    for (TNotifyForm *form : f.notify.Popups()) QCOMPARE(form->FDurum, TNotifyForm::Shrinking);
+    for (TNotifyForm *form : f.notify.Popups())
+        QCOMPARE(form->FDurum, TNotifyForm::Shrinking);
     f.tick(6);
     QCOMPARE(f.notify.NotifyCount(), 0);
     QVERIFY(!f.notify.FindPopup(QStringLiteral("-1")));
@@ -556,9 +570,8 @@ void TestNotify::realPopupOnTheXServer()
 
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const QString id = QString::number(form->winId());
-    QTRY_VERIFY_WITH_TIMEOUT(run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id})
-                                 .contains(QStringLiteral("Height: 152")),
-                             3000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).contains(QStringLiteral("Height: 152")), 3000);
     const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
     QVERIFY2(info.contains(QStringLiteral("Absolute upper-left X:  %1").arg(area.width() - 250)), qPrintable(info));
     QVERIFY2(info.contains(QStringLiteral("Absolute upper-left Y:  %1").arg(area.height() - 152)), qPrintable(info));

@@ -281,14 +281,6 @@ void TestPopups::shutdownClosesChildrenFirst()
     QCOMPARE(m_host->closeAgainCount, 1);
 }
 
-int main(int argc, char *argv[])
-{
-    std::vector<char *> args = browser::Runtime::prepareProcess(argc, argv);
-    int qtArgc = int(args.size()) - 1;
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(qtArgc, args.data());
-    TestPopups test;
-    return QTest::qExec(&test, qtArgc, args.data());
-}
+VELMORA_WEBENGINE_TEST_MAIN(TestPopups)
 
 #include "tst_popups.moc"
