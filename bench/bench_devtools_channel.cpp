@@ -83,7 +83,7 @@ int main(int argc, char *argv[])
     if (with) {
         channel = std::make_unique<browser::DevToolsChannel>(&profile);
         bool first = false;
-        channel->execute(page, QStringLiteral("Browser.getVersion"), {},
+        channel->execute(page, QStringLiteral("Browser.getVersion"), {}, &app,
                          [&](const browser::DevToolsReply &) { first = true; });
         waitFor([&] { return first; }, 30000);
         QElapsedTimer clock;
@@ -92,7 +92,7 @@ int main(int argc, char *argv[])
             bool done = false;
             const qint64 t0 = clock.nsecsElapsed();
             channel->execute(page, QStringLiteral("Runtime.evaluate"),
-                             {{QStringLiteral("expression"), QStringLiteral("1")}},
+                             {{QStringLiteral("expression"), QStringLiteral("1")}}, &app,
                              [&](const browser::DevToolsReply &) { done = true; });
             if (waitFor([&] { return done; }, 5000)) rtt.push_back(double(clock.nsecsElapsed() - t0) / 1e6);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/DevToolsReply.h"
+
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -8,7 +10,6 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 class QTimer;
 class QWebEnginePage;
@@ -16,19 +17,12 @@ class QWebEngineProfile;
 
 namespace browser {
 
-// The answer to one DevTools-protocol command: its result, or its error.
-struct DevToolsReply {
-    bool ok = false;
-    QJsonObject result;
-    int errorCode = 0;
-    QString errorMessage;
-};
+class DevToolsPageAttacher;
+class DevToolsTransport;
 
-// Sends DevTools-protocol commands to the program's own pages and delivers their events, in process:
-// no port and no socket. A hidden DevTools page, whose inspector scripts are blocked (only the
-// embedder's bridge runs), is attached to a blank page of its own and reaches every page through a
-// flattened target session, so a visible DevTools panel on a page never takes the channel away and a
-// page's `debugger;` statement never pauses it.
+// Sends DevTools-protocol commands to the program's own pages and delivers their events. Each page
+// gets a flattened session of its own, so a visible DevTools panel on a page never takes the channel
+// away and a page's `debugger;` statement never pauses it.
 class DevToolsChannel : public QObject {
     Q_OBJECT
 public:
@@ -43,68 +37,62 @@ public:
     explicit DevToolsChannel(QWebEngineProfile *profile, QObject *parent = nullptr);
     ~DevToolsChannel() override;
 
-    // Runs method on page and calls callback exactly once with the reply. Commands sent before the
-    // channel or the page's session is ready wait for it. A page of null sends to the browser itself.
-    void execute(QWebEnginePage *page, const QString &method, const QJsonObject &params, Callback callback,
-                 int timeoutMs = 15000);
+    // Runs method on page (null: on the browser itself) and calls callback once with the reply,
+    // always from the event loop, never from inside this call, and never once context is gone.
+    // Commands sent before the channel or the page's session is ready wait for it.
+    void execute(QWebEnginePage *page, const QString &method, const QJsonObject &params, QObject *context,
+                 Callback callback, int timeoutMs = 15000);
 
     // Protocol events of page (Network.*, Page.*, ...) for as long as context lives. The domains must
     // be enabled with execute (e.g. "Network.enable"); they stay enabled across re-attaching.
     void subscribe(QWebEnginePage *page, QObject *context, EventHandler handler);
 
-    bool isReady() const { return m_ready; }
+    bool isReady() const;
 
 private:
-    struct Pending {
-        Callback callback;
-        QPointer<QWebEnginePage> page;
-        bool forPage = false;
-        QTimer *timer = nullptr;
+    using Internal = std::function<void(const DevToolsReply &)>;
+    struct Command {
         QString method;
         QJsonObject params;
+        Internal done;
         int timeoutMs = 0;
         bool retried = false;
     };
-    struct Queued {
-        QString method;
-        QJsonObject params;
-        Callback callback;
-        int timeoutMs;
+    struct Pending {
+        Command command;
+        QPointer<QWebEnginePage> page;
+        bool forPage = false;
+        QString sessionId;
+        QTimer *timer = nullptr;
     };
     struct Session {
         QPointer<QWebEnginePage> page;
         QString sessionId;
         bool attaching = false;
-        QList<Queued> waiting;
+        QList<Command> waiting;
         QList<QString> enabledDomains; // "Network.enable", ... replayed after re-attaching
-        QString token;
-        int attachTries = 0;
     };
     struct Subscriber {
         QPointer<QObject> context;
         EventHandler handler;
     };
 
-    void frontendLoaded(bool ok);
-    void onRelay(const QByteArray &json);
-    void send(const QString &sessionId, const QString &method, const QJsonObject &params, Callback callback,
-              int timeoutMs, QWebEnginePage *page);
-    void sendRaw(const QByteArray &message);
+    void transportReady();
+    void onMessage(const QJsonObject &message);
+    void onReply(qint64 id, const QJsonObject &message);
+    void onEvent(const QJsonObject &message);
+    void send(const QString &sessionId, Command command, QWebEnginePage *page);
+    void queue(QWebEnginePage *page, Command command);
     void attach(Session &session);
-    void tryTargets(QWebEnginePage *page, QStringList targetIds);
-    void flush(Session &session);
+    void attached(QWebEnginePage *page, const QString &sessionId);
     void failAll(int code, const QString &message);
     void pageDestroyed(QObject *page);
     Session *sessionFor(const QWebEnginePage *page);
     Session *sessionById(const QString &sessionId);
-    static DevToolsReply errorReply(int code, const QString &message);
 
-    QWebEngineProfile *m_profile;
-    std::unique_ptr<QWebEnginePage> m_dummy;
-    std::unique_ptr<QWebEnginePage> m_frontend;
-    bool m_ready = false;
-    bool m_failed = false;
-    QList<Queued> m_rootWaiting;
+    DevToolsTransport *m_transport;
+    DevToolsPageAttacher *m_attacher;
+    QList<Command> m_rootWaiting;
     qint64 m_nextId = 1000000000;
     QHash<qint64, Pending> m_pending;
     QHash<const QWebEnginePage *, Session> m_sessions;

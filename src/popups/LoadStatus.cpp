@@ -113,9 +113,9 @@ void TLoadStatus::attach(QWebEnginePage *page, browser::DevToolsChannel *channel
     if (channel) {
         channel->subscribe(page, this,
                            [this](const QString &method, const QJsonObject &params) { FrameEvent(method, params); });
-        channel->execute(page, QStringLiteral("Page.enable"), {}, [](const browser::DevToolsReply &) {});
-        channel->execute(page, QStringLiteral("Network.enable"), {}, [](const browser::DevToolsReply &) {});
-        channel->execute(page, QStringLiteral("Page.getFrameTree"), {}, [this](const browser::DevToolsReply &r) {
+        channel->execute(page, QStringLiteral("Page.enable"), {}, this, [](const browser::DevToolsReply &) {});
+        channel->execute(page, QStringLiteral("Network.enable"), {}, this, [](const browser::DevToolsReply &) {});
+        channel->execute(page, QStringLiteral("Page.getFrameTree"), {}, this, [this](const browser::DevToolsReply &r) {
             const QJsonObject frame =
                 r.result.value(QStringLiteral("frameTree")).toObject().value(QStringLiteral("frame")).toObject();
             if (!frame.isEmpty()) m_mainFrameId = frame.value(QStringLiteral("id")).toString();
@@ -188,7 +188,7 @@ void TLoadStatus::Chromium1LoadEnd(bool)
     // live events can miss them while the page's session is renewed after a navigation, so the frame
     // tree is read once the document is complete.
     if (m_channel) {
-        m_channel->execute(m_page, QStringLiteral("Page.getFrameTree"), {}, [this](const browser::DevToolsReply &r) {
+        m_channel->execute(m_page, QStringLiteral("Page.getFrameTree"), {}, this, [this](const browser::DevToolsReply &r) {
             if (m_host.closing()) return;
             std::function<void(const QJsonObject &)> walk = [&](const QJsonObject &node) {
                 for (const QJsonValue &child : node.value(QStringLiteral("childFrames")).toArray()) {
@@ -288,7 +288,7 @@ void TLoadStatus::FrameEvent(const QString &method, const QJsonObject &params)
         m_channel->execute(m_page, QStringLiteral("Page.setDocumentContent"),
                            {{QStringLiteral("frameId"), request.first},
                             {QStringLiteral("html"), ErrorPage(request.second, errorText, code)}},
-                           [](const browser::DevToolsReply &) {});
+                           this, [](const browser::DevToolsReply &) {});
     }
 }
 

@@ -41,7 +41,7 @@ std::optional<DevToolsReply> run(DevToolsChannel &channel, QWebEnginePage *page,
 {
     auto reply = std::make_shared<std::optional<DevToolsReply>>();
     channel.execute(
-        page, method, params, [reply](const DevToolsReply &r) { *reply = r; }, timeoutMs);
+        page, method, params, &channel, [reply](const DevToolsReply &r) { *reply = r; }, timeoutMs);
     if (!QTest::qWaitFor([&] { return reply->has_value(); }, timeoutMs + 5000)) {
         DevToolsReply none;
         none.errorMessage = QStringLiteral("no answer at all");
@@ -104,6 +104,7 @@ private Q_SLOTS:
     void debuggerStatementDoesNotPause();
     void survivesNavigation();
     void goneAndSilentAnswerWithErrors();
+    void repliesOnlyFromTheEventLoopToALiveContext();
     void opensNoListeningSocket();
 
 private:
@@ -311,11 +312,46 @@ void TestDevToolsChannel::goneAndSilentAnswerWithErrors()
     m_channel->execute(doomed, QStringLiteral("Runtime.evaluate"),
                        {{QStringLiteral("expression"), QStringLiteral("new Promise(() => {})")},
                         {QStringLiteral("awaitPromise"), true}},
-                       [&](const DevToolsReply &r) { pending = r; });
+                       this, [&](const DevToolsReply &r) { pending = r; });
     QTest::qWait(300);
     delete doomed;
     QTRY_VERIFY_WITH_TIMEOUT(pending.has_value(), 5000);
     QCOMPARE(pending->errorCode, DevToolsChannel::ErrorPageGone);
+}
+
+void TestDevToolsChannel::repliesOnlyFromTheEventLoopToALiveContext()
+{
+    QWebEnginePage page(m_profile);
+    QVERIFY(load(&page, m_server.url("/")));
+    QVERIFY(run(*m_channel, &page, QStringLiteral("Page.enable"))->ok); // attached: replies can come fast
+
+    // Every path answers later, never from inside the call: on a page, on the browser, and the
+    // channel's own error for a page that is gone before the command.
+    int answered = 0;
+    QObject context;
+    m_channel->execute(&page, QStringLiteral("Velmora.nothing"), {}, &context, [&](const DevToolsReply &) { ++answered; });
+    m_channel->execute(nullptr, QStringLiteral("Browser.getVersion"), {}, &context,
+                       [&](const DevToolsReply &) { ++answered; });
+    auto *gone = new QWebEnginePage(m_profile);
+    m_channel->execute(gone, QStringLiteral("Page.enable"), {}, &context, [&](const DevToolsReply &) { ++answered; });
+    delete gone;
+    QCOMPARE(answered, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(answered, 3, 10000);
+
+    // A context that goes before its reply gets no call.
+    bool late = false;
+    auto *shortLived = new QObject;
+    m_channel->execute(&page, QStringLiteral("Runtime.evaluate"),
+                       {{QStringLiteral("expression"), QStringLiteral("new Promise(r => setTimeout(() => r(1), 200))")},
+                        {QStringLiteral("awaitPromise"), true}},
+                       shortLived, [&](const DevToolsReply &) { late = true; });
+    delete shortLived;
+    // A later command on the same page is answered, so the first one's reply has come and gone.
+    const auto after = run(*m_channel, &page, QStringLiteral("Runtime.evaluate"),
+                           {{QStringLiteral("expression"), QStringLiteral("new Promise(r => setTimeout(() => r(2), 400))")},
+                            {QStringLiteral("awaitPromise"), true}});
+    QVERIFY(after->ok);
+    QVERIFY(!late);
 }
 
 void TestDevToolsChannel::opensNoListeningSocket()

@@ -212,17 +212,17 @@ void TestLoadStatus::failedLoadsShowTheErrorPage()
     const auto readFrame = [this, frameText] {
         browser::DevToolsChannel *channel = m_channel;
         QWebEnginePage *page = m_view->page();
-        channel->execute(page, u"Page.getFrameTree"_s, {}, [channel, page, frameText](const browser::DevToolsReply &r) {
+        channel->execute(page, u"Page.getFrameTree"_s, {}, channel, [channel, page, frameText](const browser::DevToolsReply &r) {
             const QJsonArray children = r.result.value(u"frameTree"_s).toObject().value(u"childFrames"_s).toArray();
             const QString frameId = children.first().toObject().value(u"frame"_s).toObject().value(u"id"_s).toString();
-            channel->execute(page, u"Page.createIsolatedWorld"_s, {{u"frameId"_s, frameId}},
+            channel->execute(page, u"Page.createIsolatedWorld"_s, {{u"frameId"_s, frameId}}, channel,
                              [channel, page, frameText](const browser::DevToolsReply &world) {
                                  channel->execute(
                                      page, u"Runtime.evaluate"_s,
                                      {{u"expression"_s, u"document.body ? document.body.innerText : ''"_s},
                                       {u"contextId"_s, world.result.value(u"executionContextId"_s)},
                                       {u"returnByValue"_s, true}},
-                                     [frameText](const browser::DevToolsReply &v) {
+                                     channel, [frameText](const browser::DevToolsReply &v) {
                                          *frameText =
                                              v.result.value(u"result"_s).toObject().value(u"value"_s).toString();
                                      });

@@ -1,0 +1,108 @@
+#include "browser/DevToolsTransport.h"
+
+#include "browser/DevToolsRelay.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineUrlRequestInterceptor>
+
+static void initBrowserResources()
+{
+    Q_INIT_RESOURCE(browser);
+}
+
+namespace browser {
+namespace {
+
+// The DevTools page loads only its HTML: the inspector's scripts would enable every domain on the
+// pages (a `debugger;` would then pause them) and cost tens of MiB. The embedder's bridge
+// (InspectorFrontendHost, DevToolsAPI) is injected without a request and stays.
+class BlockInspectorScripts : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo &info) override
+    {
+        const QUrl url = info.requestUrl();
+        if (url.scheme() == QLatin1String("devtools") && url.path().endsWith(QLatin1String(".js"))) info.block(true);
+    }
+};
+
+QString readResource(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+QString jsStringLiteral(const QByteArray &utf8)
+{
+    const QByteArray array = QJsonDocument(QJsonArray{QString::fromUtf8(utf8)}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
+} // namespace
+
+DevToolsTransport::DevToolsTransport(QWebEngineProfile *profile, QObject *parent) : QObject(parent)
+{
+    initBrowserResources();
+    m_target = std::make_unique<QWebEnginePage>(profile);
+    m_frontend = std::make_unique<QWebEnginePage>(profile);
+    m_frontend->setUrlRequestInterceptor(new BlockInspectorScripts(m_frontend.get()));
+    auto *relay = new DevToolsRelay(m_frontend.get());
+    relay->sink = [this](const QString &json) {
+        const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
+        if (document.isObject()) Q_EMIT messageReceived(document.object());
+    };
+    auto *webChannel = new QWebChannel(m_frontend.get());
+    webChannel->registerObject(QStringLiteral("relay"), relay);
+    m_frontend->setWebChannel(webChannel);
+    connect(m_frontend.get(), &QWebEnginePage::loadFinished, this, &DevToolsTransport::frontendLoaded);
+    m_target->setUrl(QUrl(QStringLiteral("about:blank")));
+    m_target->setDevToolsPage(m_frontend.get());
+}
+
+DevToolsTransport::~DevToolsTransport()
+{
+    if (m_target) m_target->setDevToolsPage(nullptr);
+    m_frontend.reset();
+    m_target.reset();
+}
+
+void DevToolsTransport::frontendLoaded(bool ok)
+{
+    if (m_state != State::Starting) return;
+    const QString webChannel = readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    const QString relay = readResource(QStringLiteral(":/browser/devtools-relay.js"));
+    if (!ok || webChannel.isEmpty() || relay.isEmpty()) {
+        fail();
+        return;
+    }
+    m_frontend->runJavaScript(webChannel + QStringLiteral(";\n") + relay, [this](const QVariant &installed) {
+        if (m_state != State::Starting) return;
+        if (!installed.toBool()) {
+            fail();
+            return;
+        }
+        m_state = State::Ready;
+        Q_EMIT ready();
+    });
+}
+
+void DevToolsTransport::fail()
+{
+    m_state = State::Failed;
+    Q_EMIT failed();
+}
+
+void DevToolsTransport::send(const QJsonObject &message)
+{
+    if (m_state != State::Ready) return;
+    m_frontend->runJavaScript(QStringLiteral("InspectorFrontendHost.sendMessageToBackend(") +
+                              jsStringLiteral(QJsonDocument(message).toJson(QJsonDocument::Compact)) +
+                              QStringLiteral(")"));
+}
+
+} // namespace browser

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+
+#include <memory>
+
+class QWebEnginePage;
+class QWebEngineProfile;
+
+namespace browser {
+
+// Carries DevTools-protocol messages to and from the engine, in process: no port and no socket. A
+// hidden DevTools page, whose inspector scripts are blocked (only the embedder's bridge runs), is
+// attached to a blank page of its own; its messages come back over a web channel.
+class DevToolsTransport : public QObject {
+    Q_OBJECT
+public:
+    explicit DevToolsTransport(QWebEngineProfile *profile, QObject *parent = nullptr);
+    ~DevToolsTransport() override;
+
+    bool isReady() const { return m_state == State::Ready; }
+    bool hasFailed() const { return m_state == State::Failed; }
+
+    // Only once ready.
+    void send(const QJsonObject &message);
+
+Q_SIGNALS:
+    void ready();
+    void failed();
+    void messageReceived(const QJsonObject &message);
+
+private:
+    enum class State { Starting, Ready, Failed };
+
+    void frontendLoaded(bool ok);
+    void fail();
+
+    std::unique_ptr<QWebEnginePage> m_target;
+    std::unique_ptr<QWebEnginePage> m_frontend;
+    State m_state = State::Starting;
+};
+
+} // namespace browser
