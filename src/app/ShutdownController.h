@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+
+namespace app {
+
+// What the shutdown needs of the main window and its parts.
+class ShutdownHost {
+public:
+    virtual ~ShutdownHost() = default;
+    virtual int childWindowCount() const = 0;
+    // Asks the child windows to close; each one that goes calls ShutdownController::childWindowGone.
+    virtual void closeChildWindows() = 0;
+    virtual void closeDevToolsPanel() = 0;
+    // Starts closing every browser; false when there is none (ShutdownController::browsersClosed is
+    // then not to be expected).
+    virtual bool closeBrowsers() = 0;
+    virtual void hideWindow() = 0;
+    virtual int notificationCount() const = 0;
+    // Drops the notices that wait for a place on the screen.
+    virtual void clearNotificationQueue() = 0;
+    virtual void quit() = 0;
+};
+
+// The program's end, in order: once asked (the tray's "Kapat" or the end of the session), the child
+// windows close first, then the DevTools panel and every browser; when the last browser is gone the
+// pop-ups still on screen shrink away and the program quits. Closing the window before that only
+// hides it in the tray.
+class ShutdownController : public QObject {
+    Q_OBJECT
+public:
+    enum class Phase { Running, ClosingChildren, ClosingBrowsers, WaitingForNotifications, Finished };
+    Q_ENUM(Phase)
+
+    explicit ShutdownController(ShutdownHost *host, QObject *parent = nullptr);
+
+    Phase phase() const { return m_phase; }
+    // The user or the session asked the program to end.
+    bool exitRequested() const { return m_phase != Phase::Running; }
+    // The child windows are being closed (no new child window is to be made).
+    bool closingChildren() const { return m_phase != Phase::Running; }
+    // The browsers are being closed (their events are no longer handled).
+    bool closingBrowsers() const { return m_phase >= Phase::ClosingBrowsers; }
+
+    // Begins the shutdown; the first step runs from the event loop.
+    void requestExit();
+    // The window's close: hides to the tray while running, else carries the shutdown one step on.
+    // Returns true when the window is to be hidden only (the program keeps running).
+    bool windowCloseRequested();
+
+    // Reports of the parts.
+    void childWindowGone();
+    void browsersClosed();
+    void notificationCountChanged();
+
+private:
+    void advance();
+
+    ShutdownHost *m_host;
+    Phase m_phase = Phase::Running;
+};
+
+} // namespace app
