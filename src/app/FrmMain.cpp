@@ -147,7 +147,7 @@ void TFrmMain::FormCreate()
     FClosing = false;
 
     FShutdownReason = QStringLiteral("Velmora Alarm kapatılıyor...");
-    FHasShutdownReason = m_sessionEnd->holdShutdownDelay(QStringLiteral("Velmora Alarm"), FShutdownReason);
+    m_sessionEnd->holdShutdownDelay(QStringLiteral("Velmora Alarm"), FShutdownReason);
 
     setWindowTitle(MainCaption());
     // The application's title is "Velmora Alarm" (tray hint, pop-ups). It is not set as Qt's display
@@ -188,7 +188,7 @@ void TFrmMain::FormDestroy()
 {
     m_certificatePrompts->ClearCertificates();
     m_hotKey->unregisterKey();
-    if (FHasShutdownReason) m_sessionEnd->releaseShutdownDelay();
+    m_sessionEnd->releaseShutdownDelay();
 }
 
 void TFrmMain::showEvent(QShowEvent *event)

@@ -100,7 +100,6 @@ public:
     bool FClosing = false;
     bool FClosingChildren = false;
     QString FShutdownReason;
-    bool FHasShutdownReason = false;
 
 protected:
     void showEvent(QShowEvent *event) override;

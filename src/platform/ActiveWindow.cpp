@@ -1,26 +1,16 @@
 #include "platform/ActiveWindow.h"
 
-#include <QGuiApplication>
+#include "platform/X11Connection.h"
 
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 
 namespace platform {
 namespace {
 
-struct FreeDeleter {
-    void operator()(void *p) const { free(p); }
-};
-template <typename T> using XcbReply = std::unique_ptr<T, FreeDeleter>;
+template <typename T> using XcbReply = x11::Reply<T>;
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
-    XcbReply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, static_cast<uint16_t>(strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    return x11::atom(c, name, true);
 }
 
 XcbReply<xcb_get_property_reply_t> property(xcb_connection_t *c, xcb_window_t w, xcb_atom_t name, xcb_atom_t type)
@@ -34,10 +24,9 @@ XcbReply<xcb_get_property_reply_t> property(xcb_connection_t *c, xcb_window_t w,
 
 QString activeWindowCaption()
 {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11) return {};
-    xcb_connection_t *c = x11->connection();
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_connection_t *c = x11::connection();
+    if (!c) return {};
+    const xcb_window_t root = x11::rootWindow(c);
 
     const auto active = property(c, root, atom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
     if (!active || active->format != 32 || xcb_get_property_value_length(active.get()) < 4) return {};

@@ -1,5 +1,7 @@
 #include "platform/HotKey.h"
 
+#include "platform/X11Connection.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QList>
@@ -27,17 +29,6 @@ constexpr std::uint16_t kRelevantModifiers =
 struct KeySymbolsDeleter {
     void operator()(xcb_key_symbols_t *symbols) const { xcb_key_symbols_free(symbols); }
 };
-
-xcb_connection_t *xcbConnection()
-{
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-xcb_window_t rootWindow(xcb_connection_t *c)
-{
-    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-}
 
 bool isAscii(QChar ch)
 {
@@ -106,7 +97,7 @@ xcb_keycode_t keycodeFor(xcb_connection_t *c, QChar letter)
 
 void ungrab(xcb_connection_t *c, xcb_keycode_t code, std::uint16_t lockVariant)
 {
-    xcb_ungrab_key(c, code, rootWindow(c), kModifiers | lockVariant);
+    xcb_ungrab_key(c, code, x11::rootWindow(c), kModifiers | lockVariant);
 }
 
 } // namespace
@@ -124,14 +115,14 @@ GlobalHotKey::~GlobalHotKey()
 bool GlobalHotKey::registerKey(QChar letter)
 {
     unregisterKey();
-    xcb_connection_t *c = xcbConnection();
+    xcb_connection_t *c = x11::connection();
     if (!c) return false;
     const char16_t ch = letter.unicode();
     const QChar normalized = ch >= u'a' && ch <= u'z' ? QChar(ch - u'a' + u'A') : letter;
     const xcb_keycode_t code = keycodeFor(c, normalized);
     if (code == 0) return false;
 
-    const xcb_window_t root = rootWindow(c);
+    const xcb_window_t root = x11::rootWindow(c);
     std::array<xcb_void_cookie_t, kLockVariants.size()> cookies;
     for (std::size_t i = 0; i < kLockVariants.size(); ++i)
         cookies[i] = xcb_grab_key_checked(c, 1, root, kModifiers | kLockVariants[i], code, XCB_GRAB_MODE_ASYNC,
@@ -160,7 +151,7 @@ void GlobalHotKey::unregisterKey()
 {
     // Without the connection (the application is gone) the grabs have ended with it.
     if (m_keycode != 0)
-        if (xcb_connection_t *c = xcbConnection()) {
+        if (xcb_connection_t *c = x11::connection()) {
             for (const std::uint16_t variant : kLockVariants)
                 ungrab(c, m_keycode, variant);
             xcb_flush(c);

@@ -1,7 +1,8 @@
 #include "platform/SessionEnd.h"
 
 #include <QDBusConnection>
-#include <QDBusReply>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QGuiApplication>
 #include <QSessionManager>
 #include <QSocketNotifier>
@@ -79,20 +80,27 @@ void SessionEnd::prepareForShutdown(bool starting)
     if (starting) Q_EMIT endRequested();
 }
 
-bool SessionEnd::holdShutdownDelay(const QString &who, const QString &why)
+void SessionEnd::holdShutdownDelay(const QString &who, const QString &why)
 {
     QDBusConnection system = QDBusConnection::systemBus();
-    if (!system.isConnected()) return false;
+    if (!system.isConnected()) return;
     QDBusMessage call = QDBusMessage::createMethodCall(Login1, Login1Path, Login1Manager, QStringLiteral("Inhibit"));
     call << QStringLiteral("shutdown") << who << why << QStringLiteral("delay");
-    const QDBusReply<QDBusUnixFileDescriptor> reply = system.call(call, QDBus::Block, 2000);
-    if (!reply.isValid() || !reply.value().isValid()) return false;
-    m_inhibitor = reply.value();
-    return true;
+    // Asked without waiting: start-up goes on, and the lock is held once the answer comes.
+    auto *watcher = new QDBusPendingCallWatcher(system.asyncCall(call, 2000), this);
+    m_pendingInhibit = watcher;
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
+        w->deleteLater();
+        if (m_pendingInhibit != w) return; // released meanwhile
+        m_pendingInhibit = nullptr;
+        const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *w;
+        if (reply.isValid() && reply.value().isValid()) m_inhibitor = reply.value();
+    });
 }
 
 void SessionEnd::releaseShutdownDelay()
 {
+    m_pendingInhibit = nullptr;
     // Dropping the last copy of the descriptor closes it, which releases the lock.
     m_inhibitor = QDBusUnixFileDescriptor();
 }

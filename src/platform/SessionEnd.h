@@ -15,9 +15,10 @@ public:
     explicit SessionEnd(QObject *parent = nullptr);
     ~SessionEnd() override;
 
-    // Holds a logind "delay" inhibitor lock with this reason, so that a shutdown waits (up to
-    // logind's limit) while the program ends; false when logind is not reachable or refuses.
-    bool holdShutdownDelay(const QString &who, const QString &why);
+    // Asks logind for a "delay" inhibitor lock with this reason, so that a shutdown waits (up to
+    // logind's limit) while the program ends. Held once logind answers; never when it is not
+    // reachable or refuses.
+    void holdShutdownDelay(const QString &who, const QString &why);
     void releaseShutdownDelay();
     bool holdsShutdownDelay() const { return m_inhibitor.isValid(); }
 
@@ -31,6 +32,7 @@ private:
     void onSignalByte();
 
     QDBusUnixFileDescriptor m_inhibitor;
+    QObject *m_pendingInhibit = nullptr;
 };
 
 } // namespace platform
