@@ -2,11 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -32,13 +34,45 @@ QStringList splitLines(QStringView text)
 
 // Unicode case folding rather than the user's locale: under a Turkish locale "program_kisayol" must still match
 // "PROGRAM_KISAYOL", although the upper case of "i" is "İ" there.
+bool isEntryOf(const QString &line, QStringView name)
+{
+    const qsizetype eq = line.indexOf(u'=');
+    return eq >= 0 && QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0;
+}
+
 qsizetype indexOfName(const QStringList &lines, QStringView name)
 {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const qsizetype eq = lines[i].indexOf(u'=');
-        if (eq >= 0 && QStringView(lines[i]).left(eq).compare(name, Qt::CaseInsensitive) == 0) return i;
-    }
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (isEntryOf(lines[i], name)) return i;
     return -1;
+}
+
+// The file a save really replaces: QSaveFile follows symbolic links and writes beside their target.
+QFileInfo savedFile(const QString &path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? QFileInfo(path) : info;
+}
+
+// QSaveFile gives its new file the name "<file>.XXXXXX" (six ASCII letters) beside the old one: for the whole save
+// where the file system has no unnamed files, otherwise for the moment between naming and renaming it. A save killed
+// then leaves that file behind; only plain files of exactly that pattern are removed, nothing else beside them.
+void removeStaleTemporaries(const QFileInfo &target)
+{
+    const QString prefix = target.fileName() + u'.';
+    QDirIterator it(target.absolutePath(), QDir::Files | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString name = it.fileName();
+        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix)) continue;
+        // QDir counts a dangling link among the files, whatever the filter says.
+        if (it.fileInfo().isSymLink() || !it.fileInfo().isFile()) continue;
+        const bool letters = std::all_of(name.cbegin() + prefix.size(), name.cend(),
+                                         [](QChar c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); });
+        if (letters) QFile::remove(path);
+    }
 }
 
 bool hasLineBreak(QStringView text)
@@ -134,15 +168,16 @@ bool TSettingsFile::writeValue(const QString &Name, const QString &Value, QStrin
         return false;
     }
 
-    const qsizetype index = indexOfName(lines, Name);
     if (!Value.isEmpty()) {
         const QString line = Name + u'=' + Value;
+        const qsizetype index = indexOfName(lines, Name);
         if (index >= 0)
             lines[index] = line;
         else
             lines.append(line);
-    } else if (index >= 0) {
-        lines.removeAt(index);
+    } else {
+        // Every line of the name, not only the first: otherwise a cleared setting would come back from a duplicate.
+        lines.removeIf([&Name](const QString &line) { return isEntryOf(line, Name); });
     }
 
     QByteArray bytes = Utf8Bom;
@@ -173,6 +208,8 @@ bool TSettingsFile::writeValue(const QString &Name, const QString &Value, QStrin
         report(Error, writeError(FPath, QStringLiteral("Yeni dosya kaydedilemedi (%1).").arg(detail)));
         return false;
     }
+    // After the save, so that a failed save leaves the folder as it was.
+    removeStaleTemporaries(savedFile(FPath));
     report(Error, QString());
     return true;
 }

@@ -1,10 +1,11 @@
-// settings.dat: reading, rewriting in place, the refusals, and saves that never leave a broken file, also when
-// the saving process is killed in the middle.
+// settings.dat: reading, rewriting in place, the refusals, and saves that never leave a broken file or a stale
+// temporary one, also when the saving process is killed in the middle.
 #include "app/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -52,6 +53,37 @@ QMap<QString, QByteArray> snapshot(const QString &root)
         entries.insert(path, it.fileInfo().isDir() ? QByteArrayLiteral("<folder>") : readBytes(path));
     }
     return entries;
+}
+
+// Builds entries under root: "name/" a folder, "name->target" a symbolic link, anything else a file.
+void makeEntries(const QString &root, const QStringList &entries)
+{
+    for (const QString &entry : entries) {
+        const QString path = root + u'/' + entry.section(QStringLiteral("->"), 0, 0);
+        if (entry.endsWith(u'/'))
+            QVERIFY(QDir().mkpath(path));
+        else if (entry.contains(QStringLiteral("->")))
+            QVERIFY(QFile::link(entry.section(QStringLiteral("->"), 1), path));
+        else
+            writeBytes(path, QByteArrayLiteral("eski\r\n"));
+    }
+}
+
+// The entries under root in the notation of makeEntries, sorted.
+QStringList entryNames(const QString &root)
+{
+    QStringList names;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = it.next().mid(root.size() + 1);
+        const QFileInfo info = it.fileInfo();
+        names.append(info.isSymLink() ? name + QStringLiteral("->") + info.symLinkTarget().mid(root.size() + 1)
+                     : info.isDir()   ? name + u'/'
+                                      : name);
+    }
+    names.sort();
+    return names;
 }
 
 // The values the killed writer alternates between; the long one makes a save take long enough to be hit.
@@ -102,6 +134,8 @@ private Q_SLOTS:
     void refusedEntry();
     void saveReplacesFileKeepingPermissions_data();
     void saveReplacesFileKeepingPermissions();
+    void staleTemporariesRemoved_data();
+    void staleTemporariesRemoved();
     void killedSaveLeavesWholeFile();
 };
 
@@ -180,9 +214,15 @@ void TestSettingsFile::write_data()
     QTest::newRow("first match replaced, second kept")
         << true << marked("PROGRAM_KISAYOL=Q\r\nprogram_kisayol=R\r\n") << Key << w
         << marked("PROGRAM_KISAYOL=W\r\nprogram_kisayol=R\r\n");
-    QTest::newRow("empty value deletes the first match only")
-        << true << marked("PROGRAM_KISAYOL=Q\r\nprogram_kisayol=R\r\n") << Key << QString()
-        << marked("program_kisayol=R\r\n");
+    QTest::newRow("empty value deletes every match")
+        << true << marked("PROGRAM_KISAYOL=K\r\nA=1\r\nprogram_kisayol=Z\r\nProgram_Kisayol=\r\nB\r\n") << Key
+        << QString() << marked("A=1\r\nB\r\n");
+    QTest::newRow("empty value deletes every match of a non-ASCII name")
+        << true << marked("GÜNEŞ=1\r\ngüneş=2\r\nGÜNEŞLİ=3\r\n") << QStringLiteral("Güneş") << QString()
+        << marked("GÜNEŞLİ=3\r\n");
+    QTest::newRow("empty value keeps lines of the name without =")
+        << true << marked("PROGRAM_KISAYOL\r\nPROGRAM_KISAYOL=Q\r\n PROGRAM_KISAYOL=R\r\n") << Key << QString()
+        << marked("PROGRAM_KISAYOL\r\n PROGRAM_KISAYOL=R\r\n");
     QTest::newRow("empty value keeps the other lines")
         << true << marked("A=1\r\nPROGRAM_KISAYOL=Q\r\nB\r\n") << Key << QString() << marked("A=1\r\nB\r\n");
     QTest::newRow("no mark, lone LF") << true << QByteArray("A=1\nPROGRAM_KISAYOL=Q\n") << Key << w
@@ -211,7 +251,7 @@ void TestSettingsFile::write()
     QVERIFY(file.writeValue(name, value, &error));
     QCOMPARE(error, QString());
     QCOMPARE(readBytes(path), after);
-    if (!value.isEmpty()) QCOMPARE(file.readValue(name, Default), value);
+    QCOMPARE(file.readValue(name, Default), value.isEmpty() ? Default : value);
 }
 
 void TestSettingsFile::invalidUtf8_data()
@@ -367,6 +407,56 @@ void TestSettingsFile::saveReplacesFileKeepingPermissions()
              (QStringList{QStringLiteral("eski"), QStringLiteral("settings.dat")}));
 }
 
+void TestSettingsFile::staleTemporariesRemoved_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+
+    QTest::newRow("stale temporaries removed")
+        << QStringList{QStringLiteral("settings.dat"), QStringLiteral("settings.dat.aYowMe"),
+                       QStringLiteral("settings.dat.ZZZZZZ")}
+        << QStringList{QStringLiteral("settings.dat")};
+    QTest::newRow("stale temporary without the file")
+        << QStringList{QStringLiteral("settings.dat.FJDzvo")} << QStringList{QStringLiteral("settings.dat")};
+    const QStringList otherNames{QStringLiteral("Settings.dat.abcdef"),    QStringLiteral("other.dat.abcdef"),
+                                 QStringLiteral("settings.dat"),           QStringLiteral("settings.dat.abc1ef"),
+                                 QStringLiteral("settings.dat.abcde"),     QStringLiteral("settings.dat.abcdef.bak"),
+                                 QStringLiteral("settings.dat.abcdefg"),   QStringLiteral("settings.dat.bak"),
+                                 QStringLiteral("settings.dat.çabcde"),    QStringLiteral("settings.datXabcdef"),
+                                 QStringLiteral("xsettings.dat.abcdef"),   QStringLiteral("alt/"),
+                                 QStringLiteral("alt/settings.dat.abcdef")};
+    QTest::newRow("other names kept") << otherNames << otherNames;
+    const QStringList notFiles{QStringLiteral("settings.dat"), QStringLiteral("settings.dat.abcdef/"),
+                               QStringLiteral("settings.dat.ghijkl->settings.dat"),
+                               QStringLiteral("settings.dat.mnopqr->yok")};
+    QTest::newRow("folder and links of the pattern kept") << notFiles << notFiles;
+    // The save writes beside the link's target, so only temporaries there are its own.
+    QTest::newRow("file behind a link") << QStringList{QStringLiteral("gercek/"), QStringLiteral("gercek/settings.dat"),
+                                                       QStringLiteral("gercek/settings.dat.abcdef"),
+                                                       QStringLiteral("settings.dat->gercek/settings.dat"),
+                                                       QStringLiteral("settings.dat.ghijkl")}
+                                        << QStringList{QStringLiteral("gercek/"), QStringLiteral("gercek/settings.dat"),
+                                                       QStringLiteral("settings.dat->gercek/settings.dat"),
+                                                       QStringLiteral("settings.dat.ghijkl")};
+}
+
+void TestSettingsFile::staleTemporariesRemoved()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    after.sort();
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    makeEntries(dir.path(), before);
+    const TSettingsFile file(dir.filePath(QStringLiteral("settings.dat")));
+
+    QString error;
+    QVERIFY2(file.writeValue(Key, QStringLiteral("W"), &error), qPrintable(error));
+    QCOMPARE(entryNames(dir.path()), after);
+    QCOMPARE(file.readValue(Key, Default), QStringLiteral("W"));
+}
+
 void TestSettingsFile::killedSaveLeavesWholeFile()
 {
     QTemporaryDir dir;
@@ -395,6 +485,10 @@ void TestSettingsFile::killedSaveLeavesWholeFile()
                                 .arg(bytes.size())
                                 .arg(QString::fromLatin1(bytes.left(40).toHex(' ')))));
     }
+    // Whatever the kills left beside the file, the next save clears away.
+    QVERIFY(TSettingsFile(path).writeValue(Key, QStringLiteral("Q")));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("settings.dat")});
 }
 
 int main(int argc, char *argv[])
