@@ -69,8 +69,10 @@ void TAsNotify::UpdateQueueTimer()
 {
     // The timer only runs while something waits, so that an idle program has no wake-ups.
     const bool waiting = !FNotifyPList.isEmpty() || FDroppedCount > 0;
-    if (!waiting) FQueueTimer.stop();
-    else if (!FManualTicks && !FQueueTimer.isActive()) FQueueTimer.start();
+    if (!waiting)
+        FQueueTimer.stop();
+    else if (!FManualTicks && !FQueueTimer.isActive())
+        FQueueTimer.start();
 }
 
 QSize TAsNotify::WorkArea() const

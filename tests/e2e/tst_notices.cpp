@@ -198,10 +198,13 @@ void TestNotices::floodNeverBuriesTheNewest()
     bool shown = false;
     while (!shown && sincePush.elapsed() < 2 * 16600) {
         const QList<XWindow> windows = m_x.windowsOf(program.pid());
-        mostPopups = std::max(mostPopups, int(windows.size()) - 1);
-        mostSame = std::max(mostSame, int(std::count_if(windows.cbegin(), windows.cend(),
-                                                        [&](const XWindow &w) { return w.name == same; })));
-        shown = std::any_of(windows.cbegin(), windows.cend(), [&](const XWindow &w) { return w.name == newest; });
+        const auto named = [&](const QString &name) {
+            return int(
+                std::count_if(windows.cbegin(), windows.cend(), [&](const XWindow &w) { return w.name == name; }));
+        };
+        mostPopups = std::max(mostPopups, int(windows.size()) - named(MainCaption));
+        mostSame = std::max(mostSame, named(same));
+        shown = named(newest) > 0;
         if (!shown) QTest::qWait(100);
     }
     QVERIFY2(shown, qPrintable(QStringLiteral("not on screen after %1 ms").arg(sincePush.elapsed())));

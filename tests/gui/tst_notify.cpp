@@ -361,7 +361,8 @@ void TestNotify::dropReportWaitsForACellAndCountsOn()
     QCOMPARE(f.notify.DroppedCount(), 4);
     QVERIFY(f.tickUntil(lastShown(QStringLiteral("v%1").arg(TAsNotify::MaxQueued + 3)), 100 * 80) > 0);
     QVERIFY(!f.popupWithText(QStringLiteral("1 bildirim gösterilemedi")));
-    QVERIFY(f.tickUntil([&] { return f.popupWithText(QStringLiteral("4 bildirim gösterilemedi")) != nullptr; }, 80) > 0);
+    const QString report = QStringLiteral("4 bildirim gösterilemedi");
+    QVERIFY(f.tickUntil([&] { return f.popupWithText(report) != nullptr; }, 80) > 0);
     QCOMPARE(f.notify.DroppedCount(), 0);
     QVERIFY(!f.notify.QueueTimerRunning());
 }

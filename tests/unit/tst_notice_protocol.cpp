@@ -510,8 +510,8 @@ void TstNoticeProtocol::longTextsAreCut_data()
         << 2 << U("t") << n(5000, u'n') + U(": x") << U("t") << n(988, u'n') + U("\r\nYeni Mesaj");
     QTest::newRow("3 long name keeps its words")
         << 3 << U("t") << n(5000, u'n') + U(": x") << U("t") << n(983, u'n') + U("\r\nTransfer İşlemi");
-    QTest::newRow("2 name blank at the cut") << 2 << U("t") << n(987, u'n') + U(" y: x") << U("t")
-                                             << n(987, u'n') + U("\r\nYeni Mesaj");
+    QTest::newRow("2 name blank at the cut")
+        << 2 << U("t") << n(987, u'n') + U(" y: x") << U("t") << n(987, u'n') + U("\r\nYeni Mesaj");
     QTest::newRow("2 long message") << 2 << U("t") << U("Ali: ") + n(100000, u'x') << U("t") << U("Ali\r\nYeni Mesaj");
 }
 
