@@ -9,6 +9,8 @@ POST /api/console makes each of them call console.log() with the posted text.
 
 Pages: / (dashboard), /operator/live, /frames (with /frames/inner in an iframe), /title.
 POST /api/console  body (UTF-8) -> console.log(body) on every page; {"delivered": N}
+POST /api/flood?count=N&over=MS  body (UTF-8) -> every page logs the body N times, each "{n}" in it
+                   numbered from 1, spread evenly over MS milliseconds (0: all at once); {"delivered": N}
 POST /api/throw    -> every page throws an uncaught error; {"delivered": N}
 POST /api/navigate -> every page goes to the same-origin path in the body; {"delivered": N}
 GET  /api/clients  -> {"clients": N}, the pages connected to /events
@@ -52,6 +54,8 @@ KEEPALIVE_SECONDS = 15.0
 # How often an idle event stream looks whether its page has gone, so /api/clients stays current.
 POLL_SECONDS = 0.5
 MAX_BODY = 1 << 20
+MAX_FLOOD_COUNT = 100000
+MAX_FLOOD_MS = 600000
 
 
 class Hub:
@@ -149,8 +153,9 @@ class Handler(BaseHTTPRequestHandler):
 
     def do_POST(self):
         url = urlsplit(self.path)
-        page = parse_qs(url.query).get("page", [None])[0]
-        if url.path not in ("/api/console", "/api/throw", "/api/navigate"):
+        query = parse_qs(url.query)
+        page = query.get("page", [None])[0]
+        if url.path not in ("/api/console", "/api/flood", "/api/throw", "/api/navigate"):
             self.send_text(HTTPStatus.NOT_FOUND, "Bulunamadı")
             return
         length = self.headers.get("Content-Length", "0")
@@ -174,6 +179,15 @@ class Handler(BaseHTTPRequestHandler):
                 self.send_text(HTTPStatus.BAD_REQUEST, "Yalnızca bu sitenin bir yolu")
                 return
             self.send_json({"delivered": self.hub.publish("navigate", json.dumps(text), page)})
+            return
+        if url.path == "/api/flood":
+            count, over = query.get("count", [""])[0], query.get("over", ["0"])[0]
+            if not (count.isdigit() and 1 <= int(count) <= MAX_FLOOD_COUNT and over.isdigit()
+                    and int(over) <= MAX_FLOOD_MS):
+                self.send_text(HTTPStatus.BAD_REQUEST, "count 1-%d, over 0-%d olmalı" % (MAX_FLOOD_COUNT, MAX_FLOOD_MS))
+                return
+            data = json.dumps({"text": text, "count": int(count), "over": int(over)}, ensure_ascii=False)
+            self.send_json({"delivered": self.hub.publish("flood", data, page)})
             return
         # JSON keeps line breaks inside the single data line that SSE allows; the page decodes it.
         data = json.dumps(text, ensure_ascii=False)

@@ -214,6 +214,20 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(frame.next_event(), ("console", '"herkes"'))
         self.assertEqual(top.next_event(), ("console", '"herkes"'))
 
+    def test_flood_carries_text_count_and_spread(self):
+        stream = self.open_stream("dashboard")
+        self.wait_for_clients(1)
+        body = '{"ntitle":"Yoğun","nmsg":"bildirim {n}"}'
+        status, _, _, reply = self.request("POST", "/api/flood?count=2000&over=10000", body.encode("utf-8"))
+        self.assertEqual((status, json.loads(reply)), (200, {"delivered": 1}))
+        name, data = stream.next_event()
+        self.assertEqual((name, json.loads(data)), ("flood", {"text": body, "count": 2000, "over": 10000}))
+        self.assertEqual(json.loads(self.request("POST", "/api/flood?count=3", b"x")[3]), {"delivered": 1})
+        self.assertEqual(json.loads(stream.next_event()[1]), {"text": "x", "count": 3, "over": 0})
+        for query in ["", "?count=0", "?count=-1", "?count=100001", "?count=5&over=600001", "?count=5&over=x"]:
+            with self.subTest(query=query):
+                self.assertEqual(self.request("POST", "/api/flood" + query, b"x")[0], 400)
+
     def test_throw_and_invalid_bodies(self):
         stream = self.open_stream()
         self.wait_for_clients(1)

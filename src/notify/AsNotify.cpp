@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include <algorithm>
+
 std::array<bool, NotifyGridSize * NotifyGridSize> NotifyGrid{};
 
 namespace {
@@ -59,8 +61,18 @@ void TAsNotify::setManualTicks(bool manual)
         FQueueTimer.stop();
     } else {
         if (!FPopups.isEmpty()) StartMMTimer();
-        if (!FNotifyPList.isEmpty()) FQueueTimer.start();
+        UpdateQueueTimer();
     }
+}
+
+void TAsNotify::UpdateQueueTimer()
+{
+    // The timer only runs while something waits, so that an idle program has no wake-ups.
+    const bool waiting = !FNotifyPList.isEmpty() || FDroppedCount > 0;
+    if (!waiting)
+        FQueueTimer.stop();
+    else if (!FManualTicks && !FQueueTimer.isActive())
+        FQueueTimer.start();
 }
 
 QSize TAsNotify::WorkArea() const
@@ -104,21 +116,63 @@ void TAsNotify::Notify(const QString &Title, const QString &Mesaj, const QString
         if (!SoundRES.isEmpty() && FSoundPlayer)
             FSoundPlayer->playAsync(QUrl(QStringLiteral("qrc:/sounds/") + SoundRES + QStringLiteral(".wav")));
         ShowNotify(Title, Mesaj, ID, Delay, AStartColor, AEndColor, ShowPopup);
+        // A twin that waits (under MaxNotify one can come straight to the screen) is now a duplicate.
+        FNotifyPList.removeIf([&](const ANotifyPaket &p) { return p.ID == ID; });
+        UpdateQueueTimer();
     } else {
-        FNotifyPList.append({Title, Mesaj, ID, Delay, AStartColor, AEndColor, ShowPopup, SoundRES});
-        if (!FManualTicks && !FQueueTimer.isActive()) FQueueTimer.start();
+        // A notice that is on screen or waits already is dropped whole, like a duplicate of a pop-up.
+        if (HasPopupWithId(ID) || FindQueued(ID)) return;
+        if (FNotifyPList.size() >= MaxQueued) {
+            FNotifyPList.removeFirst();
+            SetDroppedCount(FDroppedCount + 1);
+        }
+        const bool forCell = FMaxNotify == -1 || FNotifyCount < FMaxNotify;
+        FNotifyPList.append({Title, Mesaj, ID, Delay, AStartColor, AEndColor, ShowPopup, SoundRES, forCell});
+        UpdateQueueTimer();
     }
     Q_EMIT OnNotify(Title, Mesaj, ID, Delay, AStartColor, AEndColor, ShowPopup, SoundRES);
 }
 
+bool TAsNotify::FindQueued(const QString &ID) const
+{
+    return std::any_of(FNotifyPList.cbegin(), FNotifyPList.cend(), [&](const ANotifyPaket &p) { return p.ID == ID; });
+}
+
+bool TAsNotify::HasPopupWithId(const QString &ID) const
+{
+    return std::any_of(FPopups.cbegin(), FPopups.cend(),
+                       [&](const QPointer<TNotifyForm> &form) { return form && form->FId == ID; });
+}
+
+void TAsNotify::SetDroppedCount(int count)
+{
+    if (count == FDroppedCount) return;
+    FDroppedCount = count;
+    Q_EMIT DroppedCountChanged(count);
+}
+
 void TAsNotify::QueueTimerTimer()
 {
+    ShowQueued(false);
+}
+
+void TAsNotify::ShowQueued(bool cellFreed)
+{
     while (!FNotifyPList.isEmpty() && HasRoom()) {
+        // A freed cell is for the notices that wait for one alone; the limit of open pop-ups keeps the queue timer.
+        if (cellFreed && !FNotifyPList.constFirst().ForCell) break;
         const ANotifyPaket p = FNotifyPList.takeFirst();
         Notify(p.Title, p.Mesaj, p.ID, p.Delay, p.StartColor, p.EndColor, p.ShowPopup, p.SoundRES);
     }
-    // The timer only runs while something waits, so that an idle program has no wake-ups.
-    if (FNotifyPList.isEmpty()) FQueueTimer.stop();
+    // The flood is over: the user learns how many notices were lost. The report waits for room, not in the
+    // queue, so no later notice can push it out; the count goes on growing until it shows.
+    if (FNotifyPList.isEmpty() && FDroppedCount > 0 && HasRoom()) {
+        const int dropped = FDroppedCount;
+        SetDroppedCount(0);
+        ShowNotify(DroppedReportTitle(), DroppedReportText(dropped), QStringLiteral("(dropped:%1)").arg(dropped),
+                   DroppedReportDelay, 0, 0, false);
+    }
+    UpdateQueueTimer();
 }
 
 bool TAsNotify::ShowNotify(const QString &Title, const QString &Mesaj, const QString &ID, int Delay,
@@ -179,6 +233,10 @@ void TAsNotify::MMTimerProc()
         if (form && !form->Finished()) form->Step(FNotifyHeight);
     }
     FInProcess = false;
+    if (FCellFreed) {
+        FCellFreed = false;
+        ShowQueued(true);
+    }
 }
 
 bool TAsNotify::FindPopup(const QString &ID) const
@@ -204,6 +262,8 @@ void TAsNotify::ClosePopup(const QString &ID)
 void TAsNotify::NotifyListClear()
 {
     FNotifyPList.clear();
+    // What was dropped goes with the queue: no report may appear while the pop-ups are being cleared.
+    SetDroppedCount(0);
     FQueueTimer.stop();
     ClosePopup(QStringLiteral("-1"));
 }
@@ -211,6 +271,8 @@ void TAsNotify::NotifyListClear()
 void TAsNotify::PopupClosed(TNotifyForm *form)
 {
     --FNotifyCount;
-    if (form->FNotifyRow > 0 && form->FNotifyCol > 0) GridCell(form->FNotifyRow, form->FNotifyCol) = false;
+    const bool hadCell = form->FNotifyRow > 0 && form->FNotifyCol > 0;
+    if (hadCell) GridCell(form->FNotifyRow, form->FNotifyCol) = false;
     Q_EMIT NotifyCountChanged(FNotifyCount);
+    if (hadCell) ShowQueued(true);
 }

@@ -31,6 +31,8 @@ struct ANotifyPaket {
     TColor EndColor = 0;
     bool ShowPopup = false;
     QString SoundRES;
+    // Queued while the limit of open pop-ups left room: it waits for a free cell alone.
+    bool ForCell = false;
 };
 
 // Screen grid shared by every manager of the process: true while a pop-up occupies the cell.
@@ -40,9 +42,22 @@ extern std::array<bool, NotifyGridSize * NotifyGridSize> NotifyGrid;
 
 // Turns notices into pop-up windows stacked from the lower right corner of the screen, queues what
 // cannot be shown yet, and drives the animation of all pop-ups with one 20 ms tick.
+//
+// The queue is bounded so that a flood never buries the newest notice: it holds at most MaxQueued
+// notices, a new one that finds it full pushes the oldest out, and once the queue has drained a
+// pop-up tells how many were dropped. A notice that waits for a free cell alone is shown as soon as
+// a pop-up gives its cell up; one that waits because of MaxNotify waits for the queue timer.
 class TAsNotify : public QObject {
     Q_OBJECT
 public:
+    // About one screen of pop-ups (49 cells at 1920 x 1080, 25 at 1366 x 768): a notice pushed
+    // after a flood is on screen within two display cycles.
+    static constexpr int MaxQueued = 40;
+    // The pop-up that reports dropped notices.
+    static constexpr int DroppedReportDelay = 300000;
+    static QString DroppedReportTitle() { return QStringLiteral("Velmora Alarm"); }
+    static QString DroppedReportText(int count) { return QStringLiteral("%1 bildirim gösterilemedi").arg(count); }
+
     explicit TAsNotify(QObject *owner = nullptr);
     ~TAsNotify() override;
 
@@ -69,6 +84,9 @@ public:
 
     // Notices waiting to be shown, oldest first.
     const QList<ANotifyPaket> &Queue() const { return FNotifyPList; }
+    bool FindQueued(const QString &ID) const;
+    // Notices pushed out of the full queue and not reported yet; back to 0 once the report pop-up shows.
+    int DroppedCount() const { return FDroppedCount; }
     // The live pop-ups, oldest first.
     QList<TNotifyForm *> Popups() const;
 
@@ -96,6 +114,7 @@ Q_SIGNALS:
     void OnAsNotifyClick(QObject *Sender, const QString &ClickID);
     // NotifyCount has changed (a pop-up was created or has closed).
     void NotifyCountChanged(int count);
+    void DroppedCountChanged(int count);
 
 private:
     friend class TNotifyForm;
@@ -103,6 +122,10 @@ private:
     bool ShowNotify(const QString &Title, const QString &Mesaj, const QString &ID, int Delay, TColor AStartColor,
                     TColor AEndColor, bool ShowPopup);
     bool HasRoom() const;
+    bool HasPopupWithId(const QString &ID) const;
+    void ShowQueued(bool cellFreed);
+    void SetDroppedCount(int count);
+    void UpdateQueueTimer();
     std::optional<std::pair<int, int>> FreeCell() const;
     void StartMMTimer();
     void StopMMTimer();
@@ -111,11 +134,13 @@ private:
     TColor FStartColor = 15921131;
     TColor FEndColor = 12093776;
     bool FInProcess = false;
+    bool FCellFreed = false; // a pop-up gave its cell up during this tick
     int FNotifyHeight = 150;
     int FNotifyWidth = 150;
     QPointer<QMenu> FPopupMenu;
     int FMaxNotify = -1;
     int FNotifyCount = 0;
+    int FDroppedCount = 0;
     QList<ANotifyPaket> FNotifyPList;
     QTimer FQueueTimer;
     QTimer FTickTimer;

@@ -286,22 +286,34 @@ QString NoticeIdentifier(const QString &title, const QString &text)
     return QLatin1Char('(') + FUPEng(title) + QLatin1Char('_') + FUPEng(text) + QLatin1Char(')');
 }
 
+QString NoticeCut(const QString &s, qsizetype length)
+{
+    if (length <= 0) return QString();
+    if (s.size() <= length) return s;
+    if (s.at(length - 1).isHighSurrogate() && s.at(length).isLowSurrogate()) --length;
+    return s.left(length);
+}
+
 TNoticeContent ComposeNotice(const json &payload)
 {
     TNoticeContent n;
     const qint32 kind = NoticeReadInt(payload, "ntype");
-    n.Title = NoticeReadString(payload, "ntitle");
+    n.Title = NoticeCut(NoticeReadString(payload, "ntitle"));
     QString text = NoticeReadString(payload, "nmsg");
 
     n.Time = kind == 1 ? 300000 : 15000;
     if (kind == 2 || kind == 3) {
+        const QString label = kind == 2 ? QStringLiteral("Yeni Mesaj") : QStringLiteral("Transfer \u0130\u015Flemi");
         const qsizetype colon = text.indexOf(QLatin1Char(':'));
         QString head = colon > 0 ? NoticeTrim(text.left(colon)) : QString();
+        // The name gives way, so that the kind's words always show.
+        if (head.size() > kNoticeMaxLength - 2 - label.size())
+            head = NoticeTrim(NoticeCut(head, kNoticeMaxLength - 2 - label.size()));
         if (!head.isEmpty()) head += QStringLiteral("\r\n");
-        head += kind == 2 ? QStringLiteral("Yeni Mesaj") : QStringLiteral("Transfer \u0130\u015Flemi");
-        text = head;
+        text = head + label;
     }
     n.Text = NoticeTrim(text);
+    if (n.Text.size() > kNoticeMaxLength) n.Text = NoticeTrim(NoticeCut(n.Text));
     n.Id = NoticeIdentifier(n.Title, n.Text);
     n.Sound = NoticeReadBool(payload, "nsound");
     return n;

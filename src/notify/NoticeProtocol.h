@@ -46,6 +46,13 @@ QString FUPEng(const QString &s);
 // "(" + FUPEng(title) + "_" + FUPEng(text) + ")".
 QString NoticeIdentifier(const QString &title, const QString &text);
 
+// Longest title and text a notice keeps, in UTF-16 code units: more than a pop-up can show, and a page's huge payload
+// is never held beyond the console message itself.
+inline constexpr qsizetype kNoticeMaxLength = 1000;
+
+// The first `length` code units of s, one fewer when a surrogate pair would be split.
+QString NoticeCut(const QString &s, qsizetype length = kNoticeMaxLength);
+
 struct TNoticeContent {
     QString Title;
     QString Text;
@@ -55,5 +62,7 @@ struct TNoticeContent {
 };
 
 // Steps 5-8 and the nsound read of step 10: ntype/ntitle/nmsg/nsound -> title (as read, never trimmed), final text
-// (reshaped for kinds 2 and 3, trimmed for every kind), identifier, display time, sound flag.
+// (reshaped for kinds 2 and 3, trimmed for every kind), identifier, display time, sound flag. Title and text are cut to
+// kNoticeMaxLength (for kinds 2 and 3 the sender's name, so that the kind's words stay), and the identifier is built
+// from the cut strings.
 TNoticeContent ComposeNotice(const nlohmann::json &payload);

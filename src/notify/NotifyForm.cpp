@@ -210,6 +210,7 @@ void TNotifyForm::Step(int notifyHeight)
                 NotifyGrid[static_cast<size_t>((FNotifyRow - 1) * NotifyGridSize + (FNotifyCol - 1))] = false;
                 FNotifyRow = 0;
                 FNotifyCol = 0;
+                m_owner->FCellFreed = true; // a notice waiting for a cell takes it at the end of this tick
             }
             QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
         }

@@ -86,6 +86,11 @@ public:
     }
     // Makes every connected page log text to its console.
     int console(const QString &text) { return post(QStringLiteral("/api/console"), text.toUtf8()); }
+    // Makes every connected page log text count times, each "{n}" in it numbered from 1, spread over overMs.
+    int flood(const QString &text, int count, int overMs = 0)
+    {
+        return post(QStringLiteral("/api/flood?count=%1&over=%2").arg(count).arg(overMs), text.toUtf8());
+    }
     int clients()
     {
         const QByteArray json = get(QStringLiteral("/api/clients"));

@@ -1,8 +1,11 @@
 // The program as a user runs it, against the demo help-desk: notices written by the page become
 // pop-ups on the X server, the sound plays, the live-support page in front keeps quiet, a click on a
-// pop-up brings the window back, and SIGTERM ends everything in order.
+// pop-up brings the window back, a flood never buries the newest notice, and SIGTERM ends everything
+// in order.
 #include "ProgramHarness.h"
 
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -33,6 +36,7 @@ private Q_SLOTS:
     void noticesBecomePopups();
     void liveSupportPageInFrontKeepsQuiet();
     void soundPlaysOnlyWithTheFile();
+    void floodNeverBuriesTheNewest();
     void sigtermEndsInOrder();
 
 private:
@@ -162,6 +166,74 @@ void TestNotices::soundPlaysOnlyWithTheFile()
         QVERIFY2(!program.stderrText().contains(QLatin1String("notify.wav")), qPrintable(program.stderrText()));
         QTRY_COMPARE_WITH_TIMEOUT(server.clients(), 0, 10000);
     }
+}
+
+void TestNotices::floodNeverBuriesTheNewest()
+{
+    DemoServer server;
+    QVERIFY(server.ok());
+    Program program(server.url(QStringLiteral("/")), false);
+    QVERIFY(program.start());
+    QVERIFY(pageConnected(server));
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 10000);
+    const quint32 main = m_x.windowsOf(program.pid(), MainCaption).value(0).id;
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), main, 10000);
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
+    QTRY_VERIFY_WITH_TIMEOUT(!m_x.isViewable(main), 10000);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const int cells = (area.width() / 250) * (area.height() / 150);
+
+    // 2,000 distinct notices of the 15-second kind as fast as the page can log them, 1,000 identical
+    // ones, then the newest.
+    QCOMPARE(server.flood(notice(0, QStringLiteral("Yoğun"), QStringLiteral("bildirim {n}"), false), 2000), 200);
+    QCOMPARE(server.flood(notice(0, QStringLiteral("Aynı"), QStringLiteral("hep aynı"), false), 1000), 200);
+    QCOMPARE(server.console(notice(0, QStringLiteral("Son"), QStringLiteral("en yeni"), false)), 200);
+    QElapsedTimer sincePush;
+    sincePush.start();
+
+    // Within two display cycles of about 16.6 s each; the identical ones give one pop-up.
+    const QString newest = QStringLiteral("Son - en yeni");
+    const QString same = QStringLiteral("Aynı - hep aynı");
+    int mostPopups = 0, mostSame = 0;
+    bool shown = false;
+    while (!shown && sincePush.elapsed() < 2 * 16600) {
+        const QList<XWindow> windows = m_x.windowsOf(program.pid());
+        const auto named = [&](const QString &name) {
+            return int(
+                std::count_if(windows.cbegin(), windows.cend(), [&](const XWindow &w) { return w.name == name; }));
+        };
+        mostPopups = std::max(mostPopups, int(windows.size()) - named(MainCaption));
+        mostSame = std::max(mostSame, named(same));
+        shown = named(newest) > 0;
+        if (!shown) QTest::qWait(100);
+    }
+    QVERIFY2(shown, qPrintable(QStringLiteral("not on screen after %1 ms").arg(sincePush.elapsed())));
+    QCOMPARE(m_x.windowsOf(program.pid(), same).size(), 1);
+    QCOMPARE(mostSame, 1);
+    QVERIFY2(mostPopups <= cells, qPrintable(QString::number(mostPopups)));
+
+    // Once the queue has drained, a pop-up says how many notices the full queue pushed out.
+    const QRegularExpression reportName(QStringLiteral("^Velmora Alarm - (\\d+) bildirim gösterilemedi$"));
+    int dropped = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const XWindow &w : m_x.windowsOf(program.pid()))
+                if (const QRegularExpressionMatch m = reportName.match(w.name); m.hasMatch())
+                    dropped = m.captured(1).toInt();
+            return dropped > 0;
+        }(),
+        20000);
+    QVERIFY2(dropped > 1000 && dropped <= 2002 - cells, qPrintable(QString::number(dropped)));
+    QCOMPARE(m_x.windowsOf(program.pid(), same).size(), 1);
+
+    // With the screen and the queue full again, SIGTERM still ends the program with 0.
+    QCOMPARE(server.flood(notice(0, QStringLiteral("Yine"), QStringLiteral("bildirim {n}"), false), 500), 200);
+    QTRY_VERIFY_WITH_TIMEOUT(program.countInStderr(QStringLiteral("console: {\"ntype\":0,\"ntitle\":\"Yine\"")) == 500,
+                             20000);
+    program.signal(SIGTERM);
+    QVERIFY(program.process().waitForFinished(15000));
+    QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.process().exitCode(), 0);
 }
 
 void TestNotices::sigtermEndsInOrder()

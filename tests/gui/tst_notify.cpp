@@ -1,10 +1,12 @@
 // The notification pop-ups: placement on the screen grid, the animation in ticks, the queue, the
 // painting, the clicks, and one pop-up on the real X server with the real timer.
 #include "notify/AsNotify.h"
+#include "notify/NotifyBridge.h"
 #include "notify/NotifyForm.h"
 #include "platform/SoundPlayer.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
@@ -13,6 +15,7 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -64,7 +67,41 @@ struct Fixture {
             if (form->FId == id) return form;
         return nullptr;
     }
+
+    TNotifyForm *popupWithText(const QString &text) const
+    {
+        for (TNotifyForm *form : notify.Popups())
+            if (form->FMesaj == text && !form->Finished()) return form;
+        return nullptr;
+    }
+
+    // Ticks one at a time until done() holds; the number of ticks it took, or -1 after maxTicks.
+    int tickUntil(const std::function<bool()> &done, int maxTicks)
+    {
+        for (int n = 1; n <= maxTicks; ++n) {
+            tick();
+            if (done()) return n;
+        }
+        return -1;
+    }
 };
+
+// The main window as the notice bridge sees it: hidden in the tray, not closing.
+class TrayHost : public INotifyHost {
+public:
+    bool NotifyHostClosing() const override { return false; }
+    QString NotifyHostCaption() const override { return QStringLiteral("Velmora Alarm"); }
+    QUrl NotifyHostPageUrl() const override { return QUrl(QStringLiteral("http://127.0.0.1/")); }
+    void DskShowProgram() override {}
+};
+
+QString consoleNotice(const QString &title, const QString &text)
+{
+    return QStringLiteral(R"({"ntype":0,"ntitle":"%1","nmsg":"%2","nsound":false})").arg(title, text);
+}
+
+// Ticks a 15-second pop-up lives on screen: growing, showing and shrinking.
+constexpr int DisplayCycleTicks = 829;
 
 QRgb rgbOf(TColor c)
 {
@@ -88,6 +125,13 @@ private Q_SLOTS:
     void placement();
     void freedBottomCellIsTakenFirst();
     void fullGridQueuesUntilACellIsFree();
+    void waitingForACellShowsWhenOneFrees_data();
+    void waitingForACellShowsWhenOneFrees();
+    void queuedDuplicatesAreDropped();
+    void fullQueueDropsOldestAndReportsOnceDrained();
+    void dropReportWaitsForACellAndCountsOn();
+    void floodNeverBuriesTheNewest();
+    void hugeNoticesAreKeptCut();
     void growShowShrinkInTicks_data();
     void growShowShrinkInTicks();
     void closePopupWhileGrowingShrinksFromCurrentHeight();
@@ -104,6 +148,7 @@ private Q_SLOTS:
     void hoverUnderlinesMessage();
     void notifyListClearEmptiesQueueAndClosesAll();
     void realPopupOnTheXServer();
+    void realCellFreedShowsBeforeQueueTick();
 };
 
 void TestNotify::placement_data()
@@ -187,6 +232,194 @@ void TestNotify::fullGridQueuesUntilACellIsFree()
     QCOMPARE(f.played, QStringList{QStringLiteral("qrc:/sounds/ding.wav")});
     QCOMPARE(spy.count(), 2);
     QCOMPARE(f.notify.NotifyCount(), 42);
+}
+
+void TestNotify::waitingForACellShowsWhenOneFrees_data()
+{
+    QTest::addColumn<int>("maxNotify");
+    QTest::newRow("no limit") << -1;
+    QTest::newRow("limit above the cells") << 50;
+}
+
+void TestNotify::waitingForACellShowsWhenOneFrees()
+{
+    QFETCH(int, maxNotify);
+    Fixture f;
+    f.notify.setMaxNotify(maxNotify);
+    f.show(QStringLiteral("1"), 0); // bottom right; gone on tick 79
+    for (int i = 2; i <= 42; ++i)
+        f.show(QString::number(i));
+    f.show(QStringLiteral("late"));
+    f.show(QStringLiteral("later"));
+    QCOMPARE(f.notify.Queue().size(), 2);
+
+    // On the tick that the first pop-up has shrunk away, not at the queue timer's next tick.
+    f.tick(78);
+    QVERIFY(!f.popup(QStringLiteral("late")));
+    f.tick();
+    TNotifyForm *late = f.popup(QStringLiteral("late"));
+    QVERIFY(late);
+    QCOMPARE(late->FNotifyRow, 1);
+    QCOMPARE(late->FNotifyCol, 1);
+    QCOMPARE(late->WinTop(), 1040);
+    QCOMPARE(f.notify.Queue().size(), 1);
+
+    // A pop-up closed by hand gives its cell up at once too.
+    f.popup(QStringLiteral("20"))->Image1Click();
+    Fixture::settle();
+    TNotifyForm *later = f.popup(QStringLiteral("later"));
+    QVERIFY(later);
+    QCOMPARE(later->FNotifyRow, 2);
+    QCOMPARE(later->FNotifyCol, 4);
+    QVERIFY(f.notify.Queue().isEmpty());
+    QCOMPARE(f.notify.NotifyCount(), 42);
+}
+
+void TestNotify::queuedDuplicatesAreDropped()
+{
+    Fixture f;
+    for (int i = 1; i <= 42; ++i)
+        f.show(QString::number(i));
+    QSignalSpy spy(&f.notify, &TAsNotify::OnNotify);
+    f.show(QStringLiteral("7"));    // on screen
+    f.show(QStringLiteral("wait")); // queued
+    f.show(QStringLiteral("wait")); // queued already
+    QCOMPARE(f.notify.Queue().size(), 1);
+    QCOMPARE(f.notify.Queue().constFirst().ID, QStringLiteral("wait"));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(f.notify.DroppedCount(), 0); // a duplicate is no loss
+
+    // Under MaxNotify the queued copy can meet its twin that came straight to the screen meanwhile.
+    Fixture g;
+    g.notify.setMaxNotify(1);
+    g.show(QStringLiteral("a"), 0);
+    g.show(QStringLiteral("x"));
+    g.tick(40 + 39); // "a" has gone; "x" waits for the queue timer
+    QCOMPARE(g.notify.Queue().size(), 1);
+    g.show(QStringLiteral("x"));
+    QVERIFY(g.popup(QStringLiteral("x")));
+    QVERIFY(g.notify.Queue().isEmpty());
+    g.tick(DisplayCycleTicks);
+    g.notify.QueueTimerTimer();
+    QVERIFY(g.notify.Popups().isEmpty());
+}
+
+void TestNotify::fullQueueDropsOldestAndReportsOnceDrained()
+{
+    Fixture f;
+    for (int i = 1; i <= 42; ++i)
+        f.show(QString::number(i));
+    QSignalSpy dropped(&f.notify, &TAsNotify::DroppedCountChanged);
+    const int waiting = TAsNotify::MaxQueued + 5;
+    for (int i = 1; i <= waiting; ++i)
+        f.show(QStringLiteral("w%1").arg(i));
+    QCOMPARE(f.notify.Queue().size(), TAsNotify::MaxQueued);
+    QCOMPARE(f.notify.Queue().constFirst().ID, QStringLiteral("w6"));
+    QCOMPARE(f.notify.Queue().constLast().ID, QStringLiteral("w%1").arg(waiting));
+    QCOMPARE(f.notify.DroppedCount(), 5);
+    QCOMPARE(dropped.count(), 5);
+    QCOMPARE(dropped.constLast().at(0).toInt(), 5);
+    f.notify.QueueTimerTimer();
+    QCOMPARE(f.notify.Queue().size(), TAsNotify::MaxQueued);
+
+    // The 42 go together: the waiting notices take their cells in order, then the report comes.
+    f.tick(DisplayCycleTicks - 1);
+    QVERIFY(!f.popupWithText(QStringLiteral("5 bildirim gösterilemedi")));
+    f.tick();
+    QVERIFY(f.notify.Queue().isEmpty());
+    QCOMPARE(f.popup(QStringLiteral("w6"))->FNotifyRow, 1);
+    QCOMPARE(f.popup(QStringLiteral("w6"))->FNotifyCol, 1);
+    QVERIFY(f.popup(QStringLiteral("w%1").arg(waiting)));
+    TNotifyForm *report = f.popupWithText(QStringLiteral("5 bildirim gösterilemedi"));
+    QVERIFY(report);
+    QCOMPARE(report->FBaslik, QStringLiteral("Velmora Alarm"));
+    QCOMPARE(report->FBekleme, 300000);
+    QCOMPARE(report->FNotifyRow, 5); // the 41st cell
+    QCOMPARE(report->FNotifyCol, 7);
+    QCOMPARE(f.notify.DroppedCount(), 0);
+    QCOMPARE(dropped.constLast().at(0).toInt(), 0);
+    QCOMPARE(f.notify.NotifyCount(), TAsNotify::MaxQueued + 1);
+}
+
+void TestNotify::dropReportWaitsForACellAndCountsOn()
+{
+    // One cell: the last waiting notice takes it, and the report has to wait for the next one.
+    Fixture f;
+    f.notify.setWorkAreaOverride(QSize(250, 150));
+    f.show(QStringLiteral("first"), 0);
+    for (int i = 1; i <= TAsNotify::MaxQueued + 1; ++i)
+        f.show(QStringLiteral("w%1").arg(i), 0);
+    QCOMPARE(f.notify.DroppedCount(), 1);
+    const auto lastShown = [&](const QString &id) { return [&f, id] { return f.popup(id) != nullptr; }; };
+    QVERIFY(f.tickUntil(lastShown(QStringLiteral("w%1").arg(TAsNotify::MaxQueued + 1)), 100 * 80) > 0);
+    QVERIFY(f.notify.Queue().isEmpty());
+    QCOMPARE(f.notify.DroppedCount(), 1);
+
+    // A second flood before the report had a cell: its losses are added, and the report waits for its end.
+    for (int i = 1; i <= TAsNotify::MaxQueued + 3; ++i)
+        f.show(QStringLiteral("v%1").arg(i), 0);
+    QCOMPARE(f.notify.DroppedCount(), 4);
+    QVERIFY(f.tickUntil(lastShown(QStringLiteral("v%1").arg(TAsNotify::MaxQueued + 3)), 100 * 80) > 0);
+    QVERIFY(!f.popupWithText(QStringLiteral("1 bildirim gösterilemedi")));
+    const QString report = QStringLiteral("4 bildirim gösterilemedi");
+    QVERIFY(f.tickUntil([&] { return f.popupWithText(report) != nullptr; }, 80) > 0);
+    QCOMPARE(f.notify.DroppedCount(), 0);
+    QVERIFY(!f.notify.QueueTimerRunning());
+}
+
+void TestNotify::floodNeverBuriesTheNewest()
+{
+    Fixture f;
+    TrayHost host;
+    TNotifyBridge bridge(&host, &f.notify);
+    QSignalSpy dropped(&f.notify, &TAsNotify::DroppedCountChanged);
+    for (int i = 1; i <= 2000; ++i)
+        bridge.Chromium1ConsoleMessage(consoleNotice(QStringLiteral("Yoğun"), QStringLiteral("bildirim %1").arg(i)));
+    const QString same = consoleNotice(QStringLiteral("Aynı"), QStringLiteral("hep aynı"));
+    for (int i = 0; i < 1000; ++i)
+        bridge.Chromium1ConsoleMessage(same);
+    bridge.Chromium1ConsoleMessage(consoleNotice(QStringLiteral("Son"), QStringLiteral("en yeni")));
+    QCOMPARE(f.notify.Queue().size(), TAsNotify::MaxQueued);
+
+    std::set<TNotifyForm *> sameShown;
+    const int ticks = f.tickUntil(
+        [&] {
+            for (TNotifyForm *form : f.notify.Popups())
+                if (form->FBaslik == QStringLiteral("Aynı")) sameShown.insert(form);
+            return f.popupWithText(QStringLiteral("en yeni")) != nullptr;
+        },
+        3 * DisplayCycleTicks);
+    QVERIFY2(ticks > 0 && ticks <= 2 * DisplayCycleTicks, qPrintable(QString::number(ticks)));
+    QCOMPARE(sameShown.size(), size_t(1));
+
+    // Then the report, with every notice that the full queue pushed out: all but the screen's 42 and the queue's.
+    const QString report = QStringLiteral("%1 bildirim gösterilemedi").arg(2002 - 42 - TAsNotify::MaxQueued);
+    QVERIFY(f.tickUntil([&] { return f.popupWithText(report) != nullptr; }, DisplayCycleTicks) > 0);
+    QCOMPARE(f.notify.DroppedCount(), 0);
+    QCOMPARE(dropped.at(dropped.count() - 2).at(0).toInt(), 2002 - 42 - TAsNotify::MaxQueued);
+}
+
+void TestNotify::hugeNoticesAreKeptCut()
+{
+    Fixture f;
+    TrayHost host;
+    TNotifyBridge bridge(&host, &f.notify);
+    const QString big(300000, QLatin1Char('x'));
+    for (int i = 1; i <= 42 + TAsNotify::MaxQueued + 10; ++i)
+        bridge.Chromium1ConsoleMessage(consoleNotice(QString::number(i) + big, QString::number(i) + big));
+    QCOMPARE(f.notify.Popups().size(), 42);
+    QCOMPARE(f.notify.Queue().size(), TAsNotify::MaxQueued);
+    for (const ANotifyPaket &p : f.notify.Queue()) {
+        QCOMPARE(p.Title.size(), 1000);
+        QCOMPARE(p.Mesaj.size(), 1000);
+        QCOMPARE(p.ID.size(), 2003);
+    }
+    for (const TNotifyForm *form : f.notify.Popups()) {
+        QCOMPARE(form->FBaslik.size(), 1000);
+        QCOMPARE(form->FMesaj.size(), 1000);
+        QCOMPARE(form->FId.size(), 2003);
+        QCOMPARE(form->LabelNotify()->text().size(), 1000);
+    }
 }
 
 void TestNotify::growShowShrinkInTicks_data()
@@ -587,6 +820,28 @@ void TestNotify::realPopupOnTheXServer()
     QVERIFY(!notify.TickRunning());
     QCOMPARE(clicks.count(), 0);
     QCOMPARE(QApplication::activeWindow(), &active);
+}
+
+void TestNotify::realCellFreedShowsBeforeQueueTick()
+{
+    // One cell on the real timers: the waiting notice follows the first pop-up well before the
+    // queue timer's 10 s tick, and once both have gone no timer is left running.
+    TAsNotify notify;
+    notify.setNotifyWidth(250);
+    notify.setNotifyHeight(150);
+    notify.setWorkAreaOverride(QSize(250, 150));
+    QElapsedTimer clock;
+    clock.start();
+    notify.Notify(QStringLiteral("t"), QStringLiteral("birinci"), QStringLiteral("1"), 100, 0, 0, false, {});
+    notify.Notify(QStringLiteral("t"), QStringLiteral("ikinci"), QStringLiteral("2"), 100, 0, 0, false, {});
+    QCOMPARE(notify.Queue().size(), 1);
+    QVERIFY(notify.QueueTimerRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(notify.FindPopup(QStringLiteral("2")), 8000);
+    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(notify.Queue().isEmpty());
+    QVERIFY(!notify.QueueTimerRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(notify.NotifyCount(), 0, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(!notify.TickRunning(), 2000);
 }
 
 QTEST_MAIN(TestNotify)

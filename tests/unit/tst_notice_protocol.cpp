@@ -54,6 +54,8 @@ private Q_SLOTS:
     void trim_data();
     void trim();
     void titleNeverTrimmed();
+    void longTextsAreCut_data();
+    void longTextsAreCut();
     void fold_data();
     void fold();
     void foldTableComplete();
@@ -485,6 +487,48 @@ void TstNoticeProtocol::titleNeverTrimmed()
 
 // ---------------------------------------------------------------- folding
 
+// A page's huge title or text is cut where the notice is composed; the identifier follows the cut strings.
+void TstNoticeProtocol::longTextsAreCut_data()
+{
+    QTest::addColumn<int>("ntype");
+    QTest::addColumn<QString>("ntitle");
+    QTest::addColumn<QString>("nmsg");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+
+    const auto n = [](qsizetype count, char16_t c) { return QString(count, QChar(c)); };
+    const QString bell = U("\U0001F514"); // one character, two code units
+    QTest::newRow("title") << 0 << n(5000, u'b') << U("m") << n(1000, u'b') << U("m");
+    QTest::newRow("title of exactly 1000 kept") << 0 << n(1000, u'b') << U("m") << n(1000, u'b') << U("m");
+    QTest::newRow("title blanks kept") << 0 << n(1500, u' ') << U("m") << n(1000, u' ') << U("m");
+    QTest::newRow("title pair not split") << 0 << n(999, u'b') + bell << U("m") << n(999, u'b') << U("m");
+    QTest::newRow("text") << 0 << U("t") << n(300000, u'a') << U("t") << n(1000, u'a');
+    QTest::newRow("text trimmed, then cut") << 0 << U("t") << n(500, u' ') + n(1500, u'a') << U("t") << n(1000, u'a');
+    QTest::newRow("blank at the cut trimmed") << 1 << U("t") << n(999, u'a') + U(" \r\nzz") << U("t") << n(999, u'a');
+    QTest::newRow("text pair not split") << 0 << U("t") << n(999, u'a') + bell + U("a") << U("t") << n(999, u'a');
+    QTest::newRow("2 long name keeps its words")
+        << 2 << U("t") << n(5000, u'n') + U(": x") << U("t") << n(988, u'n') + U("\r\nYeni Mesaj");
+    QTest::newRow("3 long name keeps its words")
+        << 3 << U("t") << n(5000, u'n') + U(": x") << U("t") << n(983, u'n') + U("\r\nTransfer İşlemi");
+    QTest::newRow("2 name blank at the cut")
+        << 2 << U("t") << n(987, u'n') + U(" y: x") << U("t") << n(987, u'n') + U("\r\nYeni Mesaj");
+    QTest::newRow("2 long message") << 2 << U("t") << U("Ali: ") + n(100000, u'x') << U("t") << U("Ali\r\nYeni Mesaj");
+}
+
+void TstNoticeProtocol::longTextsAreCut()
+{
+    QFETCH(int, ntype);
+    QFETCH(QString, ntitle);
+    QFETCH(QString, nmsg);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    const json payload = {{"ntype", ntype}, {"ntitle", ntitle.toStdString()}, {"nmsg", nmsg.toStdString()}};
+    const TNoticeContent c = ComposeNotice(MustParse(QString::fromStdString(payload.dump())));
+    QCOMPARE(c.Title, title);
+    QCOMPARE(c.Text, text);
+    QCOMPARE(c.Id, NoticeIdentifier(title, text));
+}
+
 void TstNoticeProtocol::fold_data()
 {
     QTest::addColumn<QChar>("input");
@@ -601,6 +645,8 @@ void TstNoticeProtocol::identifiers_data()
     QTest::newRow("title blanks count") << U(R"({"ntitle":"t ","nmsg":"x"})") << U(R"({"ntitle":"t","nmsg":"x"})")
                                         << false;
     QTest::newRow("different text") << U(R"({"ntitle":"t","nmsg":"a"})") << U(R"({"ntitle":"t","nmsg":"b"})") << false;
+    const QString longText = U(R"({"ntitle":"t","nmsg":")") + QString(1000, u'a');
+    QTest::newRow("differ beyond the cut") << longText + U(R"(b"})") << longText + U(R"(c"})") << true;
 }
 
 void TstNoticeProtocol::identifiers()

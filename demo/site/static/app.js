@@ -80,6 +80,28 @@ function renderNoticeButtons() {
   groups.get('Özel durumlar').append(button);
 }
 
+// A flood the server asked for: `count` console lines, each "{n}" of the text numbered from 1, spread
+// evenly over `over` milliseconds (all in one go when 0). A hidden page's timers are slowed down by the
+// browser, so each step logs what is due by the clock.
+function flood({ text, count, over }) {
+  const parts = text.split('{n}');
+  let next = 1;
+  const logUpTo = (last) => {
+    for (; next <= last; next++) console.log(parts.join(String(next)));
+  };
+  if (!(over > 0)) {
+    logUpTo(count);
+  } else {
+    const start = performance.now();
+    const step = () => {
+      logUpTo(Math.min(count, Math.ceil(count * (performance.now() - start) / over)));
+      if (next <= count) setTimeout(step, 10);
+    };
+    step();
+  }
+  remember('sunucu', count + ' × ' + text.slice(0, 80));
+}
+
 function connectPush() {
   const page = document.body.dataset.page || '';
   const status = document.getElementById('push-status');
@@ -89,6 +111,7 @@ function connectPush() {
     console.log(text);
     remember('sunucu', text);
   });
+  source.addEventListener('flood', (event) => flood(JSON.parse(event.data)));
   source.addEventListener('throw', () => throwUncaught('sunucunun istediği hata'));
   source.addEventListener('navigate', (event) => {
     const path = JSON.parse(event.data);
