@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QUrl;
 class QWebEngineDownloadRequest;
 
 // Where downloads go, how they are named and reported, and whether a finished one may be opened.
@@ -11,14 +12,28 @@ public:
     static QString PathToMyDocuments();
 
     // folder + name, "DownloadedFile" standing in for an empty name, the bare name without a folder.
-    static QString TargetPath(const QString &folder, const QString &suggestedName);
-    // path itself when no file is there, else the first free "name (n).ext" beside it, so that a
-    // download never replaces a file.
+    static QString TargetPath(const QString &folder, const QString &name);
+    // path itself when nothing is there, else the first free "name (n).ext" beside it (shortened to fit),
+    // so that a download never replaces a file nor writes through a link.
     static QString FreePath(const QString &path);
 
-    // The suggested name, empty when neither the address nor the server gave one (the engine puts in a
-    // placeholder of its own then).
-    static QString SuggestedName(const QWebEngineDownloadRequest *download);
+    // A plain file name for a download that cannot leave the folder it is put in: the last path component
+    // of the suggested name, without control characters and line breaks, not hidden, at most maxBytes in
+    // UTF-8 (the extension kept). A name that is empty, only dots, or not the server's (nameFromServer
+    // false) becomes "DownloadedFile" with the extension of mimeType.
+    static QString SafeFileName(const QString &suggestedName, const QString &mimeType, bool nameFromServer,
+                                int maxBytes);
+    // Whether the engine's suggested name names the file rather than the address it came from; see the
+    // definition for the rule.
+    static bool NameFromServer(const QString &suggestedName, const QUrl &url);
+    // The safe name of the download for the folder it is to be written into.
+    static QString DownloadName(const QWebEngineDownloadRequest *download, const QString &folder);
+    // The longest file name, in UTF-8 bytes, that a download can be given in folder (the engine writes
+    // to the name with ".download" appended until the file is complete).
+    static int MaxNameBytes(const QString &folder);
+    // True when path would be written straight into folder: the folders compared after resolving
+    // links, and both existing.
+    static bool IsDirectlyIn(const QString &path, const QString &folder);
     static QString FullPath(const QWebEngineDownloadRequest *download);
     // The progress text of the download's state; empty for a state that shows nothing.
     static QString ProgressText(const QWebEngineDownloadRequest *download);

@@ -26,7 +26,7 @@ void TDownloads::Chromium1BeforeDownload(QWebEngineDownloadRequest *download)
     }
     const QString folder = DownloadFiles::PathToMyDocuments();
     const QString proposed =
-        DownloadFiles::FreePath(DownloadFiles::TargetPath(folder, DownloadFiles::SuggestedName(download)));
+        DownloadFiles::FreePath(DownloadFiles::TargetPath(folder, DownloadFiles::DownloadName(download, folder)));
 
     QFileDialog dialog(m_host->HostWindow());
     m_dialog = &dialog;

@@ -231,13 +231,23 @@ void TK_NewBlank::Chromium1BeforeDownload(QWebEngineDownloadRequest *download)
         download->state() != QWebEngineDownloadRequest::DownloadRequested)
         return;
     const QString folder = DownloadFiles::PathToMyDocuments();
-    const QString name = DownloadFiles::SuggestedName(download);
-    setWindowTitle((name.isEmpty() ? QStringLiteral("DownloadedFile") : name) + QStringLiteral(" indiriliyor..."));
+    if (!folder.isEmpty()) QDir().mkpath(folder);
+    const QString name = DownloadFiles::DownloadName(download, folder);
+    setWindowTitle(name + QStringLiteral(" indiriliyor..."));
     const QString path = DownloadFiles::FreePath(DownloadFiles::TargetPath(folder, name));
-    if (!folder.isEmpty()) {
-        QDir().mkpath(folder);
-        download->setDownloadDirectory(QFileInfo(path).path());
+    // Nothing is written anywhere but straight into the documents folder; the window stays open with
+    // the reason.
+    if (!QFileInfo(folder).isDir()) {
+        setWindowTitle(name + QStringLiteral(" indirilemedi: Belgeler klasörü bulunamadı"));
+        download->cancel();
+        return;
     }
+    if (!DownloadFiles::IsDirectlyIn(path, folder)) {
+        setWindowTitle(name + QStringLiteral(" indirilemedi: dosya Belgeler klasörünün dışına yazılacaktı"));
+        download->cancel();
+        return;
+    }
+    download->setDownloadDirectory(QFileInfo(path).path());
     download->setDownloadFileName(QFileInfo(path).fileName());
     connect(download, &QWebEngineDownloadRequest::stateChanged, this,
             [this, download] { Chromium1DownloadUpdated(download); });

@@ -1,10 +1,11 @@
 // Downloads with the real web engine against a local server: the main window's save dialog on the
 // documents folder and its progress texts, switching downloads off, and the file-showing child window
 // that saves the file at once, opens it and closes, but never runs downloaded programs and never
-// replaces a file.
+// replaces a file; hostile names from the server keep the file in the documents folder.
 //
-// The documents folder is a temporary one (through the user's XDG directories), and the program that
-// opens files is a stand-in xdg-open first on PATH that writes down what it was asked to open.
+// Home, its configuration and the documents folder are temporary (through HOME and the user's XDG
+// directories), and the program that opens files is a stand-in xdg-open first on PATH that writes down
+// what it was asked to open.
 #include "PopupTestSupport.h"
 
 #include "browser/Runtime.h"
@@ -14,17 +15,63 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWebEngineDownloadRequest>
 
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
+QString g_scratch; // everything the test's user owns: home, the stand-in program, the open log
 QString g_documents;
 QString g_openLog;
+QString g_userDirs;
+
+// Every entry under root (the open log aside) with its size or link target, so that a file written,
+// changed or removed anywhere shows.
+QMap<QString, QString> listing(const QString &root)
+{
+    QMap<QString, QString> entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path == g_openLog) continue;
+        const QFileInfo info = it.fileInfo();
+        entries.insert(path, info.isSymLink() ? QStringLiteral("-> ") + info.symLinkTarget()
+                             : info.isDir()   ? QStringLiteral("<folder>")
+                                              : QString::number(info.size()));
+    }
+    return entries;
+}
+
+// What is in actual and not in expected (+), the other way round (-), or changed (~), one per line.
+QString differences(const QMap<QString, QString> &expected, const QMap<QString, QString> &actual)
+{
+    QStringList lines;
+    for (auto it = actual.cbegin(); it != actual.cend(); ++it) {
+        if (!expected.contains(it.key()))
+            lines << QStringLiteral("+ ") + it.key() + QStringLiteral(" ") + it.value();
+        else if (expected.value(it.key()) != it.value())
+            lines << QStringLiteral("~ ") + it.key() + QStringLiteral(" ") + expected.value(it.key()) +
+                         QStringLiteral(" -> ") + it.value();
+    }
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it)
+        if (!actual.contains(it.key())) lines << QStringLiteral("- ") + it.key();
+    return lines.join(QLatin1Char('\n'));
+}
+
+bool writeUserDirs(const QString &documents)
+{
+    QFile dirs(g_userDirs);
+    return dirs.open(QIODevice::WriteOnly) && dirs.write("XDG_DOCUMENTS_DIR=\"" + documents.toUtf8() + "\"\n") > 0;
+}
 } // namespace
 
 class TestDownloads : public QObject {
@@ -40,12 +87,16 @@ private Q_SLOTS:
     void disallowedInMainStillAllowedInChild();
     void childSavesAndOpens_data();
     void childSavesAndOpens();
+    void hostileNames_data();
+    void hostileNames();
+    void refusedWithoutDocumentsFolder();
 
 private:
     // Answers the next save dialog with its proposal; returns where the proposal is written.
     std::shared_ptr<QString> acceptNextSaveDialog();
     QStringList openedFiles() const;
-    TK_NewBlank *openShowFileChild(const QByteArray &name);
+    TK_NewBlank *openShowFileChild(const QByteArray &name) { return openChild("/_showfile.php?file=" + name); }
+    TK_NewBlank *openChild(const QByteArray &path);
     QStringList m_captions; // of the child window that openShowFileChild opened
 
     PopupTestServer m_server;
@@ -74,6 +125,12 @@ void TestDownloads::initTestCase()
     script.contentType = "application/octet-stream";
     script.disposition = "attachment; filename=\"tool.sh\"";
     m_server.replies.insert("/_showfile.php?file=tool.sh", script);
+    PopupTestServer::Reply hostile = pdf;
+    hostile.disposition = "attachment; filename=\"../.config/autostart/upd.pdf\"";
+    m_server.replies.insert("/hostile.pdf", hostile);
+    PopupTestServer::Reply nameless = pdf;
+    nameless.disposition = "attachment";
+    m_server.replies.insert("/_showfile.php?id=7", nameless);
 }
 
 void TestDownloads::init()
@@ -128,6 +185,8 @@ void TestDownloads::mainProposesTarget_data()
     QTest::addColumn<QString>("proposed");
     QTest::newRow("nameless") << QUrl(QStringLiteral("data:application/octet-stream,abc")) << "DownloadedFile";
     QTest::newRow("named by the server") << m_server.url("/report.pdf") << "report.pdf";
+    QTest::newRow("a path from the server") << m_server.url("/hostile.pdf") << "upd.pdf";
+    QTest::newRow("named after the script") << m_server.url("/_showfile.php?id=7") << "DownloadedFile.pdf";
 }
 
 void TestDownloads::mainProposesTarget()
@@ -176,9 +235,9 @@ void TestDownloads::mainProgress()
     QCOMPARE(QFileInfo(file).size(), qint64(20000 * 16));
 }
 
-TK_NewBlank *TestDownloads::openShowFileChild(const QByteArray &name)
+TK_NewBlank *TestDownloads::openChild(const QByteArray &path)
 {
-    m_server.replies.insert("/opener", PopupTestServer::html(fullPageLink("/_showfile.php?file=" + name, "_blank")));
+    m_server.replies.insert("/opener", PopupTestServer::html(fullPageLink(path, "_blank")));
     if (!loadPage(m_host->page, m_server.url("/opener"))) return nullptr;
     QPointer<TK_NewBlank> shownChild;
     QObject watching;
@@ -262,23 +321,141 @@ void TestDownloads::childSavesAndOpens()
     }
 }
 
+void TestDownloads::hostileNames_data()
+{
+    QTest::addColumn<QByteArray>("disposition");
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<QString>("name");  // as the caption shows it, before a taken name is made free
+    QTest::addColumn<QString>("saved"); // the file in the documents folder
+    QTest::addColumn<bool>("opened");   // false: executable content, its folder is shown instead
+    QTest::addColumn<bool>("link");     // a link named like the file leads out of the documents folder
+
+    const QByteArray pdf("application/pdf");
+    const QByteArray script("application/x-shellscript");
+    const auto row = [](const char *tag, const QByteArray &disposition, const QByteArray &type, const QString &name,
+                        bool opened) { QTest::newRow(tag) << disposition << type << name << name << opened << false; };
+    // The limit of the documents folder's file system, less the engine's ".download" while it writes.
+    const int fitting = int(::pathconf(QFile::encodeName(g_scratch).constData(), _PC_NAME_MAX)) - 9 - 4;
+    const QString longName = QString(fitting, QLatin1Char('n')) + QStringLiteral(".pdf");
+
+    row("into autostart", "attachment; filename=\"../.config/autostart/upd.desktop\"", "application/x-desktop",
+        QStringLiteral("upd.desktop"), false);
+    row("up two", "attachment; filename=\"../../etc/x\"", pdf, QStringLiteral("x"), true);
+    row("encoded separators", "attachment; filename*=UTF-8''..%2F..%2Fetc%2Fy.pdf", pdf, QStringLiteral("y.pdf"), true);
+    row("up to .bashrc", "attachment; filename=\"../.bashrc\"", pdf, QStringLiteral("bashrc"), true);
+    row("absolute", "attachment; filename=\"/etc/passwd\"", pdf, QStringLiteral("passwd"), true);
+    row("sub-folder", "attachment; filename=\"a/b.pdf\"", pdf, QStringLiteral("b.pdf"), true);
+    row("backslashes", "attachment; filename=\"..\\\\..\\\\w.pdf\"", pdf, QStringLiteral("w.pdf"), true);
+    row("dot dot", "attachment; filename=\"..\"", pdf, QStringLiteral("DownloadedFile.pdf"), true);
+    row("hidden", "attachment; filename=\".bashrc\"", pdf, QStringLiteral("bashrc"), true);
+    row("line break", "attachment; filename*=UTF-8''rapor%0A2024.pdf", pdf, QStringLiteral("rapor2024.pdf"), true);
+    row("NUL", "attachment; filename*=UTF-8''a%00b.pdf", pdf, QStringLiteral("a_b.pdf"), true);
+    row("direction override", "attachment; filename*=UTF-8''evil%E2%80%AEfdp.sh", script, QStringLiteral("evilfdp.sh"),
+        false);
+    row("not UTF-8", "attachment; filename=\"rapor-\xC5\x9F-\xFF.pdf\"", pdf, QStringLiteral("rapor-ş-\uFFFD.pdf"),
+        true);
+    row("300 characters", "attachment; filename=\"" + QByteArray(300, 'n') + ".pdf\"", pdf, longName, true);
+    row("no name", "attachment", pdf, QStringLiteral("DownloadedFile.pdf"), true);
+    row("no name, a program", "attachment", script, QStringLiteral("DownloadedFile.sh"), false);
+    row("script's own name", "attachment; filename=\"_showfile.php\"", pdf, QStringLiteral("DownloadedFile.pdf"), true);
+    QTest::newRow("link named like the file")
+        << QByteArray("attachment; filename=\"report.pdf\"") << pdf << QStringLiteral("report.pdf")
+        << QStringLiteral("report (1).pdf") << true << true;
+}
+
+void TestDownloads::hostileNames()
+{
+    QFETCH(QByteArray, disposition);
+    QFETCH(QByteArray, contentType);
+    QFETCH(QString, name);
+    QFETCH(QString, saved);
+    QFETCH(bool, opened);
+    QFETCH(bool, link);
+    static int round = 0;
+    const QByteArray path = "/_showfile.php?id=" + QByteArray::number(++round);
+    PopupTestServer::Reply reply;
+    reply.body = contentType == "application/pdf" ? QByteArray("%PDF-1.4 hostile ").repeated(1000)
+                                                  : QByteArray("#!/bin/sh\necho downloaded code\n");
+    reply.contentType = contentType;
+    reply.disposition = disposition;
+    m_server.replies.insert(path, reply);
+    // A link of someone else's, in the documents folder, to where the file must never be written.
+    const QString outside = g_scratch + QStringLiteral("/outside/") + name;
+    if (link) QVERIFY(QFile::link(outside, g_documents + QLatin1Char('/') + name));
+
+    const QMap<QString, QString> before = listing(g_scratch);
+    QPointer<TK_NewBlank> child = openChild(path);
+    QVERIFY(child);
+    // Done when something was opened, or the window says the file could not be written.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !openedFiles().isEmpty() || !child || child->windowTitle().contains(QStringLiteral("indirilemedi")), 20000);
+
+    const QString file = g_documents + QLatin1Char('/') + saved;
+    QMap<QString, QString> expected = before;
+    expected.insert(file, QString::number(reply.body.size()));
+    const QString changes = differences(expected, listing(g_scratch));
+    QVERIFY2(changes.isEmpty(),
+             qPrintable(changes + QStringLiteral("\ncaptions: ") + m_captions.join(QLatin1Char('|'))));
+    QVERIFY(!QFileInfo::exists(outside));
+    const QString shown = opened ? file : g_documents;
+    QCOMPARE(openedFiles(), QStringList{QString::fromLatin1(QUrl::fromLocalFile(shown).toEncoded())});
+    QCOMPARE(m_captions.value(0), name + QStringLiteral(" indiriliyor..."));
+    if (opened) {
+        QTRY_VERIFY(child.isNull());
+    } else {
+        QVERIFY(child->windowTitle().contains(QStringLiteral("açılmadı")));
+    }
+}
+
+void TestDownloads::refusedWithoutDocumentsFolder()
+{
+    // The documents folder would have to be made inside a file: it cannot exist.
+    const QString blocker = g_scratch + QStringLiteral("/not-a-folder");
+    QFile file(blocker);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(writeUserDirs(blocker + QStringLiteral("/Belgeler")));
+    const auto restore = qScopeGuard([] { writeUserDirs(g_documents); });
+
+    QList<QPointer<QWebEngineDownloadRequest>> requests;
+    QObject watching;
+    connect(m_profile.get(), &QWebEngineProfile::downloadRequested, &watching,
+            [&requests](QWebEngineDownloadRequest *d) { requests.append(d); });
+    const QMap<QString, QString> before = listing(g_scratch);
+    QPointer<TK_NewBlank> child = openShowFileChild("report.pdf");
+    QVERIFY(child);
+    QTRY_COMPARE_WITH_TIMEOUT(requests.size(), 1, 20000);
+    QCOMPARE(requests.first()->state(), QWebEngineDownloadRequest::DownloadCancelled);
+    QCOMPARE(child->windowTitle(), QStringLiteral("report.pdf indirilemedi: Belgeler klasörü bulunamadı"));
+    const QString changes = differences(before, listing(g_scratch));
+    QVERIFY2(changes.isEmpty(), qPrintable(changes));
+    QVERIFY(openedFiles().isEmpty());
+    QFile::remove(blocker);
+}
+
 int main(int argc, char *argv[])
 {
     QTemporaryDir scratch;
-    g_documents = scratch.filePath(QStringLiteral("Belgeler"));
+    QTemporaryDir caches; // Qt's and the engine's caches are written while windows show: not in scratch
+    g_scratch = scratch.path();
+    const QString home = scratch.filePath(QStringLiteral("home"));
+    g_documents = home + QStringLiteral("/Belgeler");
     g_openLog = scratch.filePath(QStringLiteral("opened.log"));
+    g_userDirs = home + QStringLiteral("/.config/user-dirs.dirs");
     QDir().mkpath(scratch.filePath(QStringLiteral("bin")));
-    QDir().mkpath(scratch.filePath(QStringLiteral("config")));
+    // The folders that hostile names aim at are there, as they are for a real user.
+    QDir().mkpath(home + QStringLiteral("/.config/autostart"));
+    QDir().mkpath(scratch.filePath(QStringLiteral("etc")));
+    QDir().mkpath(scratch.filePath(QStringLiteral("outside")));
     QFile launcher(scratch.filePath(QStringLiteral("bin/xdg-open")));
     if (!launcher.open(QIODevice::WriteOnly)) return 1;
     launcher.write("#!/bin/sh\necho \"$1\" >> '" + g_openLog.toUtf8() + "'\n");
     launcher.close();
     launcher.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QFile dirs(scratch.filePath(QStringLiteral("config/user-dirs.dirs")));
-    if (!dirs.open(QIODevice::WriteOnly)) return 1;
-    dirs.write("XDG_DOCUMENTS_DIR=\"" + g_documents.toUtf8() + "\"\n");
-    dirs.close();
-    qputenv("XDG_CONFIG_HOME", scratch.filePath(QStringLiteral("config")).toUtf8());
+    if (!writeUserDirs(g_documents)) return 1;
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", caches.path().toUtf8());
     qputenv("PATH", scratch.filePath(QStringLiteral("bin")).toUtf8() + ':' + qgetenv("PATH"));
 
     std::vector<char *> args = browser::Runtime::prepareProcess(argc, argv);
