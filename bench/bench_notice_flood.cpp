@@ -8,11 +8,11 @@
 // The web engine's helpers are processes of their own; the figures are those of this process, where
 // the program's main window, its notices and the engine's browser side live. Needs an X display and
 // the demo server's address (bench/run starts both). Prints figures; asserts nothing.
-#include "app/FrmMain.h"
+#include "app/MainWindow.h"
 #include "browser/Browser.h"
 #include "browser/Runtime.h"
-#include "notify/AsNotify.h"
-#include "notify/NotifyForm.h"
+#include "notify/NotificationManager.h"
+#include "notify/NotificationWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -176,7 +176,7 @@ int runBare(Demo &demo, const QUrl &page, bool large)
 // The program's main window with the demo page loaded and connected to the push, hidden in the tray.
 struct ProgramWindow {
     browser::Runtime runtime;
-    TFrmMain frm{&runtime};
+    app::MainWindow frm{&runtime};
     int arrivals = 0;
     QString mark;
 
@@ -184,9 +184,9 @@ struct ProgramWindow {
     {
         frm.showMaximized();
         QWebEnginePage *main = nullptr;
-        if (!waitFor([&] { return (main = frm.Chromium1()->mainPage()) != nullptr; }, 30000)) return false;
-        QObject::connect(frm.Chromium1(), &browser::Browser::consoleMessage,
-                         [this](QWebEnginePage *, int, const QString &message, int, const QString &) {
+        if (!waitFor([&] { return (main = frm.mainBrowser()->mainPage()) != nullptr; }, 30000)) return false;
+        QObject::connect(frm.mainBrowser(), &browser::Browser::consoleMessage,
+                         [this](int, const QString &message, int, const QString &) {
                              if (!mark.isEmpty() && message.contains(mark)) ++arrivals;
                          });
         bool loaded = false;
@@ -196,27 +196,27 @@ struct ProgramWindow {
         frm.hide();
         return true;
     }
-    TAsNotify *notify() const { return frm.AsNotify1(); }
+    notify::NotificationManager *notify() const { return frm.notificationManager(); }
     int onScreen() const
     {
-        const QList<TNotifyForm *> popups = notify()->Popups();
-        return int(std::count_if(popups.cbegin(), popups.cend(), [](TNotifyForm *f) { return !f->Finished(); }));
+        const QList<notify::NotificationWindow *> popups = notify()->popups();
+        return int(std::count_if(popups.cbegin(), popups.cend(), [](notify::NotificationWindow *f) { return !f->finished(); }));
     }
-    const TNotifyForm *popupTitled(const QString &title) const
+    const notify::NotificationWindow *popupTitled(const QString &title) const
     {
-        for (const TNotifyForm *form : notify()->Popups())
-            if (form->FBaslik == title && !form->Finished()) return form;
+        for (const notify::NotificationWindow *form : notify()->popups())
+            if (form->title == title && !form->finished()) return form;
         return nullptr;
     }
     int cells() const
     {
-        const QSize area = notify()->WorkArea();
-        return (area.width() / notify()->NotifyWidth()) * (area.height() / notify()->NotifyHeight());
+        const QSize area = notify()->workArea();
+        return (area.width() / notify()->popupWidth()) * (area.height() / notify()->popupHeight());
     }
     void clear()
     {
-        notify()->NotifyListClear();
-        waitFor([&] { return notify()->NotifyCount() == 0; }, 10000);
+        notify()->clearQueue();
+        waitFor([&] { return notify()->popupCount() == 0; }, 10000);
     }
 };
 
@@ -229,7 +229,7 @@ int runFlood(Demo &demo, const QUrl &page, int rounds)
     }
     std::printf("program, %d distinct notices of the 15-second kind in %d s, window in the tray, %d cells, queue "
                 "of %d:\n",
-                FloodCount, FloodMs / 1000, w.cells(), TAsNotify::MaxQueued);
+                FloodCount, FloodMs / 1000, w.cells(), notify::NotificationManager::MaxQueued);
     std::vector<double> drainAfterEnd, drainAfterStart, newest, report, peak, peakGrowth, most;
     const QRegularExpression reportText(QStringLiteral("^(\\d+) bildirim gösterilemedi$"));
     for (int round = 1; round <= rounds; ++round) {
@@ -249,17 +249,17 @@ int runFlood(Demo &demo, const QUrl &page, int rounds)
         waitFor(
             [&] {
                 mostOnScreen = std::max(mostOnScreen, w.onScreen());
-                mostQueued = std::max(mostQueued, int(w.notify()->Queue().size()));
+                mostQueued = std::max(mostQueued, int(w.notify()->queue().size()));
                 if (ended < 0 && w.arrivals >= FloodCount) {
                     ended = t.elapsed();
                     pushed = ended;
                     demo.console(notice(0, newestTitle, QStringLiteral("sel bitti")));
                 }
                 if (pushed >= 0 && shown < 0 && w.popupTitled(newestTitle)) shown = t.elapsed();
-                if (ended >= 0 && drained < 0 && w.notify()->Queue().isEmpty()) drained = t.elapsed();
-                if (const TNotifyForm *r = w.popupTitled(TAsNotify::DroppedReportTitle()); r && reported < 0) {
+                if (ended >= 0 && drained < 0 && w.notify()->queue().isEmpty()) drained = t.elapsed();
+                if (const notify::NotificationWindow *r = w.popupTitled(notify::NotificationManager::droppedReportTitle()); r && reported < 0) {
                     reported = t.elapsed();
-                    dropped = reportText.match(r->FMesaj).captured(1).toInt();
+                    dropped = reportText.match(r->text).captured(1).toInt();
                 }
                 return reported >= 0 && shown >= 0;
             },
@@ -287,7 +287,7 @@ int runFlood(Demo &demo, const QUrl &page, int rounds)
     print("peak resident growth during the flood", peakGrowth, "MiB");
     print("most pop-ups on screen at once", most, "");
     w.clear();
-    w.frm.ReleaseBrowsers();
+    w.frm.releaseBrowsers();
     return 0;
 }
 
@@ -315,15 +315,15 @@ int runLarge(Demo &demo, const QUrl &page)
     const double arrived = double(t.elapsed()) / 1000.0;
     waitFor([] { return false; }, 3000);
     qsizetype queued = 0;
-    for (const ANotifyPaket &p : w.notify()->Queue())
-        queued += p.Title.size() + p.Mesaj.size() + p.ID.size();
+    for (const notify::QueuedNotice &p : w.notify()->queue())
+        queued += p.title.size() + p.text.size() + p.id.size();
     std::printf("program, %d notices of 500 KB with the screen full (%d on screen): all arrived after %.1f s; resident "
                 "%.1f MiB before, %+.1f MiB after, peak %+.1f MiB; queue %lld notices, %lld KiB of text; %d dropped\n",
                 w.arrivals, w.onScreen(), arrived, before, statusMiB("VmRSS:") - before, statusMiB("VmHWM:") - before,
-                static_cast<long long>(w.notify()->Queue().size()), static_cast<long long>(queued * 2 / 1024),
-                w.notify()->DroppedCount());
+                static_cast<long long>(w.notify()->queue().size()), static_cast<long long>(queued * 2 / 1024),
+                w.notify()->droppedCount());
     w.clear();
-    w.frm.ReleaseBrowsers();
+    w.frm.releaseBrowsers();
     return 0;
 }
 

@@ -2,11 +2,11 @@
 // server, through the program's own main window; beside the floor, a bare Qt WebEngine view that
 // only receives the same console message. Needs an X display and the demo server's address as the
 // first argument (bench/run starts both). Prints figures; asserts nothing.
-#include "app/FrmMain.h"
+#include "app/MainWindow.h"
 #include "browser/Browser.h"
 #include "browser/Runtime.h"
-#include "notify/AsNotify.h"
-#include "notify/NotifyForm.h"
+#include "notify/NotificationManager.h"
+#include "notify/NotificationWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -123,10 +123,10 @@ int main(int argc, char *argv[])
     std::vector<double> program;
     {
         browser::Runtime runtime;
-        TFrmMain frm(&runtime);
+        app::MainWindow frm(&runtime);
         frm.showMaximized();
         QWebEnginePage *main = nullptr;
-        waitFor([&] { return (main = frm.Chromium1()->mainPage()) != nullptr; }, 30000);
+        waitFor([&] { return (main = frm.mainBrowser()->mainPage()) != nullptr; }, 30000);
         bool loaded = false;
         QObject::connect(main, &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
         if (main->url() != page) main->load(page);
@@ -141,12 +141,12 @@ int main(int argc, char *argv[])
             if (waitFor([&] { return watch.exposedAt >= 0; }, 5000))
                 program.push_back(double(watch.exposedAt - t0) / 1e6);
             // Close at once so that the grid never fills.
-            for (TNotifyForm *form : frm.AsNotify1()->Popups())
-                form->Image1Click();
-            waitFor([&] { return frm.AsNotify1()->NotifyCount() == 0; }, 5000);
+            for (notify::NotificationWindow *form : frm.notificationManager()->popups())
+                form->onCloseClicked();
+            waitFor([&] { return frm.notificationManager()->popupCount() == 0; }, 5000);
         }
         app.removeEventFilter(&watch);
-        frm.ReleaseBrowsers();
+        frm.releaseBrowsers();
     }
 
     report("bare view: console message", floor);

@@ -1,7 +1,7 @@
 // Measures the animation tick with a full screen of pop-ups, and the wake-ups of an idle manager.
 // Needs an X display. Prints figures; asserts nothing.
-#include "notify/AsNotify.h"
-#include "notify/NotifyForm.h"
+#include "notify/NotificationManager.h"
+#include "notify/NotificationWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -56,30 +56,30 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    TAsNotify notify;
-    notify.setNotifyWidth(250);
-    notify.setNotifyHeight(150);
+    notify::NotificationManager notify;
+    notify.setPopupWidth(250);
+    notify.setPopupHeight(150);
     notify.setWorkAreaOverride(QSize(1920, 1040));
 
     std::printf("idle manager before any pop-up: %.2f wake-ups/s (tick timer running: %d)\n",
-                idleWakeupsPerSecond(5000), int(notify.TickRunning()));
+                idleWakeupsPerSecond(5000), int(notify.tickRunning()));
 
     // 42 pop-ups growing, showing and shrinking together, stepped by hand so that only the tick is timed.
     notify.setManualTicks(true);
     std::vector<double> grow, show, shrink;
     for (int round = 0; round < 5; ++round) {
         for (int i = 0; i < 42; ++i)
-            notify.Notify(QStringLiteral("Başlık"), QStringLiteral("Mesaj %1").arg(i), QString::number(i), 200, 0, 0,
+            notify.notify(QStringLiteral("Başlık"), QStringLiteral("Mesaj %1").arg(i), QString::number(i), 200, 0, 0,
                           false, {});
         QCoreApplication::processEvents();
         int tick = 0;
-        while (!notify.Popups().isEmpty()) {
-            const int state = notify.Popups().constFirst()->FDurum;
+        while (!notify.popups().isEmpty()) {
+            const notify::NotificationWindow::State state = notify.popups().constFirst()->state;
             QElapsedTimer t;
             t.start();
-            notify.MMTimerProc();
+            notify.animationTick();
             const double us = double(t.nsecsElapsed()) / 1000.0;
-            (state == TNotifyForm::Growing ? grow : state == TNotifyForm::Showing ? show : shrink).push_back(us);
+            (state == notify::NotificationWindow::State::Growing ? grow : state == notify::NotificationWindow::State::Showing ? show : shrink).push_back(us);
             // Let the X server and the window manager take the moves, as between real ticks.
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -97,6 +97,6 @@ int main(int argc, char *argv[])
 
     notify.setManualTicks(false);
     std::printf("idle manager after the pop-ups have gone: %.2f wake-ups/s (tick timer running: %d)\n",
-                idleWakeupsPerSecond(5000), int(notify.TickRunning()));
+                idleWakeupsPerSecond(5000), int(notify.tickRunning()));
     return 0;
 }

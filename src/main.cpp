@@ -1,39 +1,53 @@
 // Velmora Alarm: start-up, the main window and the event loop.
-#include "app/FrmMain.h"
+#include "app/CommandLine.h"
+#include "app/MainWindow.h"
 #include "browser/Runtime.h"
+#include "settings/ProgramFiles.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include <memory>
 
 int main(int argc, char *argv[])
 {
+    // --help, --version and a refused argument are answered before anything starts: no display, no engine.
+    const app::CommandLine command = app::CommandLine::parse(argc, argv);
+    if (command.action != app::CommandLine::Action::Run) return command.answer();
+
     std::vector<char *> args = browser::Runtime::prepareProcess(argc, argv);
     int qtArgc = int(args.size()) - 1;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(qtArgc, args.data());
     QApplication::setApplicationName(QStringLiteral("velmora-alarm"));
+    // The menu entry's id: docks and task bars match the windows to it.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_DESKTOP_ID));
     // The program lives in the tray: a hidden main window keeps it running.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // One instance per user and installation, decided before the browser profile is opened: a second
+    const settings::ProgramFiles &files = settings::ProgramFiles::current();
+    if (!files.makeUserDirectories())
+        qWarning("Cannot create %s or %s", qPrintable(QFileInfo(files.settingsFile()).path()),
+                 qPrintable(files.cacheDirectory()));
+
+    // One instance per user and cache folder, decided before the browser profile is opened: a second
     // start brings the running window back and ends.
-    platform::SingleInstance instance(platform::SingleInstance::keyFor(QCoreApplication::applicationDirPath()));
+    platform::SingleInstance instance(platform::SingleInstance::keyFor(files.instanceDirectory()));
     if (!instance.tryBecomePrimary()) {
         instance.notifyPrimary();
         return 0;
     }
 
     auto runtime = std::make_unique<browser::Runtime>();
-    auto frmMain = std::make_unique<TFrmMain>(runtime.get());
+    auto frmMain = std::make_unique<app::MainWindow>(runtime.get());
     QObject::connect(&instance, &platform::SingleInstance::activationRequested, frmMain.get(),
-                     &TFrmMain::DskShowProgram);
+                     &app::MainWindow::showProgram);
     frmMain->showMaximized();
     const int result = QApplication::exec();
 
     // The web engine's profile goes before the window, once the window's pages are gone.
-    frmMain->ReleaseBrowsers();
+    frmMain->releaseBrowsers();
     runtime.reset();
     frmMain.reset();
     return result;

@@ -30,24 +30,44 @@ bool Browser::createBrowser(QWidget *host, const QUrl &defaultUrl)
     if (host->layout()) host->layout()->addWidget(m_view);
     m_pages.prepend(page);
     wire(page);
-    Q_EMIT afterCreated(page);
+    connect(page, &QWebEnginePage::titleChanged, this, &Browser::titleChanged);
+    Q_EMIT afterCreated();
     page->load(defaultUrl);
     return true;
 }
 
 void Browser::wire(BrowserPage *page)
 {
-    connect(page, &BrowserPage::consoleMessage, this,
-            [this, page](int level, const QString &message, int line, const QString &source) {
-                Q_EMIT consoleMessage(page, level, message, line, source);
-            });
+    connect(page, &BrowserPage::consoleMessage, this, &Browser::consoleMessage);
 }
 
-void Browser::adoptPage(BrowserPage *page)
+QWebEnginePage *Browser::adoptPage(BrowserPage *page)
 {
-    if (!page) return;
+    if (!page) return nullptr;
     m_pages.append(page);
     wire(page);
+    connect(page, &QWebEnginePage::loadProgress, this, &Browser::adoptedPageProgress);
+    return page;
+}
+
+QWebEngineView *Browser::view() const
+{
+    return m_view.data();
+}
+
+void Browser::load(const QUrl &url)
+{
+    if (QWebEnginePage *page = mainPage()) page->load(url);
+}
+
+void Browser::goBack()
+{
+    if (QWebEnginePage *page = mainPage()) page->triggerAction(QWebEnginePage::Back);
+}
+
+void Browser::goForward()
+{
+    if (QWebEnginePage *page = mainPage()) page->triggerAction(QWebEnginePage::Forward);
 }
 
 bool Browser::isSameBrowser(const QWebEnginePage *page) const

@@ -4,15 +4,15 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
-#include <QWebEngineView>
-
-#include "browser/BrowserPage.h"
 
 class QWebEngineProfile;
 class QWebEnginePage;
+class QWebEngineView;
 class QWidget;
 
 namespace browser {
+
+class BrowserPage;
 
 // One browser component: the main page shown in a view inside a host widget, and the further pages
 // that it opens. Console messages of all of them arrive through one signal.
@@ -28,14 +28,14 @@ public:
     bool initialized() const { return !m_view.isNull(); }
     bool isSameBrowser(const QWebEnginePage *page) const;
 
-    QWebEngineView *view() const { return m_view.data(); }
+    QWebEngineView *view() const;
     QWebEnginePage *mainPage() const;
     // Address of the main page's visible entry; empty when there is no browser.
     QUrl visibleUrl() const;
 
     // A further page of this component (one it opened); it reports console messages like the main
     // page and is closed with the component.
-    void adoptPage(BrowserPage *page);
+    QWebEnginePage *adoptPage(BrowserPage *page);
     QList<QWebEnginePage *> pages() const;
 
     // Closes every page of the component; allBrowsersClosed follows from the event loop, also when
@@ -45,9 +45,19 @@ public:
     // Whether WebRTC may use only the default route and proxied connections (the default).
     void setWebRtcPublicInterfacesOnly(bool on) { m_webRtcPublicOnly = on; }
 
+    // Navigation of the main page; nothing happens without one.
+    void load(const QUrl &url);
+    void goBack();
+    void goForward();
+
 Q_SIGNALS:
-    void afterCreated(QWebEnginePage *page);
-    void consoleMessage(QWebEnginePage *page, int level, const QString &message, int line, const QString &source);
+    // The main page exists (mainPage()); it has not loaded yet.
+    void afterCreated();
+    void titleChanged(const QString &title);
+    // The load progress of an adopted page, in percent.
+    void adoptedPageProgress(int percent);
+    // A console message of any page of the component.
+    void consoleMessage(int level, const QString &message, int line, const QString &source);
     void allBrowsersClosed();
 
 private:

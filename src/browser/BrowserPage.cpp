@@ -10,14 +10,14 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
     Q_EMIT consoleMessage(int(level), message, line, source);
 }
 
-} // namespace browser
-
-namespace browser {
-
 QStringList BrowserPage::chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
                                      const QStringList &acceptedMimeTypes)
 {
-    if (m_fileChooser) return m_fileChooser(mode, oldFiles, acceptedMimeTypes);
+    static_assert(int(FileSelectOpen) == int(FileChooserMode::Open) &&
+                  int(FileSelectOpenMultiple) == int(FileChooserMode::OpenMultiple) &&
+                  int(FileSelectUploadFolder) == int(FileChooserMode::UploadFolder) &&
+                  int(FileSelectSave) == int(FileChooserMode::Save));
+    if (m_fileChooser) return m_fileChooser(FileChooserMode(mode), oldFiles, acceptedMimeTypes);
     return QWebEnginePage::chooseFiles(mode, oldFiles, acceptedMimeTypes);
 }
 

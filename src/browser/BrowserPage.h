@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QWebEnginePage>
+#include "browser/FileChooser.h"
 
-#include <functional>
+#include <QWebEnginePage>
 
 namespace browser {
 
@@ -14,8 +14,6 @@ public:
 
     // Answers the page's file chooser (the engine needs the answer inside the call); without one the
     // engine's own dialog runs.
-    using FileChooser = std::function<QStringList(FileSelectionMode mode, const QStringList &oldFiles,
-                                                  const QStringList &acceptedMimeTypes)>;
     void setFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
 
 Q_SIGNALS:

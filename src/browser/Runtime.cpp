@@ -2,9 +2,10 @@
 
 #include "browser/DevToolsChannel.h"
 #include "browser/RequestInterceptor.h"
+#include "settings/ProgramFiles.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -37,6 +38,12 @@ std::vector<char *> Runtime::prepareProcess(int argc, char **argv)
           << "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
     ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' ').constData(), 1);
 
+    // An installed program keeps its spell-check dictionaries in its data folder; the engine looks only
+    // beside the executable and in Qt's own folder unless told.
+    const settings::ProgramFiles &files = settings::ProgramFiles::current();
+    if (files.isInstalled() && qEnvironmentVariableIsEmpty("QTWEBENGINE_DICTIONARIES_PATH"))
+        ::setenv("QTWEBENGINE_DICTIONARIES_PATH", QFile::encodeName(files.dictionariesDirectory()).constData(), 1);
+
     // Chromium refuses to run its sandbox as root; for every other user it stays on.
     if (::geteuid() == 0)
         ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
@@ -56,7 +63,7 @@ std::vector<char *> Runtime::prepareProcess(int argc, char **argv)
 
 QString Runtime::cacheDirectory()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/cache");
+    return settings::ProgramFiles::current().cacheDirectory();
 }
 
 QString Runtime::uncaughtExceptionMarker()

@@ -14,7 +14,7 @@ class RequestInterceptor;
 
 // The process-wide configuration of the web engine: what must be set before the application object
 // exists (command line and environment of the engine), and the one profile every browser of the
-// program uses, whose storage and cache live in "cache" beside the executable.
+// program uses, whose storage and cache live in the program's cache folder (settings::ProgramFiles).
 class Runtime {
 public:
     // Before QApplication: the engine's switches and environment. Returns the arguments to give

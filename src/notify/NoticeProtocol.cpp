@@ -9,12 +9,14 @@
 #include <utility>
 #include <vector>
 
+namespace notify {
+
 using json = nlohmann::json;
 
 namespace {
 
 // Builds the DOM of the first JSON value like nlohmann's own DOM parser (last of duplicate keys wins), and refuses a
-// value nested deeper than kNoticeMaxDepth: the parse then fails. Used with strict = false, so the parser stops after
+// value nested deeper than MaxNoticeDepth: the parse then fails. Used with strict = false, so the parser stops after
 // the first complete value, exactly like `stream >> json` does.
 class TDepthLimitedBuilder final : public nlohmann::json_sax<json> {
 public:
@@ -62,7 +64,7 @@ private:
     }
     bool Open(json &&container)
     {
-        if (Stack.size() >= kNoticeMaxDepth) return false;
+        if (Stack.size() >= MaxNoticeDepth) return false;
         Stack.push_back(Put(std::move(container)));
         return true;
     }
@@ -140,13 +142,13 @@ const json *Member(const json &payload, const char *key)
 
 } // namespace
 
-bool HasNoticeKeys(const QString &message)
+bool hasNoticeKeys(const QString &message)
 {
     return message.contains(QLatin1String("ntitle"), Qt::CaseSensitive) &&
            message.contains(QLatin1String("nmsg"), Qt::CaseSensitive);
 }
 
-std::optional<json> ParseNoticePayload(const QString &message)
+std::optional<json> parseNoticePayload(const QString &message)
 {
     try {
         const QByteArray utf8 = message.toUtf8();
@@ -161,7 +163,7 @@ std::optional<json> ParseNoticePayload(const QString &message)
     }
 }
 
-qint32 NoticeValueToInt(const json &value)
+qint32 toInt(const json &value)
 {
     switch (value.type()) {
     case json::value_t::number_integer:
@@ -179,7 +181,7 @@ qint32 NoticeValueToInt(const json &value)
     }
 }
 
-QString NoticeValueToString(const json &value)
+QString toString(const json &value)
 {
     try {
         if (value.is_null() || value.is_discarded()) return QString();
@@ -192,7 +194,7 @@ QString NoticeValueToString(const json &value)
     }
 }
 
-bool NoticeValueToBool(const json &value)
+bool toBool(const json &value)
 {
     switch (value.type()) {
     case json::value_t::boolean:
@@ -214,25 +216,25 @@ bool NoticeValueToBool(const json &value)
     }
 }
 
-qint32 NoticeReadInt(const json &payload, const char *key)
+qint32 readInt(const json &payload, const char *key)
 {
     const json *v = Member(payload, key);
-    return v ? NoticeValueToInt(*v) : 0;
+    return v ? toInt(*v) : 0;
 }
 
-QString NoticeReadString(const json &payload, const char *key)
+QString readString(const json &payload, const char *key)
 {
     const json *v = Member(payload, key);
-    return v ? NoticeValueToString(*v) : QString();
+    return v ? toString(*v) : QString();
 }
 
-bool NoticeReadBool(const json &payload, const char *key)
+bool readBool(const json &payload, const char *key)
 {
     const json *v = Member(payload, key);
-    return v ? NoticeValueToBool(*v) : false;
+    return v ? toBool(*v) : false;
 }
 
-QString NoticeTrim(const QString &s)
+QString trimNotice(const QString &s)
 {
     qsizetype begin = 0;
     qsizetype end = s.size();
@@ -243,7 +245,7 @@ QString NoticeTrim(const QString &s)
     return s.mid(begin, end - begin);
 }
 
-QChar CharFUpEng(QChar c)
+QChar foldChar(QChar c)
 {
     const char16_t u = c.unicode();
     if (u >= u'a' && u <= u'z') return QChar(char16_t(u - (u'a' - u'A')));
@@ -273,20 +275,20 @@ QChar CharFUpEng(QChar c)
     }
 }
 
-QString FUPEng(const QString &s)
+QString foldKey(const QString &s)
 {
     QString out(s.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < s.size(); ++i)
-        out[i] = CharFUpEng(s.at(i));
+        out[i] = foldChar(s.at(i));
     return out;
 }
 
-QString NoticeIdentifier(const QString &title, const QString &text)
+QString noticeIdentifier(const QString &title, const QString &text)
 {
-    return QLatin1Char('(') + FUPEng(title) + QLatin1Char('_') + FUPEng(text) + QLatin1Char(')');
+    return QLatin1Char('(') + foldKey(title) + QLatin1Char('_') + foldKey(text) + QLatin1Char(')');
 }
 
-QString NoticeCut(const QString &s, qsizetype length)
+QString cutNotice(const QString &s, qsizetype length)
 {
     if (length <= 0) return QString();
     if (s.size() <= length) return s;
@@ -294,27 +296,29 @@ QString NoticeCut(const QString &s, qsizetype length)
     return s.left(length);
 }
 
-TNoticeContent ComposeNotice(const json &payload)
+NoticeContent composeNotice(const json &payload)
 {
-    TNoticeContent n;
-    const qint32 kind = NoticeReadInt(payload, "ntype");
-    n.Title = NoticeCut(NoticeReadString(payload, "ntitle"));
-    QString text = NoticeReadString(payload, "nmsg");
+    NoticeContent n;
+    const qint32 kind = readInt(payload, "ntype");
+    n.title = cutNotice(readString(payload, "ntitle"));
+    QString text = readString(payload, "nmsg");
 
-    n.Time = kind == 1 ? 300000 : 15000;
+    n.displayMs = kind == 1 ? 300000 : 15000;
     if (kind == 2 || kind == 3) {
         const QString label = kind == 2 ? QStringLiteral("Yeni Mesaj") : QStringLiteral("Transfer \u0130\u015Flemi");
         const qsizetype colon = text.indexOf(QLatin1Char(':'));
-        QString head = colon > 0 ? NoticeTrim(text.left(colon)) : QString();
+        QString head = colon > 0 ? trimNotice(text.left(colon)) : QString();
         // The name gives way, so that the kind's words always show.
-        if (head.size() > kNoticeMaxLength - 2 - label.size())
-            head = NoticeTrim(NoticeCut(head, kNoticeMaxLength - 2 - label.size()));
+        if (head.size() > MaxNoticeLength - 2 - label.size())
+            head = trimNotice(cutNotice(head, MaxNoticeLength - 2 - label.size()));
         if (!head.isEmpty()) head += QStringLiteral("\r\n");
         text = head + label;
     }
-    n.Text = NoticeTrim(text);
-    if (n.Text.size() > kNoticeMaxLength) n.Text = NoticeTrim(NoticeCut(n.Text));
-    n.Id = NoticeIdentifier(n.Title, n.Text);
-    n.Sound = NoticeReadBool(payload, "nsound");
+    n.text = trimNotice(text);
+    if (n.text.size() > MaxNoticeLength) n.text = trimNotice(cutNotice(n.text));
+    n.id = noticeIdentifier(n.title, n.text);
+    n.sound = readBool(payload, "nsound");
     return n;
 }
+
+} // namespace notify

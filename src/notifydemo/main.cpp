@@ -1,6 +1,6 @@
 // Shows the notification pop-ups on their own: a few notices at once, a few more over the next
 // seconds, and ends when the last pop-up has gone.
-#include "notify/AsNotify.h"
+#include "notify/NotificationManager.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -11,9 +11,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora Alarm"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    TAsNotify notify;
-    notify.setNotifyWidth(250);
-    notify.setNotifyHeight(150);
+    notify::NotificationManager notify;
+    notify.setPopupWidth(250);
+    notify.setPopupHeight(150);
     notify.setStartColor(15921131);
     notify.setEndColor(4564776);
 
@@ -38,17 +38,17 @@ int main(int argc, char *argv[])
         const Notice n = notices.at(i);
         const QString id = QStringLiteral("demo-%1").arg(i);
         QTimer::singleShot(n.atMs, &notify,
-                           [&notify, n, id] { notify.Notify(n.title, n.text, id, n.delayMs, 0, 0, false, {}); });
+                           [&notify, n, id] { notify.notify(n.title, n.text, id, n.delayMs, 0, 0, false, {}); });
     }
     // A click on a pop-up closes it; the click itself needs no answer here.
-    QObject::connect(&notify, &TAsNotify::OnAsNotifyClick, &notify, [](QObject *, const QString &) {});
+    QObject::connect(&notify, &notify::NotificationManager::popupClicked, &notify, [](QObject *, const QString &) {});
 
     int lastAt = 0;
     for (const Notice &n : notices) lastAt = std::max(lastAt, n.atMs);
     QTimer watch;
     watch.setInterval(250);
     QObject::connect(&watch, &QTimer::timeout, &app, [&] {
-        if (notify.NotifyCount() == 0 && notify.Queue().isEmpty())
+        if (notify.popupCount() == 0 && notify.queue().isEmpty())
             app.quit();
     });
     QTimer::singleShot(lastAt + 100, &watch, qOverload<>(&QTimer::start));

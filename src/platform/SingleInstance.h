@@ -7,7 +7,7 @@ class QLocalSocket;
 
 namespace platform {
 
-// One running program per user and program folder: two would fight over the hot key and corrupt the
+// One running program per user and cache folder: two would fight over the hot key and corrupt the
 // browser's cache. The primary holds an flock on a file in a directory only this user can reach; the
 // kernel drops it when the process ends however it ends, so a crashed instance never blocks the next
 // start. A later start asks the primary, over a local socket beside the lock, to show its window.
@@ -21,8 +21,9 @@ public:
     explicit SingleInstance(const QString &key, QObject *parent = nullptr);
     ~SingleInstance() override;
 
-    // "velmora-alarm-" and 16 hex digits of the SHA-256 of the canonical folder: the cache lives
-    // beside the executable, so each unpacked copy of the program is its own instance.
+    // "velmora-alarm-" and 16 hex digits of the SHA-256 of the canonical folder, the one that holds the
+    // instance's cache (ProgramFiles::instanceDirectory()): each unpacked copy of the program, and each
+    // user of an installed one, is its own instance.
     static QString keyFor(const QString &appDir);
 
     // The directory for the lock and the socket: runtimeDir ($XDG_RUNTIME_DIR) when it is ours and 0700,

@@ -1,8 +1,8 @@
 #include "prompts/CertificatePrompts.h"
 
-#include "prompts/SelectCertForm.h"
+#include "settings/ProgramFiles.h"
+#include "prompts/CertificateDialog.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +14,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWidget>
+
+namespace prompts {
 
 Q_LOGGING_CATEGORY(lcCertificates, "velmora.certificates", QtInfoMsg)
 
@@ -30,32 +32,32 @@ QSslKey readPrivateKey(const QByteArray &pem)
 
 } // namespace
 
-TCertificatePrompts::TCertificatePrompts(QWebEngineProfile *profile, QWidget *dialogParent, QObject *parent)
+CertificatePrompts::CertificatePrompts(QWebEngineProfile *profile, QWidget *dialogParent, QObject *parent)
     : QObject(parent), m_profile(profile), m_dialogParent(dialogParent)
 {
 }
 
-TCertificatePrompts::~TCertificatePrompts()
+CertificatePrompts::~CertificatePrompts()
 {
-    ClearCertificates();
+    clearCertificates();
 }
 
-void TCertificatePrompts::attach(QWebEnginePage *page)
+void CertificatePrompts::attach(QWebEnginePage *page)
 {
-    connect(page, &QWebEnginePage::certificateError, this, &TCertificatePrompts::Chromium1CertificateError);
+    connect(page, &QWebEnginePage::certificateError, this, &CertificatePrompts::onCertificateError);
     connect(page, &QWebEnginePage::selectClientCertificate, this,
             [this, page](QWebEngineClientCertificateSelection selection) {
-                Chromium1SelectClientCertificate(page, std::move(selection));
+                onSelectClientCertificate(page, std::move(selection));
             });
-    connect(page, &QObject::destroyed, this, &TCertificatePrompts::pageDestroyed);
+    connect(page, &QObject::destroyed, this, &CertificatePrompts::pageDestroyed);
 }
 
-QString TCertificatePrompts::defaultCertificateFolder()
+QString CertificatePrompts::defaultCertificateFolder()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/certs");
+    return settings::ProgramFiles::current().certificateFolder();
 }
 
-int TCertificatePrompts::loadCertificateFolder(const QString &folder)
+int CertificatePrompts::loadCertificateFolder(const QString &folder)
 {
     const QDir dir(folder);
     if (!dir.exists()) return 0;
@@ -109,19 +111,19 @@ int TCertificatePrompts::loadCertificateFolder(const QString &folder)
     return added;
 }
 
-QString TCertificatePrompts::certificateErrorLine(int certError, const QUrl &requestUrl)
+QString CertificatePrompts::certificateErrorLine(int certError, const QUrl &requestUrl)
 {
     return QStringLiteral("Certificate error code:") + QString::number(certError) + QStringLiteral(" - URL:") +
            requestUrl.toString();
 }
 
-QString TCertificatePrompts::certificateLine(const QSslCertificate &certificate)
+QString CertificatePrompts::certificateLine(const QSslCertificate &certificate)
 {
     return certificate.subjectDisplayName() + QStringLiteral(" - ") + QStringLiteral("Valid until : ") +
            QLocale().toString(certificate.expiryDate().toLocalTime().date(), QLocale::ShortFormat);
 }
 
-void TCertificatePrompts::Chromium1CertificateError(const QWebEngineCertificateError &certError)
+void CertificatePrompts::onCertificateError(const QWebEngineCertificateError &certError)
 {
     qCInfo(lcCertificates).noquote() << certificateErrorLine(int(certError.type()), certError.url());
     // Refused here and now; the user is never asked.
@@ -129,7 +131,7 @@ void TCertificatePrompts::Chromium1CertificateError(const QWebEngineCertificateE
     refused.rejectCertificate();
 }
 
-void TCertificatePrompts::Chromium1SelectClientCertificate(QWebEnginePage *page,
+void CertificatePrompts::onSelectClientCertificate(QWebEnginePage *page,
                                                            QWebEngineClientCertificateSelection selection)
 {
     if (selection.certificates().isEmpty()) {
@@ -137,49 +139,49 @@ void TCertificatePrompts::Chromium1SelectClientCertificate(QWebEnginePage *page,
         return;
     }
     // A newer request takes the place of one not shown yet; the older one goes on without a certificate.
-    if (FSelectCertCallback) FSelectCertCallback->selectNone();
-    FSelectCertCallback = std::move(selection);
-    FCertificates = FSelectCertCallback->certificates();
+    if (m_selection) m_selection->selectNone();
+    m_selection = std::make_unique<QWebEngineClientCertificateSelection>(std::move(selection));
+    m_certificates = m_selection->certificates();
     m_pendingPage = page;
-    QMetaObject::invokeMethod(this, &TCertificatePrompts::SelectCertMsg, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &CertificatePrompts::showCertificateDialog, Qt::QueuedConnection);
 }
 
-void TCertificatePrompts::SelectCertMsg()
+void CertificatePrompts::showCertificateDialog()
 {
-    if (FCertificates.isEmpty() || !FSelectCertCallback) return;
+    if (m_certificates.isEmpty() || !m_selection) return;
     // One dialog at a time; a request that arrives meanwhile is shown after it.
     if (m_form) return;
 
-    m_shownCallback = std::move(FSelectCertCallback);
-    m_shownCertificates = std::move(FCertificates);
+    m_shownCallback = std::move(m_selection);
+    m_shownCertificates = std::move(m_certificates);
     m_shownPage = m_pendingPage;
-    FSelectCertCallback.reset();
-    FCertificates.clear();
+    m_selection.reset();
+    m_certificates.clear();
     m_pendingPage = nullptr;
 
-    m_form = new TSelectCertForm(m_dialogParent);
+    m_form = new CertificateDialog(m_dialogParent);
     for (const QSslCertificate &certificate : std::as_const(m_shownCertificates))
-        m_form->Certificates().append(certificateLine(certificate));
+        m_form->certificates().append(certificateLine(certificate));
     m_form->setWindowModality(Qt::ApplicationModal);
     // Modal, without a nested event loop: the answer goes out when the dialog finishes.
-    connect(m_form, &QDialog::finished, this, &TCertificatePrompts::formFinished);
+    connect(m_form, &QDialog::finished, this, &CertificatePrompts::formFinished);
     m_form->show();
 }
 
-void TCertificatePrompts::formFinished()
+void CertificatePrompts::formFinished()
 {
     if (!m_form) return;
-    TSelectCertForm *form = m_form;
+    CertificateDialog *form = m_form;
     m_form = nullptr;
-    if (m_shownCallback) answer(*m_shownCallback, m_shownCertificates, form->Selected());
+    if (m_shownCallback) answer(*m_shownCallback, m_shownCertificates, form->selected());
     m_shownCallback.reset();
     m_shownCertificates.clear();
     m_shownPage = nullptr;
     form->deleteLater();
-    if (FSelectCertCallback) QMetaObject::invokeMethod(this, &TCertificatePrompts::SelectCertMsg, Qt::QueuedConnection);
+    if (m_selection) QMetaObject::invokeMethod(this, &CertificatePrompts::showCertificateDialog, Qt::QueuedConnection);
 }
 
-void TCertificatePrompts::answer(QWebEngineClientCertificateSelection &selection,
+void CertificatePrompts::answer(QWebEngineClientCertificateSelection &selection,
                                  const QList<QSslCertificate> &certificates, int index)
 {
     if (index >= 0 && index < certificates.size())
@@ -188,26 +190,26 @@ void TCertificatePrompts::answer(QWebEngineClientCertificateSelection &selection
         selection.selectNone();
 }
 
-void TCertificatePrompts::pageDestroyed(QObject *page)
+void CertificatePrompts::pageDestroyed(QObject *page)
 {
-    if (FSelectCertCallback && m_pendingPage == page) {
-        FSelectCertCallback->selectNone();
-        FSelectCertCallback.reset();
-        FCertificates.clear();
+    if (m_selection && m_pendingPage == page) {
+        m_selection->selectNone();
+        m_selection.reset();
+        m_certificates.clear();
         m_pendingPage = nullptr;
     }
     // Closing the dialog answers its request with none.
     if (m_form && m_shownPage == page) m_form->reject();
 }
 
-void TCertificatePrompts::ClearCertificates()
+void CertificatePrompts::clearCertificates()
 {
-    if (FSelectCertCallback) FSelectCertCallback->selectNone();
-    FSelectCertCallback.reset();
-    FCertificates.clear();
+    if (m_selection) m_selection->selectNone();
+    m_selection.reset();
+    m_certificates.clear();
     m_pendingPage = nullptr;
     if (m_form) {
-        disconnect(m_form, &QDialog::finished, this, &TCertificatePrompts::formFinished);
+        disconnect(m_form, &QDialog::finished, this, &CertificatePrompts::formFinished);
         m_form->close();
         m_form->deleteLater();
         m_form = nullptr;
@@ -217,3 +219,5 @@ void TCertificatePrompts::ClearCertificates()
     m_shownCertificates.clear();
     m_shownPage = nullptr;
 }
+
+} // namespace prompts

@@ -1,37 +1,40 @@
 #pragma once
 
+#include "prompts/CertificateDialog.h"
+
 #include <QList>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
 #include <QSslCertificate>
-#include <QWebEngineClientCertificateSelection>
 
-#include <optional>
+#include <memory>
 
 class QUrl;
 class QWebEngineCertificateError;
+class QWebEngineClientCertificateSelection;
 class QWebEnginePage;
 class QWebEngineProfile;
 class QWidget;
-#include "prompts/SelectCertForm.h"
+
+namespace prompts {
 
 Q_DECLARE_LOGGING_CATEGORY(lcCertificates)
 
 // The browser's certificate questions: server certificates that fail validation are logged and
 // refused without asking anyone; a server's request for a client certificate is kept and answered
-// from the event loop after the user has picked one in TSelectCertForm, or none.
+// from the event loop after the user has picked one in CertificateDialog, or none.
 //
 // The engine offers only the certificates of the profile's client-certificate store, so the
 // user's certificates are loaded into it from a folder at start (loadCertificateFolder).
 // Every request is answered exactly once: with the chosen certificate, or with none after Cancel,
-// when a newer request replaces it, when its page goes away, or at ClearCertificates.
-class TCertificatePrompts : public QObject {
+// when a newer request replaces it, when its page goes away, or at clearCertificates.
+class CertificatePrompts : public QObject {
     Q_OBJECT
 public:
     // dialogParent owns the dialog while it is shown (it may be null).
-    TCertificatePrompts(QWebEngineProfile *profile, QWidget *dialogParent, QObject *parent = nullptr);
-    ~TCertificatePrompts() override;
+    CertificatePrompts(QWebEngineProfile *profile, QWidget *dialogParent, QObject *parent = nullptr);
+    ~CertificatePrompts() override;
 
     // Wires one page's certificate errors and client-certificate requests.
     void attach(QWebEnginePage *page);
@@ -41,17 +44,17 @@ public:
     // with its unencrypted private key in NAME.key (or, failing that, in the certificate file
     // itself). Files that cannot be used are skipped with a log line. Returns how many were added.
     int loadCertificateFolder(const QString &folder);
-    // "certs" beside the executable.
+    // The user's "certs" folder (settings::ProgramFiles).
     static QString defaultCertificateFolder();
 
-    void Chromium1CertificateError(const QWebEngineCertificateError &certError);
-    void Chromium1SelectClientCertificate(QWebEnginePage *page, QWebEngineClientCertificateSelection selection);
-    void SelectCertMsg();
+    void onCertificateError(const QWebEngineCertificateError &certError);
+    void onSelectClientCertificate(QWebEnginePage *page, QWebEngineClientCertificateSelection selection);
+    void showCertificateDialog();
     // Answers a request still waiting with no certificate and forgets it; the main window calls
     // it when it closes.
-    void ClearCertificates();
+    void clearCertificates();
 
-    bool hasPendingRequest() const { return FSelectCertCallback.has_value() || m_form; }
+    bool hasPendingRequest() const { return m_selection || m_form; }
 
     static QString certificateErrorLine(int certError, const QUrl &requestUrl);
     static QString certificateLine(const QSslCertificate &certificate);
@@ -65,13 +68,15 @@ private:
     QPointer<QWidget> m_dialogParent;
 
     // The request waiting for its dialog.
-    std::optional<QWebEngineClientCertificateSelection> FSelectCertCallback;
-    QList<QSslCertificate> FCertificates;
+    std::unique_ptr<QWebEngineClientCertificateSelection> m_selection;
+    QList<QSslCertificate> m_certificates;
     QObject *m_pendingPage = nullptr; // compared only, never dereferenced
 
     // The request whose dialog is shown.
-    QPointer<TSelectCertForm> m_form;
-    std::optional<QWebEngineClientCertificateSelection> m_shownCallback;
+    QPointer<CertificateDialog> m_form;
+    std::unique_ptr<QWebEngineClientCertificateSelection> m_shownCallback;
     QList<QSslCertificate> m_shownCertificates;
     QObject *m_shownPage = nullptr;
 };
+
+} // namespace prompts

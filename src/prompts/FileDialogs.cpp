@@ -1,12 +1,14 @@
 #include "prompts/FileDialogs.h"
 
 #include "browser/BrowserPage.h"
-#include "prompts/DirectorySelectorFrm.h"
+#include "prompts/FolderDialog.h"
 
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeDatabase>
+
+namespace prompts {
 
 namespace {
 
@@ -38,88 +40,89 @@ QFileDialog *newFileDialog(QWidget *parent, const QString &title, const QStringL
 
 } // namespace
 
-TFileDialogs::TFileDialogs(QWidget *dialogParent, QObject *parent) : QObject(parent), m_dialogParent(dialogParent) {}
+FileDialogs::FileDialogs(QWidget *dialogParent, QObject *parent) : QObject(parent), m_dialogParent(dialogParent) {}
 
-void TFileDialogs::attach(QWebEnginePage *page)
+void FileDialogs::attach(QWebEnginePage *page)
 {
     auto *browserPage = qobject_cast<browser::BrowserPage *>(page);
     if (!browserPage) return;
-    browserPage->setFileChooser([self = QPointer<TFileDialogs>(this)](QWebEnginePage::FileSelectionMode mode,
+    browserPage->setFileChooser([self = QPointer<FileDialogs>(this)](browser::FileChooserMode mode,
                                                                       const QStringList &oldFiles,
                                                                       const QStringList &acceptedMimeTypes) {
-        return self ? self->Chromium1FileDialog(mode, oldFiles, acceptedMimeTypes) : QStringList();
+        return self ? self->chooseFiles(mode, oldFiles, acceptedMimeTypes) : QStringList();
     });
 }
 
-QString TFileDialogs::openTitle()
+QString FileDialogs::openTitle()
 {
     return QStringLiteral("Aç");
 }
 
-QString TFileDialogs::saveTitle()
+QString FileDialogs::saveTitle()
 {
     return QStringLiteral("Farklı Kaydet");
 }
 
-QStringList TFileDialogs::Chromium1FileDialog(QWebEnginePage::FileSelectionMode mode, const QStringList &oldFiles,
-                                              const QStringList &acceptedMimeTypes)
+QStringList FileDialogs::chooseFiles(browser::FileChooserMode mode, const QStringList &oldFiles,
+                                     const QStringList &acceptedMimeTypes)
 {
     // Each call must return its own answer, so a request from another page while a dialog is open
     // cannot take the open one's place: it is answered with nothing.
     if (m_running) return {};
-    FFileDialogInfo.Pending = true;
-    FFileDialogInfo.Mode = int(mode);
-    FFileDialogInfo.DefaultFilePath = oldFiles.value(0);
-    FFileDialogInfo.AcceptFilters = acceptedMimeTypes;
-    return FileDialogMsg();
+    m_request.pending = true;
+    m_request.mode = mode;
+    m_request.defaultFilePath = oldFiles.value(0);
+    m_request.acceptFilters = acceptedMimeTypes;
+    return runRequest();
 }
 
-QStringList TFileDialogs::FileDialogMsg()
+QStringList FileDialogs::runRequest()
 {
-    if (!FFileDialogInfo.Pending) return {};
+    if (!m_request.pending) return {};
     m_running = true;
     QStringList list;
     bool chosen = false;
-    switch (FFileDialogInfo.DialogType()) {
-    case TCEFDialogType::dtOpen:
-        chosen = RunOpenDialog(list, false);
+    switch (m_request.dialogType()) {
+    case DialogType::Open:
+        chosen = runOpenDialog(list, false);
         break;
-    case TCEFDialogType::dtOpenMultiple:
-        chosen = RunOpenDialog(list, true);
+    case DialogType::OpenMultiple:
+        chosen = runOpenDialog(list, true);
         break;
-    case TCEFDialogType::dtOpenFolder:
-        chosen = RunFolderDialog(list);
+    case DialogType::OpenFolder:
+        chosen = runFolderDialog(list);
         break;
-    case TCEFDialogType::dtSave:
-        chosen = RunSaveDialog(list);
+    case DialogType::Save:
+        chosen = runSaveDialog(list);
         break;
     }
-    FFileDialogInfo.Clear();
+    m_request.clear();
     m_running = false;
     return chosen ? list : QStringList();
 }
 
-TFileDialogs::TCEFDialogType TFileDialogs::TCEFFileDialogInfo::DialogType() const
+FileDialogs::DialogType FileDialogs::Request::dialogType() const
 {
-    switch (Mode) {
-    case 1:
-        return TCEFDialogType::dtOpenMultiple;
-    case 2:
-        return TCEFDialogType::dtOpenFolder;
-    case 3:
-        return TCEFDialogType::dtSave;
-    default:
-        return TCEFDialogType::dtOpen;
+    switch (mode) {
+    case browser::FileChooserMode::OpenMultiple:
+        return DialogType::OpenMultiple;
+    case browser::FileChooserMode::UploadFolder:
+        return DialogType::OpenFolder;
+    case browser::FileChooserMode::Save:
+        return DialogType::Save;
+    case browser::FileChooserMode::Open:
+        break;
     }
+    return DialogType::Open;
 }
 
-bool TFileDialogs::RunOpenDialog(QStringList &list, bool aMultiple)
+bool FileDialogs::runOpenDialog(QStringList &list, bool aMultiple)
 {
-    const QString title = FFileDialogInfo.Title.isEmpty() ? openTitle() : FFileDialogInfo.Title;
-    ScopedDialog dialog(newFileDialog(m_dialogParent, title, DialogFilter(FFileDialogInfo.AcceptFilters)));
+    const QString title = m_request.title.isEmpty() ? openTitle() : m_request.title;
+    ScopedDialog dialog(newFileDialog(m_dialogParent, title, dialogFilter(m_request.acceptFilters)));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(aMultiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    if (!FFileDialogInfo.DefaultFilePath.isEmpty()) dialog->setDirectory(FFileDialogInfo.DefaultFilePath);
+    if (!m_request.defaultFilePath.isEmpty()) dialog->setDirectory(m_request.defaultFilePath);
     if (!dialog.execAccepted()) return false;
     const QStringList files = dialog->selectedFiles();
     if (files.isEmpty()) return false;
@@ -127,24 +130,24 @@ bool TFileDialogs::RunOpenDialog(QStringList &list, bool aMultiple)
     return true;
 }
 
-bool TFileDialogs::RunFolderDialog(QStringList &list)
+bool FileDialogs::runFolderDialog(QStringList &list)
 {
-    ScopedDialog form(new TDirectorySelectorFrm(m_dialogParent));
-    if (QFileInfo(FFileDialogInfo.DefaultFilePath).isDir()) form->setSelectedDir(FFileDialogInfo.DefaultFilePath);
+    ScopedDialog form(new FolderDialog(m_dialogParent));
+    if (QFileInfo(m_request.defaultFilePath).isDir()) form->setSelectedDir(m_request.defaultFilePath);
     if (!form.execAccepted()) return false;
-    QString dir = form->SelectedDir();
+    QString dir = form->selectedDir();
     if (!dir.endsWith(QLatin1Char('/'))) dir += QLatin1Char('/');
     list.append(dir);
     return true;
 }
 
-bool TFileDialogs::RunSaveDialog(QStringList &list)
+bool FileDialogs::runSaveDialog(QStringList &list)
 {
-    const QString title = FFileDialogInfo.Title.isEmpty() ? saveTitle() : FFileDialogInfo.Title;
-    ScopedDialog dialog(newFileDialog(m_dialogParent, title, DialogFilter(FFileDialogInfo.AcceptFilters)));
+    const QString title = m_request.title.isEmpty() ? saveTitle() : m_request.title;
+    ScopedDialog dialog(newFileDialog(m_dialogParent, title, dialogFilter(m_request.acceptFilters)));
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
-    const QString &path = FFileDialogInfo.DefaultFilePath;
+    const QString &path = m_request.defaultFilePath;
     if (!path.isEmpty()) {
         const QFileInfo info(path);
         dialog->setDirectory(info.path());
@@ -157,7 +160,7 @@ bool TFileDialogs::RunSaveDialog(QStringList &list)
     return true;
 }
 
-QStringList TFileDialogs::DialogFilter(const QStringList &acceptFilters)
+QStringList FileDialogs::dialogFilter(const QStringList &acceptFilters)
 {
     const QMimeDatabase db;
     QStringList filters;
@@ -187,3 +190,5 @@ QStringList TFileDialogs::DialogFilter(const QStringList &acceptFilters)
     filters.append(QStringLiteral("All files (*)"));
     return filters;
 }
+
+} // namespace prompts

@@ -1,56 +1,62 @@
 #pragma once
 
+#include "browser/FileChooser.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <QWebEnginePage>
 
+class QWebEnginePage;
 class QWidget;
+
+namespace prompts {
 
 // The file choosers of the program's pages: open one file, open several, choose a folder, save.
 // The engine needs the chosen paths as the answer of its call, so the dialog runs modally inside it;
 // an empty answer is a cancellation and the page sees no file chosen.
-class TFileDialogs : public QObject {
+class FileDialogs : public QObject {
     Q_OBJECT
 public:
     // dialogParent (normally the main window) is the parent of every dialog; it may go away first.
-    explicit TFileDialogs(QWidget *dialogParent, QObject *parent = nullptr);
+    explicit FileDialogs(QWidget *dialogParent, QObject *parent = nullptr);
 
     // Takes over the file chooser of the page, when it is one of the program's browser pages.
     void attach(QWebEnginePage *page);
 
     // The engine's request: mode, the default path as the only entry of oldFiles (or none), and the
     // accepted types (extensions such as ".pdf", media types such as "text/plain" or "image/*").
-    QStringList Chromium1FileDialog(QWebEnginePage::FileSelectionMode mode, const QStringList &oldFiles,
-                                    const QStringList &acceptedMimeTypes);
+    QStringList chooseFiles(browser::FileChooserMode mode, const QStringList &oldFiles,
+                            const QStringList &acceptedMimeTypes);
 
     // The dialog's name filters: one entry per accepted type that names any file, then "All files".
-    static QStringList DialogFilter(const QStringList &acceptFilters);
+    static QStringList dialogFilter(const QStringList &acceptFilters);
 
     // The engine passes no title; these stand in for it.
     static QString openTitle();
     static QString saveTitle();
 
 private:
-    enum class TCEFDialogType { dtOpen, dtOpenMultiple, dtOpenFolder, dtSave };
+    enum class DialogType { Open, OpenMultiple, OpenFolder, Save };
 
-    struct TCEFFileDialogInfo {
-        bool Pending = false;
-        int Mode = 0;
-        QString Title;
-        QString DefaultFilePath;
-        QStringList AcceptFilters;
+    struct Request {
+        bool pending = false;
+        browser::FileChooserMode mode = browser::FileChooserMode::Open;
+        QString title;
+        QString defaultFilePath;
+        QStringList acceptFilters;
 
-        TCEFDialogType DialogType() const;
-        void Clear() { *this = {}; }
+        DialogType dialogType() const;
+        void clear() { *this = {}; }
     };
 
-    QStringList FileDialogMsg();
-    bool RunOpenDialog(QStringList &list, bool aMultiple);
-    bool RunFolderDialog(QStringList &list);
-    bool RunSaveDialog(QStringList &list);
+    QStringList runRequest();
+    bool runOpenDialog(QStringList &list, bool aMultiple);
+    bool runFolderDialog(QStringList &list);
+    bool runSaveDialog(QStringList &list);
 
     QPointer<QWidget> m_dialogParent;
-    TCEFFileDialogInfo FFileDialogInfo;
+    Request m_request;
     bool m_running = false;
 };
+
+} // namespace prompts

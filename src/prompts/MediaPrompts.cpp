@@ -3,12 +3,41 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QWebEnginePage>
 #include <QStringList>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 
+namespace prompts {
+
+struct MediaPrompts::MediaRequest {
+    QPointer<QWebEnginePage> page;
+    QUrl origin;
+    QWebEnginePage::Feature feature;
+};
+
 namespace {
+
+// The bits of a permission request; 0 for features that are not media.
+unsigned permissionsOf(QWebEnginePage::Feature feature)
+{
+    using P = MediaPrompts::Permission;
+    switch (feature) {
+    case QWebEnginePage::MediaAudioCapture:
+        return P::DeviceAudio;
+    case QWebEnginePage::MediaVideoCapture:
+        return P::DeviceVideo;
+    case QWebEnginePage::MediaAudioVideoCapture:
+        return P::DeviceAudio | P::DeviceVideo;
+    case QWebEnginePage::DesktopVideoCapture:
+        return P::DesktopVideo;
+    case QWebEnginePage::DesktopAudioVideoCapture:
+        return P::DesktopAudio | P::DesktopVideo;
+    default:
+        return 0;
+    }
+}
 
 QString watcherMarker()
 {
@@ -66,17 +95,17 @@ QString boolText(bool value)
 
 } // namespace
 
-TMediaPrompts::TMediaPrompts(QObject *parent, StatusText statusText, QWidget *dialogParent)
+MediaPrompts::MediaPrompts(QObject *parent, StatusCallback statusText, QWidget *dialogParent)
     : QObject(parent), m_statusText(std::move(statusText)), m_dialogParent(dialogParent)
 {
 }
 
-TMediaPrompts::~TMediaPrompts()
+MediaPrompts::~MediaPrompts()
 {
     delete m_question.data();
 }
 
-void TMediaPrompts::attach(QWebEnginePage *page)
+void MediaPrompts::attach(QWebEnginePage *page)
 {
     // Without it the engine refuses desktop captures before asking.
     page->settings()->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
@@ -91,60 +120,41 @@ void TMediaPrompts::attach(QWebEnginePage *page)
     }
     connect(page, &QWebEnginePage::featurePermissionRequested, this,
             [this, page](const QUrl &securityOrigin, QWebEnginePage::Feature feature) {
-                Chromium1RequestMediaAccessPermission(page, securityOrigin, feature);
+                const unsigned permissions = permissionsOf(feature);
+                if (permissions == 0) {
+                    // Geolocation, mouse lock and notifications are not offered to pages.
+                    page->setFeaturePermission(securityOrigin, feature, QWebEnginePage::PermissionDeniedByUser);
+                    return;
+                }
+                queueRequest({page, securityOrigin, feature}, permissions);
             });
 }
 
-unsigned TMediaPrompts::permissionsOf(QWebEnginePage::Feature feature)
+void MediaPrompts::queueRequest(const MediaRequest &request, unsigned permissions)
 {
-    switch (feature) {
-    case QWebEnginePage::MediaAudioCapture:
-        return DeviceAudio;
-    case QWebEnginePage::MediaVideoCapture:
-        return DeviceVideo;
-    case QWebEnginePage::MediaAudioVideoCapture:
-        return DeviceAudio | DeviceVideo;
-    case QWebEnginePage::DesktopVideoCapture:
-        return DesktopVideo;
-    case QWebEnginePage::DesktopAudioVideoCapture:
-        return DesktopAudio | DesktopVideo;
-    default:
-        return 0;
-    }
-}
-
-void TMediaPrompts::Chromium1RequestMediaAccessPermission(QWebEnginePage *page, const QUrl &requestingOrigin,
-                                                          QWebEnginePage::Feature feature)
-{
-    const unsigned permissions = permissionsOf(feature);
-    if (permissions == 0) {
-        // Geolocation, mouse lock and notifications are not offered to pages.
-        page->setFeaturePermission(requestingOrigin, feature, QWebEnginePage::PermissionDeniedByUser);
-        return;
-    }
     // One request waits at a time; the one it replaces is refused rather than left hanging in its page.
-    if (FMediaAccessCallback) answer(*FMediaAccessCallback, false);
-    FMediaAccessCallback = MediaRequest{page, requestingOrigin, feature};
-    FRequestingOrigin = requestingOrigin.toString();
-    FRequestedPermissions = permissions;
-    QMetaObject::invokeMethod(this, &TMediaPrompts::MediaAccessMsg, Qt::QueuedConnection);
+    if (m_request) answer(*m_request, false);
+    m_request = std::make_unique<MediaRequest>(request);
+    m_requestingOrigin = request.origin.toString();
+    m_requestedPermissions = permissions;
+    QMetaObject::invokeMethod(this, &MediaPrompts::askForMediaAccess, Qt::QueuedConnection);
 }
 
-void TMediaPrompts::MediaAccessMsg()
+void MediaPrompts::askForMediaAccess()
 {
     // A request that comes while the question is open gets its own question once it closes.
-    if (m_question || !FMediaAccessCallback) return;
-    const MediaRequest request = *FMediaAccessCallback;
-    FMediaAccessCallback.reset();
+    if (m_question || !m_request) return;
+    const MediaRequest request = *m_request;
+    m_request.reset();
     if (!request.page) return;
 
     const std::pair<unsigned, const char *> names[] = {{DeviceAudio, "Device audio"},
                                                        {DeviceVideo, "Device video"},
                                                        {DesktopAudio, "Desktop audio"},
                                                        {DesktopVideo, "Desktop video"}};
-    QString text = FRequestingOrigin + QStringLiteral(" is asking for permission to access : \n");
+    QString text = m_requestingOrigin + QStringLiteral(" is asking for permission to access : \n");
     for (const auto &[bit, name] : names)
-        if (FRequestedPermissions & bit) text += QLatin1String(name) + QLatin1Char('\n');
+        if (m_requestedPermissions & bit) text += QLatin1String(name) + QLatin1Char('\n');
     text += QStringLiteral("\nDo you want allow it?");
 
     auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Confirm"), text,
@@ -156,12 +166,12 @@ void TMediaPrompts::MediaAccessMsg()
     connect(box, &QMessageBox::finished, this, [this, box, request] {
         answer(request, box->clickedButton() == box->button(QMessageBox::Yes));
         m_question = nullptr;
-        if (FMediaAccessCallback) QMetaObject::invokeMethod(this, &TMediaPrompts::MediaAccessMsg, Qt::QueuedConnection);
+        if (m_request) QMetaObject::invokeMethod(this, &MediaPrompts::askForMediaAccess, Qt::QueuedConnection);
     });
     box->show();
 }
 
-void TMediaPrompts::answer(const MediaRequest &request, bool granted)
+void MediaPrompts::answer(const MediaRequest &request, bool granted)
 {
     if (request.page)
         request.page->setFeaturePermission(request.origin, request.feature,
@@ -169,7 +179,7 @@ void TMediaPrompts::answer(const MediaRequest &request, bool granted)
                                                    : QWebEnginePage::PermissionDeniedByUser);
 }
 
-bool TMediaPrompts::consoleMessage(const QString &message)
+bool MediaPrompts::consoleMessage(const QString &message)
 {
     if (!message.startsWith(watcherMarker())) return false;
     const QJsonObject report = QJsonDocument::fromJson(message.mid(watcherMarker().size()).toUtf8()).object();
@@ -186,13 +196,15 @@ bool TMediaPrompts::consoleMessage(const QString &message)
         hasVideo = hasVideo || v;
         hasAudio = hasAudio || a;
     }
-    Chromium1MediaAccessChange(hasVideo, hasAudio);
+    onMediaAccessChanged(hasVideo, hasAudio);
     return true;
 }
 
-void TMediaPrompts::Chromium1MediaAccessChange(bool hasVideoAccess, bool hasAudioAccess)
+void MediaPrompts::onMediaAccessChanged(bool hasVideoAccess, bool hasAudioAccess)
 {
     if (m_statusText)
         m_statusText(QStringLiteral("Video access : ") + boolText(hasVideoAccess) + QStringLiteral(" - ") +
                      QStringLiteral("Audio access : ") + boolText(hasAudioAccess));
 }
+
+} // namespace prompts

@@ -4,22 +4,24 @@
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
-#include <QWebEnginePage>
 
 #include <functional>
-#include <optional>
+#include <memory>
 #include <utility>
 
 class QMessageBox;
+class QWebEnginePage;
 class QWidget;
+
+namespace prompts {
 
 // Pages' requests for the camera, the microphone and a capture of the desktop: one Yes/No question
 // per request, Yes granting everything asked for, anything else refusing it. Also follows the media
 // tracks pages hold and shows "Video access : … - Audio access : …" as status text.
-class TMediaPrompts : public QObject {
+class MediaPrompts : public QObject {
     Q_OBJECT
 public:
-    using StatusText = std::function<void(const QString &text)>;
+    using StatusCallback = std::function<void(const QString &text)>;
 
     // Media permission bits, as the question names them (in this order).
     enum Permission : unsigned {
@@ -29,8 +31,8 @@ public:
         DesktopVideo = 8,
     };
 
-    TMediaPrompts(QObject *parent, StatusText statusText, QWidget *dialogParent);
-    ~TMediaPrompts() override;
+    MediaPrompts(QObject *parent, StatusCallback statusText, QWidget *dialogParent);
+    ~MediaPrompts() override;
 
     // Takes over the page's permission requests and installs the track watcher in its frames.
     void attach(QWebEnginePage *page);
@@ -39,30 +41,24 @@ public:
     // consumes; every other line is left to the caller.
     bool consoleMessage(const QString &message);
 
-    // The bits of a permission request; 0 for features that are not media.
-    static unsigned permissionsOf(QWebEnginePage::Feature feature);
-
 private:
-    struct MediaRequest {
-        QPointer<QWebEnginePage> page;
-        QUrl origin;
-        QWebEnginePage::Feature feature;
-    };
+    struct MediaRequest;
 
-    void Chromium1RequestMediaAccessPermission(QWebEnginePage *page, const QUrl &requestingOrigin,
-                                               QWebEnginePage::Feature feature);
-    void MediaAccessMsg();
-    void Chromium1MediaAccessChange(bool hasVideoAccess, bool hasAudioAccess);
+    void queueRequest(const MediaRequest &request, unsigned permissions);
+    void askForMediaAccess();
+    void onMediaAccessChanged(bool hasVideoAccess, bool hasAudioAccess);
     static void answer(const MediaRequest &request, bool granted);
 
-    StatusText m_statusText;
+    StatusCallback m_statusText;
     QPointer<QWidget> m_dialogParent;
     QPointer<QMessageBox> m_question;
 
-    std::optional<MediaRequest> FMediaAccessCallback; // the pending request
-    QString FRequestingOrigin;
-    unsigned FRequestedPermissions = 0;
+    std::unique_ptr<MediaRequest> m_request; // the pending request
+    QString m_requestingOrigin;
+    unsigned m_requestedPermissions = 0;
 
     // Video and audio held by each frame that the watcher reported, keyed by the frame's token.
     QHash<QString, std::pair<bool, bool>> m_frameAccess;
 };
+
+} // namespace prompts

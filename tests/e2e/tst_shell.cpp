@@ -25,7 +25,7 @@ class TestShell : public QObject {
 private Q_SLOTS:
     void initTestCase() { QVERIFY(m_x.ok()); }
     void hotKeyAndSettingsDialog();
-    void trayIconAndKapat();
+    void trayIconAndExit();
     void captionAndCaptionButtons();
 
 private:
@@ -105,7 +105,7 @@ void TestShell::hotKeyAndSettingsDialog()
     QCOMPARE(m_x.windowsOf(program.pid(), MainCaption).size(), 1);
 }
 
-void TestShell::trayIconAndKapat()
+void TestShell::trayIconAndExit()
 {
     DemoServer server;
     QVERIFY(server.ok());

@@ -56,7 +56,7 @@ qint32 low32(long long v)
 // The integer read, checked against the C library where its answer is plain.
 void checkInt(const json &value, const QString &message)
 {
-    const qint32 got = NoticeValueToInt(value);
+    const qint32 got = notify::toInt(value);
     if (value.is_number_integer()) {
         const long long v = value.is_number_unsigned() ? static_cast<long long>(value.get<json::number_unsigned_t>())
                                                        : value.get<json::number_integer_t>();
@@ -85,24 +85,24 @@ void checkInt(const json &value, const QString &message)
 // The string read of a value that is no string is its JSON text, which reads back as the same value.
 void checkString(const json &value, const QString &message)
 {
-    const QString text = NoticeValueToString(value);
+    const QString text = notify::toString(value);
     if (value.is_null()) {
         EXPECT(text.isEmpty());
     } else if (!value.is_string()) {
-        const std::optional<json> again = ParseNoticePayload(text);
+        const std::optional<json> again = notify::parseNoticePayload(text);
         EXPECT(again.has_value() && *again == value);
     }
 }
 
 void checkMessage(const QString &message)
 {
-    (void)HasNoticeKeys(message);
-    const std::optional<json> payload = ParseNoticePayload(message);
+    (void)notify::hasNoticeKeys(message);
+    const std::optional<json> payload = notify::parseNoticePayload(message);
     if (!payload) return;
-    EXPECT(depthOf(*payload) <= kNoticeMaxDepth);
+    EXPECT(depthOf(*payload) <= notify::MaxNoticeDepth);
 
     // Only the first complete value counts; what follows it is ignored.
-    const std::optional<json> padded = ParseNoticePayload(message + QStringLiteral(" ]"));
+    const std::optional<json> padded = notify::parseNoticePayload(message + QStringLiteral(" ]"));
     EXPECT(padded.has_value() && *padded == *payload);
 
     checkString(*payload, message);
@@ -110,24 +110,24 @@ void checkMessage(const QString &message)
         for (const auto &[key, value] : payload->items()) {
             checkInt(value, message);
             checkString(value, message);
-            (void)NoticeValueToBool(value);
+            (void)notify::toBool(value);
         }
     }
 
-    const TNoticeContent notice = ComposeNotice(*payload);
-    const qint32 kind = NoticeReadInt(*payload, "ntype");
-    EXPECT(notice.Time == (kind == 1 ? 300000 : 15000));
-    EXPECT(notice.Title == NoticeReadString(*payload, "ntitle"));
-    EXPECT(notice.Text == NoticeTrim(notice.Text));
-    if (kind == 2) EXPECT(notice.Text.endsWith(QStringLiteral("Yeni Mesaj")));
-    if (kind == 3) EXPECT(notice.Text.endsWith(QStringLiteral("Transfer \u0130\u015Flemi")));
-    if (kind != 2 && kind != 3) EXPECT(notice.Text == NoticeTrim(NoticeReadString(*payload, "nmsg")));
-    EXPECT(notice.Sound == NoticeReadBool(*payload, "nsound"));
+    const notify::NoticeContent notice = notify::composeNotice(*payload);
+    const qint32 kind = notify::readInt(*payload, "ntype");
+    EXPECT(notice.displayMs == (kind == 1 ? 300000 : 15000));
+    EXPECT(notice.title == notify::readString(*payload, "ntitle"));
+    EXPECT(notice.text == notify::trimNotice(notice.text));
+    if (kind == 2) EXPECT(notice.text.endsWith(QStringLiteral("Yeni Mesaj")));
+    if (kind == 3) EXPECT(notice.text.endsWith(QStringLiteral("Transfer \u0130\u015Flemi")));
+    if (kind != 2 && kind != 3) EXPECT(notice.text == notify::trimNotice(notify::readString(*payload, "nmsg")));
+    EXPECT(notice.sound == notify::readBool(*payload, "nsound"));
     // The identifier keeps every length and is already folded: folding it again changes nothing.
-    EXPECT(notice.Id.size() == notice.Title.size() + notice.Text.size() + 3);
-    EXPECT(notice.Id.startsWith(u'(') && notice.Id.endsWith(u')'));
-    EXPECT(std::all_of(notice.Id.cbegin(), notice.Id.cend(), [](QChar c) { return CharFUpEng(c) == c; }));
-    EXPECT(notice.Id == NoticeIdentifier(notice.Title, notice.Text));
+    EXPECT(notice.id.size() == notice.title.size() + notice.text.size() + 3);
+    EXPECT(notice.id.startsWith(u'(') && notice.id.endsWith(u')'));
+    EXPECT(std::all_of(notice.id.cbegin(), notice.id.cend(), [](QChar c) { return notify::foldChar(c) == c; }));
+    EXPECT(notice.id == notify::noticeIdentifier(notice.title, notice.text));
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 // that does not read back, a cleared name that still reads, a line other than the saved name's that moves or
 // changes, a refusal or a failure that changes the file, a stale temporary that survives a save, or another file
 // that a save touches.
-#include "app/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -166,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     writeBytes(folder + u'/' + BackupName, QByteArrayLiteral("PROGRAM_KISAYOL=B\r\n"));
     const QStringList untouched = folderEntries(folder);
 
-    const TSettingsFile file(path);
+    const settings::SettingsFile file(path);
     const std::optional<QString> text = decodeUtf8(fileBytes.startsWith(Bom) ? fileBytes.mid(Bom.size()) : fileBytes);
     if (saves.isEmpty()) saves.append({QStringLiteral("PROGRAM_KISAYOL"), QStringLiteral("Q")});
 

@@ -2,7 +2,7 @@
 // Shared by the pop-up and download tests: a local HTTP server and a stand-in main window.
 
 #include "browser/BrowserPage.h"
-#include "popups/IPopupHost.h"
+#include "windows/ChildWindowHost.h"
 
 #include "WebEngineTest.h"
 #include <QHash>
@@ -28,7 +28,7 @@ public:
 };
 
 // The main window as the pop-up classes see it: a window with the main page in a view.
-class FakeHost : public QWidget, public IPopupHost {
+class FakeHost : public QWidget, public windows::ChildWindowHost {
 public:
     explicit FakeHost(QWebEngineProfile *profile) : m_profile(profile)
     {
@@ -48,23 +48,23 @@ public:
             if (w->isWindow()) delete w;
     }
 
-    QWidget *HostWindow() override { return this; }
-    QSize HostClientSize() const override { return size(); }
-    QWebEngineProfile *HostProfile() const override { return m_profile; }
-    bool HostClosing() const override { return closing; }
-    bool HostClosingChildren() const override { return closingChildren; }
-    void HostCloseAgain() override
+    QWidget *window() override { return this; }
+    QSize clientSize() const override { return size(); }
+    QWebEngineProfile *profile() const override { return m_profile; }
+    bool closing() const override { return browsersClosing; }
+    bool closingChildren() const override { return childrenClosing; }
+    void childWindowGone() override
     {
         ++closeAgainCount;
-        closing = true;
+        browsersClosing = true;
     }
-    void ShowStatusText(const QString &text) override { statusTexts.append(text); }
-    void AdoptPage(browser::BrowserPage *p) override { adopted.append(p); }
+    void showStatusText(const QString &text) override { statusTexts.append(text); }
+    void adoptPage(browser::BrowserPage *p) override { adopted.append(p); }
 
     QWebEngineView *view;
     browser::BrowserPage *page;
-    bool closing = false;
-    bool closingChildren = false;
+    bool browsersClosing = false;
+    bool childrenClosing = false;
     int closeAgainCount = 0;
     QStringList statusTexts;
     QList<browser::BrowserPage *> adopted;

@@ -8,7 +8,7 @@
 // engine starts (the test's process only). Every other server certificate, such as the
 // self-signed one, still fails validation.
 #include "prompts/CertificatePrompts.h"
-#include "prompts/SelectCertForm.h"
+#include "prompts/CertificateDialog.h"
 
 #include "browser/Runtime.h"
 
@@ -178,7 +178,7 @@ struct Browser {
     }
     ~Browser()
     {
-        prompts.ClearCertificates();
+        prompts.clearCertificates();
         page.reset();
     }
     QString text()
@@ -192,20 +192,20 @@ struct Browser {
 
     QWidget window;
     std::unique_ptr<QWebEngineProfile> profile;
-    TCertificatePrompts prompts;
+    prompts::CertificatePrompts prompts;
     std::unique_ptr<QWebEnginePage> page;
     std::unique_ptr<QSignalSpy> spy;
     int loaded = 0;
 };
 
-TSelectCertForm *shownForm()
+prompts::CertificateDialog *shownForm()
 {
-    return qobject_cast<TSelectCertForm *>(QApplication::activeModalWidget());
+    return qobject_cast<prompts::CertificateDialog *>(QApplication::activeModalWidget());
 }
 
-void clickLine(TSelectCertForm *form, int row)
+void clickLine(prompts::CertificateDialog *form, int row)
 {
-    QListWidget *list = form->CertificatesLb();
+    QListWidget *list = form->certificateList();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
 }
 
@@ -296,7 +296,7 @@ void TestCertificates::loadCertificateFolder()
         f.write(contents);
     }
     QWebEngineProfile profile;
-    TCertificatePrompts prompts(&profile, nullptr);
+    prompts::CertificatePrompts prompts(&profile, nullptr);
     QCOMPARE(prompts.loadCertificateFolder(folder.path()), loaded);
     QCOMPARE(profile.clientCertificateStore()->certificates().size(), loaded);
     if (loaded == 0) {
@@ -315,7 +315,7 @@ void TestCertificates::dialogListsCertificatesAndServerSeesTheChosenOne()
     browser.page->load(server.url());
 
     QTRY_VERIFY_WITH_TIMEOUT(shownForm(), 20000);
-    TSelectCertForm *form = shownForm();
+    prompts::CertificateDialog *form = shownForm();
     QCOMPARE(form->windowTitle(), QStringLiteral("Select a certificate"));
     QCOMPARE(form->size(), QSize(612, 441));
 
@@ -329,17 +329,17 @@ void TestCertificates::dialogListsCertificatesAndServerSeesTheChosenOne()
         byLine.insert(expected.last(), cert);
     }
     QStringList lines;
-    for (int i = 0; i < form->CertificatesLb()->count(); ++i)
-        lines << form->CertificatesLb()->item(i)->text();
+    for (int i = 0; i < form->certificateList()->count(); ++i)
+        lines << form->certificateList()->item(i)->text();
     QCOMPARE(QSet<QString>(lines.cbegin(), lines.cend()), QSet<QString>(expected.cbegin(), expected.cend()));
     QCOMPARE(lines.size(), 2);
 
-    QVERIFY(!form->SelectBtn()->isEnabled());
-    QTest::mouseClick(form->SelectBtn(), Qt::LeftButton);
+    QVERIFY(!form->selectButton()->isEnabled());
+    QTest::mouseClick(form->selectButton(), Qt::LeftButton);
     QVERIFY(shownForm() == form);
     clickLine(form, 1);
-    QVERIFY(form->SelectBtn()->isEnabled());
-    QTest::mouseClick(form->SelectBtn(), Qt::LeftButton);
+    QVERIFY(form->selectButton()->isEnabled());
+    QTest::mouseClick(form->selectButton(), Qt::LeftButton);
 
     QVERIFY(browser.spy->wait(20000));
     QVERIFY(browser.spy->last().first().toBool());
@@ -376,21 +376,21 @@ void TestCertificates::goingOnWithoutCertificate()
     Browser browser;
     browser.page->load(server.url());
     QTRY_VERIFY_WITH_TIMEOUT(shownForm(), 20000);
-    TSelectCertForm *form = shownForm();
-    QPointer<TSelectCertForm> guard(form);
+    prompts::CertificateDialog *form = shownForm();
+    QPointer<prompts::CertificateDialog> guard(form);
 
     if (action == QLatin1String("cancel")) {
-        QTest::mouseClick(form->CancelBtn(), Qt::LeftButton);
+        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
     } else if (action == QLatin1String("close")) {
         form->close();
     } else if (action == QLatin1String("escape")) {
         QTest::keyClick(form, Qt::Key_Escape);
     } else if (action == QLatin1String("choose-cancel")) {
         clickLine(form, 0);
-        QVERIFY(form->SelectBtn()->isEnabled());
-        QTest::mouseClick(form->CancelBtn(), Qt::LeftButton);
+        QVERIFY(form->selectButton()->isEnabled());
+        QTest::mouseClick(form->cancelButton(), Qt::LeftButton);
     } else {
-        browser.prompts.ClearCertificates();
+        browser.prompts.clearCertificates();
     }
 
     QVERIFY(browser.spy->wait(20000));
@@ -414,7 +414,7 @@ void TestCertificates::emptyStoreShowsNoDialog()
     QTimer watch;
     connect(&watch, &QTimer::timeout, [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (qobject_cast<TSelectCertForm *>(w)) dialogSeen = true;
+            if (qobject_cast<prompts::CertificateDialog *>(w)) dialogSeen = true;
     });
     watch.start(10);
     browser.page->load(server.url());
@@ -431,7 +431,7 @@ void TestCertificates::requestAnsweredWhenItsPageGoesAway()
     Browser browser;
     browser.page->load(server.url());
     QTRY_VERIFY_WITH_TIMEOUT(shownForm(), 20000);
-    QPointer<TSelectCertForm> form(shownForm());
+    QPointer<prompts::CertificateDialog> form(shownForm());
     browser.spy.reset();
     browser.page.reset();
     QTRY_VERIFY(form.isNull());
@@ -447,7 +447,7 @@ void TestCertificates::requestAnsweredWhenItsPageGoesAway()
     browser.page->load(other.url());
     QTRY_VERIFY_WITH_TIMEOUT(shownForm(), 20000);
     clickLine(shownForm(), 0);
-    QTest::mouseClick(shownForm()->SelectBtn(), Qt::LeftButton);
+    QTest::mouseClick(shownForm()->selectButton(), Qt::LeftButton);
     QVERIFY(loaded.wait(20000));
     QVERIFY(loaded.last().first().toBool());
 }

@@ -1,4 +1,4 @@
-// Downloads with the real web engine against a local server: the main window's save dialog on the
+// downloads with the real web engine against a local server: the main window's save dialog on the
 // documents folder and its progress texts, switching downloads off, and the file-showing child window
 // that saves the file at once, opens it and closes, but never runs downloaded programs and never
 // replaces a file; hostile names from the server keep the file in the documents folder.
@@ -9,9 +9,9 @@
 #include "PopupTestSupport.h"
 
 #include "browser/Runtime.h"
-#include "popups/TDownloads.h"
-#include "popups/TK_NewBlank.h"
-#include "popups/TPopupRouter.h"
+#include "downloads/DownloadDispatcher.h"
+#include "windows/ChildBrowserWindow.h"
+#include "windows/ChildWindowRouter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,6 +32,7 @@ QString g_scratch; // everything the test's user owns: home, the stand-in progra
 QString g_documents;
 QString g_openLog;
 QString g_userDirs;
+QString g_staging; // where the main page's downloads wait for their name, outside the user's files
 
 // Every entry under root (the open log aside) with its size or link target, so that a file written,
 // changed or removed anywhere shows.
@@ -95,15 +96,15 @@ private:
     // Answers the next save dialog with its proposal; returns where the proposal is written.
     std::shared_ptr<QString> acceptNextSaveDialog();
     QStringList openedFiles() const;
-    TK_NewBlank *openShowFileChild(const QByteArray &name) { return openChild("/_showfile.php?file=" + name); }
-    TK_NewBlank *openChild(const QByteArray &path);
+    windows::ChildBrowserWindow *openShowFileChild(const QByteArray &name) { return openChild("/_showfile.php?file=" + name); }
+    windows::ChildBrowserWindow *openChild(const QByteArray &path);
     QStringList m_captions; // of the child window that openShowFileChild opened
 
     PopupTestServer m_server;
     std::unique_ptr<QWebEngineProfile> m_profile;
     FakeHost *m_host = nullptr;
-    TPopupRouter *m_router = nullptr;
-    TDownloads *m_downloads = nullptr;
+    windows::ChildWindowRouter *m_router = nullptr;
+    downloads::DownloadDispatcher *m_downloads = nullptr;
     int m_mainRequests = 0;
 };
 
@@ -141,9 +142,11 @@ void TestDownloads::init()
     QFile::remove(g_openLog);
     m_captions.clear();
     m_host = new FakeHost(m_profile.get());
-    m_router = new TPopupRouter(m_host, m_host);
+    m_router = new windows::ChildWindowRouter(m_host, m_host);
     m_router->attachMainPage(m_host->page);
-    m_downloads = new TDownloads(m_host, m_host);
+    m_downloads = new downloads::DownloadDispatcher(
+        m_profile.get(), m_host, [host = m_host](const QString &text) { host->showStatusText(text); }, g_staging,
+        m_host);
     m_downloads->attachMainPage(m_host->page);
     m_mainRequests = 0;
     connect(m_host->page, &QWebEnginePage::newWindowRequested, this, [this] { ++m_mainRequests; });
@@ -235,13 +238,13 @@ void TestDownloads::mainProgress()
     QCOMPARE(QFileInfo(file).size(), qint64(20000 * 16));
 }
 
-TK_NewBlank *TestDownloads::openChild(const QByteArray &path)
+windows::ChildBrowserWindow *TestDownloads::openChild(const QByteArray &path)
 {
     m_server.replies.insert("/opener", PopupTestServer::html(fullPageLink(path, "_blank")));
     if (!loadPage(m_host->page, m_server.url("/opener"))) return nullptr;
-    QPointer<TK_NewBlank> shownChild;
+    QPointer<windows::ChildBrowserWindow> shownChild;
     QObject watching;
-    connect(m_router, &TPopupRouter::childShown, &watching, [this, &shownChild](TK_NewBlank *child) {
+    connect(m_router, &windows::ChildWindowRouter::childShown, &watching, [this, &shownChild](windows::ChildBrowserWindow *child) {
         shownChild = child;
         QObject::connect(child, &QWidget::windowTitleChanged, this,
                          [this](const QString &title) { m_captions.append(title); });
@@ -253,8 +256,8 @@ TK_NewBlank *TestDownloads::openChild(const QByteArray &path)
 
 void TestDownloads::disallowedInMainStillAllowedInChild()
 {
-    m_downloads->Allowdownloads1Click();
-    QVERIFY(!m_downloads->AllowDownloads());
+    m_downloads->toggleAllowDownloads();
+    QVERIFY(!m_downloads->allowDownloads());
     QList<QPointer<QWebEngineDownloadRequest>> requests;
     QObject watching;
     connect(m_profile.get(), &QWebEngineProfile::downloadRequested, &watching,
@@ -264,7 +267,7 @@ void TestDownloads::disallowedInMainStillAllowedInChild()
     QCOMPARE(requests.first()->state(), QWebEngineDownloadRequest::DownloadCancelled);
     QVERIFY(!m_downloads->saveDialog());
 
-    QPointer<TK_NewBlank> child = openShowFileChild("report.pdf");
+    QPointer<windows::ChildBrowserWindow> child = openShowFileChild("report.pdf");
     QVERIFY(child);
     QTRY_VERIFY_WITH_TIMEOUT(child.isNull(), 20000);
     QVERIFY(QFile::exists(g_documents + QStringLiteral("/report.pdf")));
@@ -296,7 +299,7 @@ void TestDownloads::childSavesAndOpens()
     }
     const QString path = g_documents + QLatin1Char('/') + saved;
 
-    QPointer<TK_NewBlank> child = openShowFileChild(name);
+    QPointer<windows::ChildBrowserWindow> child = openShowFileChild(name);
     QVERIFY(child);
     QVERIFY(!child->navigationBar()->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!openedFiles().isEmpty(), 20000);
@@ -384,7 +387,7 @@ void TestDownloads::hostileNames()
     if (link) QVERIFY(QFile::link(outside, g_documents + QLatin1Char('/') + name));
 
     const QMap<QString, QString> before = listing(g_scratch);
-    QPointer<TK_NewBlank> child = openChild(path);
+    QPointer<windows::ChildBrowserWindow> child = openChild(path);
     QVERIFY(child);
     // Done when something was opened, or the window says the file could not be written.
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -422,7 +425,7 @@ void TestDownloads::refusedWithoutDocumentsFolder()
     connect(m_profile.get(), &QWebEngineProfile::downloadRequested, &watching,
             [&requests](QWebEngineDownloadRequest *d) { requests.append(d); });
     const QMap<QString, QString> before = listing(g_scratch);
-    QPointer<TK_NewBlank> child = openShowFileChild("report.pdf");
+    QPointer<windows::ChildBrowserWindow> child = openShowFileChild("report.pdf");
     QVERIFY(child);
     QTRY_COMPARE_WITH_TIMEOUT(requests.size(), 1, 20000);
     QCOMPARE(requests.first()->state(), QWebEngineDownloadRequest::DownloadCancelled);
@@ -441,6 +444,7 @@ int main(int argc, char *argv[])
     const QString home = scratch.filePath(QStringLiteral("home"));
     g_documents = home + QStringLiteral("/Belgeler");
     g_openLog = scratch.filePath(QStringLiteral("opened.log"));
+    g_staging = caches.filePath(QStringLiteral("downloads"));
     g_userDirs = home + QStringLiteral("/.config/user-dirs.dirs");
     QDir().mkpath(scratch.filePath(QStringLiteral("bin")));
     // The folders that hostile names aim at are there, as they are for a real user.

@@ -4,7 +4,7 @@
 #include "WebEngineTest.h"
 #include "browser/BrowserPage.h"
 #include "browser/Runtime.h"
-#include "prompts/DirectorySelectorFrm.h"
+#include "prompts/FolderDialog.h"
 #include "prompts/FileDialogs.h"
 
 #include <QApplication>
@@ -131,7 +131,7 @@ private:
     QWebEngineProfile *m_profile = nullptr;
     QWebEngineView *m_view = nullptr;
     browser::BrowserPage *m_page = nullptr;
-    TFileDialogs *m_dialogs = nullptr;
+    prompts::FileDialogs *m_dialogs = nullptr;
     QStringList m_lines;
 };
 
@@ -164,7 +164,7 @@ void TestFileDialogs::init()
     m_view->setPage(m_page);
     m_view->resize(400, 300);
     m_view->show();
-    m_dialogs = new TFileDialogs(m_view, m_view);
+    m_dialogs = new prompts::FileDialogs(m_view, m_view);
     m_dialogs->attach(m_page);
 }
 
@@ -226,7 +226,7 @@ void TestFileDialogs::dialogFilter()
 {
     QFETCH(QStringList, accepted);
     QFETCH(QStringList, patterns);
-    const QStringList filters = TFileDialogs::DialogFilter(accepted);
+    const QStringList filters = prompts::FileDialogs::dialogFilter(accepted);
     QCOMPARE(filters.size(), patterns.size() + 1);
     QCOMPARE(filters.last(), QStringLiteral("All files (*)"));
     for (int i = 0; i < patterns.size(); ++i) {
@@ -259,7 +259,7 @@ void TestFileDialogs::openOneFile()
     });
     QVERIFY(openAndClick(path, answer));
     QCOMPARE(waitForLine(QStringLiteral("files:")), QStringLiteral("[\"a.pdf\"]"));
-    QCOMPARE(title, TFileDialogs::openTitle());
+    QCOMPARE(title, prompts::FileDialogs::openTitle());
     QCOMPARE(fileMode, QFileDialog::ExistingFile);
     QCOMPARE(filters.size(), 3);
     QVERIFY2(filters.at(0).contains(QLatin1String("*.pdf")), qPrintable(filters.join(QLatin1String(" | "))));
@@ -291,20 +291,20 @@ void TestFileDialogs::chooseFolder()
     QStringList buttons;
     const QString folder = m_files.filePath(QStringLiteral("folder"));
     ModalAnswer answer([&](QWidget *w) {
-        auto *form = qobject_cast<TDirectorySelectorFrm *>(w);
+        auto *form = qobject_cast<prompts::FolderDialog *>(w);
         QVERIFY(form);
         caption = form->windowTitle();
         size = form->size();
-        buttons = {form->OkBtn->text(), form->CancelBtn->text()};
+        buttons = {form->okButton->text(), form->cancelButton->text()};
         // As a user would: pick the place that holds the folder, then the folder in the tree.
-        const int place = form->DriveComboBox1->findData(QDir::rootPath());
+        const int place = form->driveBox->findData(QDir::rootPath());
         QVERIFY(place >= 0);
-        form->DriveComboBox1->setCurrentIndex(place);
-        auto *model = qobject_cast<QFileSystemModel *>(form->DirectoryListBox1->model());
+        form->driveBox->setCurrentIndex(place);
+        auto *model = qobject_cast<QFileSystemModel *>(form->folderTree->model());
         QVERIFY(model);
-        form->DirectoryListBox1->setCurrentIndex(model->index(folder));
-        QCOMPARE(form->SelectedDir(), folder);
-        form->OkBtn->click();
+        form->folderTree->setCurrentIndex(model->index(folder));
+        QCOMPARE(form->selectedDir(), folder);
+        form->okButton->click();
     });
     QVERIFY(openAndClick("/folder", answer));
     const QString line = waitForLine(QStringLiteral("files:"));
@@ -324,12 +324,12 @@ void TestFileDialogs::folderChooserStartsAtDefaultPath()
     const QString folder = m_files.filePath(QStringLiteral("Documents"));
     QString shown;
     ModalAnswer answer([&](QWidget *w) {
-        auto *form = qobject_cast<TDirectorySelectorFrm *>(w);
+        auto *form = qobject_cast<prompts::FolderDialog *>(w);
         QVERIFY(form);
-        shown = form->SelectedDir();
-        form->OkBtn->click();
+        shown = form->selectedDir();
+        form->okButton->click();
     });
-    const QStringList chosen = m_dialogs->Chromium1FileDialog(QWebEnginePage::FileSelectUploadFolder, {folder}, {});
+    const QStringList chosen = m_dialogs->chooseFiles(browser::FileChooserMode::UploadFolder, {folder}, {});
     QCOMPARE(shown, folder);
     QCOMPARE(chosen, QStringList{folder + QLatin1Char('/')});
 }
@@ -355,7 +355,7 @@ void TestFileDialogs::saveToChosenFile()
     QVERIFY(openAndClick("/save", answer));
     QCOMPARE(waitForLine(QStringLiteral("picked:")), QStringLiteral("saved.txt"));
     QCOMPARE(waitForLine(QStringLiteral("saved:")), QStringLiteral("saved.txt"));
-    QCOMPARE(title, TFileDialogs::saveTitle());
+    QCOMPARE(title, prompts::FileDialogs::saveTitle());
     QCOMPARE(proposed, QStringLiteral("report.txt"));
     QFile saved(m_files.filePath(QStringLiteral("saved.txt")));
     QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -375,7 +375,7 @@ void TestFileDialogs::saveStartsAtDefaultPath()
         dialog->reject();
     });
     const QStringList chosen =
-        m_dialogs->Chromium1FileDialog(QWebEnginePage::FileSelectSave, {documents + QStringLiteral("/report.txt")}, {});
+        m_dialogs->chooseFiles(browser::FileChooserMode::Save, {documents + QStringLiteral("/report.txt")}, {});
     QCOMPARE(directory, documents);
     QCOMPARE(proposed, QStringLiteral("report.txt"));
     QVERIFY(chosen.isEmpty());

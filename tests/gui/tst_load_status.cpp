@@ -3,7 +3,7 @@
 #include "WebEngineTest.h"
 #include "browser/DevToolsChannel.h"
 #include "browser/Runtime.h"
-#include "popups/LoadStatus.h"
+#include "navigation/LoadStatus.h"
 
 #include <QApplication>
 
@@ -68,7 +68,7 @@ private:
     QMainWindow *m_window = nullptr;
     QWidget *m_nav = nullptr;
     QWebEngineView *m_view = nullptr;
-    TLoadStatus *m_status = nullptr;
+    navigation::LoadStatus *m_status = nullptr;
     browser::DevToolsChannel *m_channel = nullptr;
     QStringList m_panel0, m_panel1;
     bool m_closing = false;
@@ -104,13 +104,13 @@ void TestLoadStatus::initTestCase()
     m_window->resize(900, 600);
     m_window->showMaximized();
     m_channel = new browser::DevToolsChannel(m_profile, this);
-    TLoadStatus::Host host;
+    navigation::LoadStatus::Host host;
     host.window = m_window;
-    host.navControlPnl = m_nav;
+    host.navigationBar = m_nav;
     host.statusBar = m_window->statusBar();
     host.setPanel = [this](int panel, const QString &text) { (panel == 0 ? m_panel0 : m_panel1).append(text); };
     host.closing = [this] { return m_closing; };
-    m_status = new TLoadStatus(host, this);
+    m_status = new navigation::LoadStatus(host, this);
     m_status->attach(m_view->page(), m_channel);
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }
@@ -127,15 +127,15 @@ void TestLoadStatus::texts_data()
 {
     QTest::addColumn<QString>("actual");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("progress 0.456") << TLoadStatus::ProgressText(0.456) << u"Loading... 46%"_s;
-    QTest::newRow("progress 1") << TLoadStatus::ProgressText(1) << u"Loading... 100%"_s;
-    QTest::newRow("progress 0") << TLoadStatus::ProgressText(0) << u"Loading... 0%"_s;
-    QTest::newRow("main frame, no name") << TLoadStatus::FrameLoadedText(true, {}) << u"main frame loaded : ''"_s;
+    QTest::newRow("progress 0.456") << navigation::LoadStatus::progressText(0.456) << u"Loading... 46%"_s;
+    QTest::newRow("progress 1") << navigation::LoadStatus::progressText(1) << u"Loading... 100%"_s;
+    QTest::newRow("progress 0") << navigation::LoadStatus::progressText(0) << u"Loading... 0%"_s;
+    QTest::newRow("main frame, no name") << navigation::LoadStatus::frameLoadedText(true, {}) << u"main frame loaded : ''"_s;
     QTest::newRow("other frame with quotes")
-        << TLoadStatus::FrameLoadedText(false, u"a'b''c"_s) << u"frame loaded : 'a''b''''c'"_s;
-    QTest::newRow("known error name") << QString::number(TLoadStatus::NetErrorCode(u"net::ERR_CONNECTION_REFUSED"_s))
+        << navigation::LoadStatus::frameLoadedText(false, u"a'b''c"_s) << u"frame loaded : 'a''b''''c'"_s;
+    QTest::newRow("known error name") << QString::number(navigation::LoadStatus::netErrorCode(u"net::ERR_CONNECTION_REFUSED"_s))
                                       << u"-102"_s;
-    QTest::newRow("unknown error name") << QString::number(TLoadStatus::NetErrorCode(u"net::ERR_SOMETHING"_s))
+    QTest::newRow("unknown error name") << QString::number(navigation::LoadStatus::netErrorCode(u"net::ERR_SOMETHING"_s))
                                         << u"-2"_s;
 }
 
@@ -149,10 +149,10 @@ void TestLoadStatus::texts()
 void TestLoadStatus::errorPageText()
 {
     QCOMPARE(
-        TLoadStatus::ErrorPage(u"http://x/"_s, u"net::ERR_FAILED"_s, -2),
+        navigation::LoadStatus::errorPage(u"http://x/"_s, u"net::ERR_FAILED"_s, -2),
         u"<html><body bgcolor=\"white\"><h2>Failed to load URL http://x/ with error net::ERR_FAILED (-2).</h2></body></html>"_s);
     // What comes from outside cannot add markup.
-    QVERIFY(!TLoadStatus::ErrorPage(u"http://x/<script>"_s, u"<b>"_s, -2).contains(u"<script>"_s));
+    QVERIFY(!navigation::LoadStatus::errorPage(u"http://x/<script>"_s, u"<b>"_s, -2).contains(u"<script>"_s));
 }
 
 void TestLoadStatus::frameLoadEnds()
@@ -165,8 +165,8 @@ void TestLoadStatus::frameLoadEnds()
     QVERIFY(m_panel0.contains(u"Loading..."_s));
     QCOMPARE(m_panel0.last(), u"Finished"_s);
     QVERIFY(m_panel0.contains(u"Loading... 100%"_s));
-    QVERIFY(m_status->ReloadBtn->isEnabled());
-    QVERIFY(!m_status->StopBtn->isEnabled());
+    QVERIFY(m_status->m_reloadButton->isEnabled());
+    QVERIFY(!m_status->m_stopButton->isEnabled());
 
     // While the browsers close, load ends and status texts change nothing; progress still shows.
     m_closing = true;
@@ -183,14 +183,14 @@ void TestLoadStatus::frameLoadEnds()
 
 void TestLoadStatus::addressListGrowsByDistinctAddresses()
 {
-    QComboBox *list = m_status->URLCbx;
+    QComboBox *list = m_status->m_addressBox;
     QVERIFY(list->count() > 0);
     QVERIFY(load(m_view->page(), m_server.url("/a")));
     const int count = list->count();
     QCOMPARE(list->currentText(), m_server.url("/a").toString());
     QVERIFY(load(m_view->page(), m_server.url("/b")));
     QVERIFY(load(m_view->page(), m_server.url("/a")));
-    m_status->AddURL(m_server.url("/B").toString().replace(u"/B"_s, u"/b"_s).toUpper());
+    m_status->addUrl(m_server.url("/B").toString().replace(u"/B"_s, u"/b"_s).toUpper());
     QCOMPARE(list->count(), count + 1);
     QTRY_COMPARE(list->currentText(), m_server.url("/b").toString().toUpper());
 }

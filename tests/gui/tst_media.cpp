@@ -39,7 +39,7 @@ struct Browser {
     QWidget window;
     QWebEngineView *view = nullptr;
     browser::BrowserPage *page = nullptr;
-    TMediaPrompts *prompts = nullptr;
+    prompts::MediaPrompts *prompts = nullptr;
     QStringList statuses;
     QStringList lines; // console lines the prompts left alone
 
@@ -50,7 +50,7 @@ struct Browser {
         view->setPage(page);
         window.resize(640, 480);
         view->resize(window.size());
-        prompts = new TMediaPrompts(
+        prompts = new prompts::MediaPrompts(
             &window, [this](const QString &text) { statuses.append(text); }, &window);
         prompts->attach(page);
         QObject::connect(page, &browser::BrowserPage::consoleMessage, &window,
@@ -327,7 +327,7 @@ void TestMedia::consoleLines()
     QFETCH(QString, status);
 
     QStringList statuses;
-    TMediaPrompts prompts(
+    prompts::MediaPrompts prompts(
         nullptr, [&](const QString &text) { statuses.append(text); }, nullptr);
     QCOMPARE(prompts.consoleMessage(message), consumed);
     QCOMPARE(statuses.join(QLatin1Char('|')), status);

@@ -1,8 +1,8 @@
 // The notification pop-ups: placement on the screen grid, the animation in ticks, the queue, the
 // painting, the clicks, and one pop-up on the real X server with the real timer.
-#include "notify/AsNotify.h"
-#include "notify/NotifyBridge.h"
-#include "notify/NotifyForm.h"
+#include "notify/NotificationManager.h"
+#include "notify/NoticeBridge.h"
+#include "notify/NotificationWindow.h"
 #include "platform/SoundPlayer.h"
 
 #include <QApplication>
@@ -11,7 +11,10 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QFile>
 #include <QTest>
+
+Q_DECLARE_METATYPE(notify::NotificationWindow::State)
 #include <QToolButton>
 
 #include <cmath>
@@ -30,28 +33,28 @@ private:
 
 // A manager stepped by hand on a 1920 x 1040 work area with 250 x 150 pop-ups.
 struct Fixture {
-    TAsNotify notify;
+    notify::NotificationManager notify;
     QStringList played;
 
     Fixture()
     {
         notify.setManualTicks(true);
         notify.setWorkAreaOverride(QSize(1920, 1040));
-        notify.setNotifyWidth(250);
-        notify.setNotifyHeight(150);
+        notify.setPopupWidth(250);
+        notify.setPopupHeight(150);
         notify.setSoundPlayer(std::make_unique<RecordingSoundPlayer>(&played));
     }
 
-    void show(const QString &id, int delay = 15000, TColor start = 0, TColor end = 0, const QString &sound = {})
+    void show(const QString &id, int delay = 15000, notify::Color start = 0, notify::Color end = 0, const QString &sound = {})
     {
-        notify.Notify(QStringLiteral("Başlık"), QStringLiteral("Mesaj"), id, delay, start, end, false, sound);
+        notify.notify(QStringLiteral("Başlık"), QStringLiteral("Mesaj"), id, delay, start, end, false, sound);
     }
 
     // Runs n ticks, then the queued closes and deferred deletions they caused.
     void tick(int n = 1)
     {
         for (int i = 0; i < n; ++i)
-            notify.MMTimerProc();
+            notify.animationTick();
         settle();
     }
 
@@ -61,17 +64,17 @@ struct Fixture {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    TNotifyForm *popup(const QString &id) const
+    notify::NotificationWindow *popup(const QString &id) const
     {
-        for (TNotifyForm *form : notify.Popups())
-            if (form->FId == id) return form;
+        for (notify::NotificationWindow *form : notify.popups())
+            if (form->id == id) return form;
         return nullptr;
     }
 
-    TNotifyForm *popupWithText(const QString &text) const
+    notify::NotificationWindow *popupWithText(const QString &text) const
     {
-        for (TNotifyForm *form : notify.Popups())
-            if (form->FMesaj == text && !form->Finished()) return form;
+        for (notify::NotificationWindow *form : notify.popups())
+            if (form->text == text && !form->finished()) return form;
         return nullptr;
     }
 
@@ -87,12 +90,12 @@ struct Fixture {
 };
 
 // The main window as the notice bridge sees it: hidden in the tray, not closing.
-class TrayHost : public INotifyHost {
+class TrayHost : public notify::NoticeHost {
 public:
-    bool NotifyHostClosing() const override { return false; }
-    QString NotifyHostCaption() const override { return QStringLiteral("Velmora Alarm"); }
-    QUrl NotifyHostPageUrl() const override { return QUrl(QStringLiteral("http://127.0.0.1/")); }
-    void DskShowProgram() override {}
+    bool hostClosing() const override { return false; }
+    QString hostCaption() const override { return QStringLiteral("Velmora Alarm"); }
+    QUrl hostPageUrl() const override { return QUrl(QStringLiteral("http://127.0.0.1/")); }
+    void showProgram() override {}
 };
 
 QString consoleNotice(const QString &title, const QString &text)
@@ -103,7 +106,7 @@ QString consoleNotice(const QString &title, const QString &text)
 // Ticks a 15-second pop-up lives on screen: growing, showing and shrinking.
 constexpr int DisplayCycleTicks = 829;
 
-QRgb rgbOf(TColor c)
+QRgb rgbOf(notify::Color c)
 {
     return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
 }
@@ -173,17 +176,17 @@ void TestNotify::placement()
     Fixture f;
     for (int i = 1; i <= index; ++i)
         f.show(QString::number(i));
-    TNotifyForm *form = f.popup(QString::number(index));
+    notify::NotificationWindow *form = f.popup(QString::number(index));
     QVERIFY(form);
-    QCOMPARE(form->WinLeft(), left);
-    QCOMPARE(form->WinTop(), startTop);
-    QCOMPARE(form->WinHeight(), 0);
-    QCOMPARE(form->FTop1, startTop);
+    QCOMPARE(form->winLeft(), left);
+    QCOMPARE(form->winTop(), startTop);
+    QCOMPARE(form->winHeight(), 0);
+    QCOMPARE(form->top, startTop);
     f.tick(39);
-    QCOMPARE(form->WinTop(), finalTop);
-    QCOMPARE(form->WinHeight(), 152);
-    QCOMPARE(form->WinTop() + form->WinHeight(), startTop); // bottom edge fixed
-    QCOMPARE(f.notify.NotifyCount(), index);
+    QCOMPARE(form->winTop(), finalTop);
+    QCOMPARE(form->winHeight(), 152);
+    QCOMPARE(form->winTop() + form->winHeight(), startTop); // bottom edge fixed
+    QCOMPARE(f.notify.popupCount(), index);
 }
 
 void TestNotify::freedBottomCellIsTakenFirst()
@@ -192,16 +195,16 @@ void TestNotify::freedBottomCellIsTakenFirst()
     f.show(QStringLiteral("a"));
     f.show(QStringLiteral("b"));
     f.tick(39);
-    f.popup(QStringLiteral("a"))->Image1Click();
+    f.popup(QStringLiteral("a"))->onCloseClicked();
     Fixture::settle();
     QVERIFY(!f.popup(QStringLiteral("a")));
-    QCOMPARE(f.notify.NotifyCount(), 1);
+    QCOMPARE(f.notify.popupCount(), 1);
     f.show(QStringLiteral("c"));
-    TNotifyForm *c = f.popup(QStringLiteral("c"));
-    QCOMPARE(c->FNotifyRow, 1);
-    QCOMPARE(c->FNotifyCol, 1);
-    QCOMPARE(c->WinTop(), 1040);
-    QCOMPARE(f.popup(QStringLiteral("b"))->FNotifyRow, 2);
+    notify::NotificationWindow *c = f.popup(QStringLiteral("c"));
+    QCOMPARE(c->row, 1);
+    QCOMPARE(c->column, 1);
+    QCOMPARE(c->winTop(), 1040);
+    QCOMPARE(f.popup(QStringLiteral("b"))->row, 2);
 }
 
 void TestNotify::fullGridQueuesUntilACellIsFree()
@@ -209,29 +212,31 @@ void TestNotify::fullGridQueuesUntilACellIsFree()
     Fixture f;
     for (int i = 1; i <= 42; ++i)
         f.show(QString::number(i));
-    QSignalSpy spy(&f.notify, &TAsNotify::OnNotify);
+    QSignalSpy spy(&f.notify, &notify::NotificationManager::noticeAccepted);
     f.show(QStringLiteral("43"), 15000, 0, 0, QStringLiteral("ding"));
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(f.notify.Popups().size(), 42);
-    QCOMPARE(f.notify.Queue().size(), 1);
-    QVERIFY(!f.notify.FindPopup(QStringLiteral("43")));
+    QCOMPARE(f.notify.popups().size(), 42);
+    QCOMPARE(f.notify.queue().size(), 1);
+    QVERIFY(!f.notify.findPopup(QStringLiteral("43")));
     QVERIFY(f.played.isEmpty());
 
-    f.notify.QueueTimerTimer(); // still no room
-    QCOMPARE(f.notify.Queue().size(), 1);
+    f.notify.queueTick(); // still no room
+    QCOMPARE(f.notify.queue().size(), 1);
 
     f.tick(39);
-    f.popup(QStringLiteral("9"))->Image1Click(); // row 3 of column 2
+    f.popup(QStringLiteral("9"))->onCloseClicked(); // row 3 of column 2
     Fixture::settle();
-    f.notify.QueueTimerTimer();
-    QVERIFY(f.notify.Queue().isEmpty());
-    TNotifyForm *late = f.popup(QStringLiteral("43"));
+    f.notify.queueTick();
+    QVERIFY(f.notify.queue().isEmpty());
+    notify::NotificationWindow *late = f.popup(QStringLiteral("43"));
     QVERIFY(late);
-    QCOMPARE(late->FNotifyRow, 3);
-    QCOMPARE(late->FNotifyCol, 2);
+    QCOMPARE(late->row, 3);
+    QCOMPARE(late->column, 2);
     QCOMPARE(f.played, QStringList{QStringLiteral("qrc:/sounds/ding.wav")});
+    // The program's own sound is among the resources that a notice can name.
+    QVERIFY(QFile(QStringLiteral(":/sounds/notify.wav")).size() > 44);
     QCOMPARE(spy.count(), 2);
-    QCOMPARE(f.notify.NotifyCount(), 42);
+    QCOMPARE(f.notify.popupCount(), 42);
 }
 
 void TestNotify::waitingForACellShowsWhenOneFrees_data()
@@ -245,34 +250,34 @@ void TestNotify::waitingForACellShowsWhenOneFrees()
 {
     QFETCH(int, maxNotify);
     Fixture f;
-    f.notify.setMaxNotify(maxNotify);
+    f.notify.setMaxPopups(maxNotify);
     f.show(QStringLiteral("1"), 0); // bottom right; gone on tick 79
     for (int i = 2; i <= 42; ++i)
         f.show(QString::number(i));
     f.show(QStringLiteral("late"));
     f.show(QStringLiteral("later"));
-    QCOMPARE(f.notify.Queue().size(), 2);
+    QCOMPARE(f.notify.queue().size(), 2);
 
     // On the tick that the first pop-up has shrunk away, not at the queue timer's next tick.
     f.tick(78);
     QVERIFY(!f.popup(QStringLiteral("late")));
     f.tick();
-    TNotifyForm *late = f.popup(QStringLiteral("late"));
+    notify::NotificationWindow *late = f.popup(QStringLiteral("late"));
     QVERIFY(late);
-    QCOMPARE(late->FNotifyRow, 1);
-    QCOMPARE(late->FNotifyCol, 1);
-    QCOMPARE(late->WinTop(), 1040);
-    QCOMPARE(f.notify.Queue().size(), 1);
+    QCOMPARE(late->row, 1);
+    QCOMPARE(late->column, 1);
+    QCOMPARE(late->winTop(), 1040);
+    QCOMPARE(f.notify.queue().size(), 1);
 
     // A pop-up closed by hand gives its cell up at once too.
-    f.popup(QStringLiteral("20"))->Image1Click();
+    f.popup(QStringLiteral("20"))->onCloseClicked();
     Fixture::settle();
-    TNotifyForm *later = f.popup(QStringLiteral("later"));
+    notify::NotificationWindow *later = f.popup(QStringLiteral("later"));
     QVERIFY(later);
-    QCOMPARE(later->FNotifyRow, 2);
-    QCOMPARE(later->FNotifyCol, 4);
-    QVERIFY(f.notify.Queue().isEmpty());
-    QCOMPARE(f.notify.NotifyCount(), 42);
+    QCOMPARE(later->row, 2);
+    QCOMPARE(later->column, 4);
+    QVERIFY(f.notify.queue().isEmpty());
+    QCOMPARE(f.notify.popupCount(), 42);
 }
 
 void TestNotify::queuedDuplicatesAreDropped()
@@ -280,28 +285,28 @@ void TestNotify::queuedDuplicatesAreDropped()
     Fixture f;
     for (int i = 1; i <= 42; ++i)
         f.show(QString::number(i));
-    QSignalSpy spy(&f.notify, &TAsNotify::OnNotify);
+    QSignalSpy spy(&f.notify, &notify::NotificationManager::noticeAccepted);
     f.show(QStringLiteral("7"));    // on screen
     f.show(QStringLiteral("wait")); // queued
     f.show(QStringLiteral("wait")); // queued already
-    QCOMPARE(f.notify.Queue().size(), 1);
-    QCOMPARE(f.notify.Queue().constFirst().ID, QStringLiteral("wait"));
+    QCOMPARE(f.notify.queue().size(), 1);
+    QCOMPARE(f.notify.queue().constFirst().id, QStringLiteral("wait"));
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(f.notify.DroppedCount(), 0); // a duplicate is no loss
+    QCOMPARE(f.notify.droppedCount(), 0); // a duplicate is no loss
 
-    // Under MaxNotify the queued copy can meet its twin that came straight to the screen meanwhile.
+    // Under maxPopups the queued copy can meet its twin that came straight to the screen meanwhile.
     Fixture g;
-    g.notify.setMaxNotify(1);
+    g.notify.setMaxPopups(1);
     g.show(QStringLiteral("a"), 0);
     g.show(QStringLiteral("x"));
     g.tick(40 + 39); // "a" has gone; "x" waits for the queue timer
-    QCOMPARE(g.notify.Queue().size(), 1);
+    QCOMPARE(g.notify.queue().size(), 1);
     g.show(QStringLiteral("x"));
     QVERIFY(g.popup(QStringLiteral("x")));
-    QVERIFY(g.notify.Queue().isEmpty());
+    QVERIFY(g.notify.queue().isEmpty());
     g.tick(DisplayCycleTicks);
-    g.notify.QueueTimerTimer();
-    QVERIFY(g.notify.Popups().isEmpty());
+    g.notify.queueTick();
+    QVERIFY(g.notify.popups().isEmpty());
 }
 
 void TestNotify::fullQueueDropsOldestAndReportsOnceDrained()
@@ -309,36 +314,36 @@ void TestNotify::fullQueueDropsOldestAndReportsOnceDrained()
     Fixture f;
     for (int i = 1; i <= 42; ++i)
         f.show(QString::number(i));
-    QSignalSpy dropped(&f.notify, &TAsNotify::DroppedCountChanged);
-    const int waiting = TAsNotify::MaxQueued + 5;
+    QSignalSpy dropped(&f.notify, &notify::NotificationManager::droppedCountChanged);
+    const int waiting = notify::NotificationManager::MaxQueued + 5;
     for (int i = 1; i <= waiting; ++i)
         f.show(QStringLiteral("w%1").arg(i));
-    QCOMPARE(f.notify.Queue().size(), TAsNotify::MaxQueued);
-    QCOMPARE(f.notify.Queue().constFirst().ID, QStringLiteral("w6"));
-    QCOMPARE(f.notify.Queue().constLast().ID, QStringLiteral("w%1").arg(waiting));
-    QCOMPARE(f.notify.DroppedCount(), 5);
+    QCOMPARE(f.notify.queue().size(), notify::NotificationManager::MaxQueued);
+    QCOMPARE(f.notify.queue().constFirst().id, QStringLiteral("w6"));
+    QCOMPARE(f.notify.queue().constLast().id, QStringLiteral("w%1").arg(waiting));
+    QCOMPARE(f.notify.droppedCount(), 5);
     QCOMPARE(dropped.count(), 5);
     QCOMPARE(dropped.constLast().at(0).toInt(), 5);
-    f.notify.QueueTimerTimer();
-    QCOMPARE(f.notify.Queue().size(), TAsNotify::MaxQueued);
+    f.notify.queueTick();
+    QCOMPARE(f.notify.queue().size(), notify::NotificationManager::MaxQueued);
 
     // The 42 go together: the waiting notices take their cells in order, then the report comes.
     f.tick(DisplayCycleTicks - 1);
     QVERIFY(!f.popupWithText(QStringLiteral("5 bildirim gösterilemedi")));
     f.tick();
-    QVERIFY(f.notify.Queue().isEmpty());
-    QCOMPARE(f.popup(QStringLiteral("w6"))->FNotifyRow, 1);
-    QCOMPARE(f.popup(QStringLiteral("w6"))->FNotifyCol, 1);
+    QVERIFY(f.notify.queue().isEmpty());
+    QCOMPARE(f.popup(QStringLiteral("w6"))->row, 1);
+    QCOMPARE(f.popup(QStringLiteral("w6"))->column, 1);
     QVERIFY(f.popup(QStringLiteral("w%1").arg(waiting)));
-    TNotifyForm *report = f.popupWithText(QStringLiteral("5 bildirim gösterilemedi"));
+    notify::NotificationWindow *report = f.popupWithText(QStringLiteral("5 bildirim gösterilemedi"));
     QVERIFY(report);
-    QCOMPARE(report->FBaslik, QStringLiteral("Velmora Alarm"));
-    QCOMPARE(report->FBekleme, 300000);
-    QCOMPARE(report->FNotifyRow, 5); // the 41st cell
-    QCOMPARE(report->FNotifyCol, 7);
-    QCOMPARE(f.notify.DroppedCount(), 0);
+    QCOMPARE(report->title, QStringLiteral("Velmora Alarm"));
+    QCOMPARE(report->displayMs, 300000);
+    QCOMPARE(report->row, 5); // the 41st cell
+    QCOMPARE(report->column, 7);
+    QCOMPARE(f.notify.droppedCount(), 0);
     QCOMPARE(dropped.constLast().at(0).toInt(), 0);
-    QCOMPARE(f.notify.NotifyCount(), TAsNotify::MaxQueued + 1);
+    QCOMPARE(f.notify.popupCount(), notify::NotificationManager::MaxQueued + 1);
 }
 
 void TestNotify::dropReportWaitsForACellAndCountsOn()
@@ -347,45 +352,45 @@ void TestNotify::dropReportWaitsForACellAndCountsOn()
     Fixture f;
     f.notify.setWorkAreaOverride(QSize(250, 150));
     f.show(QStringLiteral("first"), 0);
-    for (int i = 1; i <= TAsNotify::MaxQueued + 1; ++i)
+    for (int i = 1; i <= notify::NotificationManager::MaxQueued + 1; ++i)
         f.show(QStringLiteral("w%1").arg(i), 0);
-    QCOMPARE(f.notify.DroppedCount(), 1);
+    QCOMPARE(f.notify.droppedCount(), 1);
     const auto lastShown = [&](const QString &id) { return [&f, id] { return f.popup(id) != nullptr; }; };
-    QVERIFY(f.tickUntil(lastShown(QStringLiteral("w%1").arg(TAsNotify::MaxQueued + 1)), 100 * 80) > 0);
-    QVERIFY(f.notify.Queue().isEmpty());
-    QCOMPARE(f.notify.DroppedCount(), 1);
+    QVERIFY(f.tickUntil(lastShown(QStringLiteral("w%1").arg(notify::NotificationManager::MaxQueued + 1)), 100 * 80) > 0);
+    QVERIFY(f.notify.queue().isEmpty());
+    QCOMPARE(f.notify.droppedCount(), 1);
 
     // A second flood before the report had a cell: its losses are added, and the report waits for its end.
-    for (int i = 1; i <= TAsNotify::MaxQueued + 3; ++i)
+    for (int i = 1; i <= notify::NotificationManager::MaxQueued + 3; ++i)
         f.show(QStringLiteral("v%1").arg(i), 0);
-    QCOMPARE(f.notify.DroppedCount(), 4);
-    QVERIFY(f.tickUntil(lastShown(QStringLiteral("v%1").arg(TAsNotify::MaxQueued + 3)), 100 * 80) > 0);
+    QCOMPARE(f.notify.droppedCount(), 4);
+    QVERIFY(f.tickUntil(lastShown(QStringLiteral("v%1").arg(notify::NotificationManager::MaxQueued + 3)), 100 * 80) > 0);
     QVERIFY(!f.popupWithText(QStringLiteral("1 bildirim gösterilemedi")));
     const QString report = QStringLiteral("4 bildirim gösterilemedi");
     QVERIFY(f.tickUntil([&] { return f.popupWithText(report) != nullptr; }, 80) > 0);
-    QCOMPARE(f.notify.DroppedCount(), 0);
-    QVERIFY(!f.notify.QueueTimerRunning());
+    QCOMPARE(f.notify.droppedCount(), 0);
+    QVERIFY(!f.notify.queueTimerRunning());
 }
 
 void TestNotify::floodNeverBuriesTheNewest()
 {
     Fixture f;
     TrayHost host;
-    TNotifyBridge bridge(&host, &f.notify);
-    QSignalSpy dropped(&f.notify, &TAsNotify::DroppedCountChanged);
+    notify::NoticeBridge bridge(&host, &f.notify);
+    QSignalSpy dropped(&f.notify, &notify::NotificationManager::droppedCountChanged);
     for (int i = 1; i <= 2000; ++i)
-        bridge.Chromium1ConsoleMessage(consoleNotice(QStringLiteral("Yoğun"), QStringLiteral("bildirim %1").arg(i)));
+        bridge.onConsoleMessage(consoleNotice(QStringLiteral("Yoğun"), QStringLiteral("bildirim %1").arg(i)));
     const QString same = consoleNotice(QStringLiteral("Aynı"), QStringLiteral("hep aynı"));
     for (int i = 0; i < 1000; ++i)
-        bridge.Chromium1ConsoleMessage(same);
-    bridge.Chromium1ConsoleMessage(consoleNotice(QStringLiteral("Son"), QStringLiteral("en yeni")));
-    QCOMPARE(f.notify.Queue().size(), TAsNotify::MaxQueued);
+        bridge.onConsoleMessage(same);
+    bridge.onConsoleMessage(consoleNotice(QStringLiteral("Son"), QStringLiteral("en yeni")));
+    QCOMPARE(f.notify.queue().size(), notify::NotificationManager::MaxQueued);
 
-    std::set<TNotifyForm *> sameShown;
+    std::set<notify::NotificationWindow *> sameShown;
     const int ticks = f.tickUntil(
         [&] {
-            for (TNotifyForm *form : f.notify.Popups())
-                if (form->FBaslik == QStringLiteral("Aynı")) sameShown.insert(form);
+            for (notify::NotificationWindow *form : f.notify.popups())
+                if (form->title == QStringLiteral("Aynı")) sameShown.insert(form);
             return f.popupWithText(QStringLiteral("en yeni")) != nullptr;
         },
         3 * DisplayCycleTicks);
@@ -393,32 +398,32 @@ void TestNotify::floodNeverBuriesTheNewest()
     QCOMPARE(sameShown.size(), size_t(1));
 
     // Then the report, with every notice that the full queue pushed out: all but the screen's 42 and the queue's.
-    const QString report = QStringLiteral("%1 bildirim gösterilemedi").arg(2002 - 42 - TAsNotify::MaxQueued);
+    const QString report = QStringLiteral("%1 bildirim gösterilemedi").arg(2002 - 42 - notify::NotificationManager::MaxQueued);
     QVERIFY(f.tickUntil([&] { return f.popupWithText(report) != nullptr; }, DisplayCycleTicks) > 0);
-    QCOMPARE(f.notify.DroppedCount(), 0);
-    QCOMPARE(dropped.at(dropped.count() - 2).at(0).toInt(), 2002 - 42 - TAsNotify::MaxQueued);
+    QCOMPARE(f.notify.droppedCount(), 0);
+    QCOMPARE(dropped.at(dropped.count() - 2).at(0).toInt(), 2002 - 42 - notify::NotificationManager::MaxQueued);
 }
 
 void TestNotify::hugeNoticesAreKeptCut()
 {
     Fixture f;
     TrayHost host;
-    TNotifyBridge bridge(&host, &f.notify);
+    notify::NoticeBridge bridge(&host, &f.notify);
     const QString big(300000, QLatin1Char('x'));
-    for (int i = 1; i <= 42 + TAsNotify::MaxQueued + 10; ++i)
-        bridge.Chromium1ConsoleMessage(consoleNotice(QString::number(i) + big, QString::number(i) + big));
-    QCOMPARE(f.notify.Popups().size(), 42);
-    QCOMPARE(f.notify.Queue().size(), TAsNotify::MaxQueued);
-    for (const ANotifyPaket &p : f.notify.Queue()) {
-        QCOMPARE(p.Title.size(), 1000);
-        QCOMPARE(p.Mesaj.size(), 1000);
-        QCOMPARE(p.ID.size(), 2003);
+    for (int i = 1; i <= 42 + notify::NotificationManager::MaxQueued + 10; ++i)
+        bridge.onConsoleMessage(consoleNotice(QString::number(i) + big, QString::number(i) + big));
+    QCOMPARE(f.notify.popups().size(), 42);
+    QCOMPARE(f.notify.queue().size(), notify::NotificationManager::MaxQueued);
+    for (const notify::QueuedNotice &p : f.notify.queue()) {
+        QCOMPARE(p.title.size(), 1000);
+        QCOMPARE(p.text.size(), 1000);
+        QCOMPARE(p.id.size(), 2003);
     }
-    for (const TNotifyForm *form : f.notify.Popups()) {
-        QCOMPARE(form->FBaslik.size(), 1000);
-        QCOMPARE(form->FMesaj.size(), 1000);
-        QCOMPARE(form->FId.size(), 2003);
-        QCOMPARE(form->LabelNotify()->text().size(), 1000);
+    for (const notify::NotificationWindow *form : f.notify.popups()) {
+        QCOMPARE(form->title.size(), 1000);
+        QCOMPARE(form->text.size(), 1000);
+        QCOMPARE(form->id.size(), 2003);
+        QCOMPARE(form->textLabel()->text().size(), 1000);
     }
 }
 
@@ -440,56 +445,56 @@ void TestNotify::growShowShrinkInTicks()
     QFETCH(int, ticksUntilClosed);
     Fixture f;
     f.show(QStringLiteral("n"), delay);
-    TNotifyForm *form = f.popup(QStringLiteral("n"));
-    QCOMPARE(form->FDurum, TNotifyForm::Growing);
+    notify::NotificationWindow *form = f.popup(QStringLiteral("n"));
+    QCOMPARE(form->state, notify::NotificationWindow::State::Growing);
     f.tick(38);
-    QCOMPARE(form->WinHeight(), 152);
-    QCOMPARE(form->FDurum, TNotifyForm::Growing);
+    QCOMPARE(form->winHeight(), 152);
+    QCOMPARE(form->state, notify::NotificationWindow::State::Growing);
     QVERIFY(form->isVisible());
     f.tick();
-    QCOMPARE(form->FDurum, TNotifyForm::Showing);
+    QCOMPARE(form->state, notify::NotificationWindow::State::Showing);
     f.tick(ticksUntilShrinking - 1 - 39);
-    QCOMPARE(form->FDurum, TNotifyForm::Showing);
+    QCOMPARE(form->state, notify::NotificationWindow::State::Showing);
     f.tick();
-    QCOMPARE(form->FDurum, TNotifyForm::Shrinking);
-    QCOMPARE(form->WinHeight(), 152);
+    QCOMPARE(form->state, notify::NotificationWindow::State::Shrinking);
+    QCOMPARE(form->winHeight(), 152);
     f.tick(ticksUntilClosed - 1 - ticksUntilShrinking);
-    QCOMPARE(form->FDurum, TNotifyForm::Shrinking);
-    QCOMPARE(form->WinHeight(), 0);
-    QCOMPARE(form->WinTop(), 1040);
+    QCOMPARE(form->state, notify::NotificationWindow::State::Shrinking);
+    QCOMPARE(form->winHeight(), 0);
+    QCOMPARE(form->winTop(), 1040);
     QVERIFY(!form->isVisible());
-    QVERIFY(f.notify.FindPopup(QStringLiteral("n")));
-    QCOMPARE(f.notify.NotifyCount(), 1);
+    QVERIFY(f.notify.findPopup(QStringLiteral("n")));
+    QCOMPARE(f.notify.popupCount(), 1);
 
-    const QPointer<TNotifyForm> watch(form);
-    f.notify.MMTimerProc();
-    QCOMPARE(form->FDurum, TNotifyForm::Closed);
+    const QPointer<notify::NotificationWindow> watch(form);
+    f.notify.animationTick();
+    QCOMPARE(form->state, notify::NotificationWindow::State::Closed);
     Fixture::settle();
     QVERIFY(!watch);
-    QVERIFY(!f.notify.FindPopup(QStringLiteral("n")));
-    QCOMPARE(f.notify.NotifyCount(), 0);
-    QVERIFY(std::none_of(NotifyGrid.begin(), NotifyGrid.end(), [](bool b) { return b; }));
+    QVERIFY(!f.notify.findPopup(QStringLiteral("n")));
+    QCOMPARE(f.notify.popupCount(), 0);
+    QVERIFY(std::none_of(notify::popupGrid.begin(), notify::popupGrid.end(), [](bool b) { return b; }));
 }
 
 void TestNotify::closePopupWhileGrowingShrinksFromCurrentHeight()
 {
     Fixture f;
     f.show(QStringLiteral("g"));
-    TNotifyForm *form = f.popup(QStringLiteral("g"));
+    notify::NotificationWindow *form = f.popup(QStringLiteral("g"));
     f.tick(10);
-    QCOMPARE(form->WinHeight(), 40);
-    f.notify.ClosePopup(QStringLiteral("g"));
-    QCOMPARE(form->FDurum, TNotifyForm::Shrinking);
-    QCOMPARE(form->FCounter, form->FBekleme);
+    QCOMPARE(form->winHeight(), 40);
+    f.notify.closePopup(QStringLiteral("g"));
+    QCOMPARE(form->state, notify::NotificationWindow::State::Shrinking);
+    QCOMPARE(form->counter, form->displayMs);
     f.tick();
-    QCOMPARE(form->WinHeight(), 36);
-    QCOMPARE(form->WinTop(), 1004);
+    QCOMPARE(form->winHeight(), 36);
+    QCOMPARE(form->winTop(), 1004);
     f.tick(9);
-    QCOMPARE(form->WinHeight(), 0);
-    const QPointer<TNotifyForm> watch(form);
+    QCOMPARE(form->winHeight(), 0);
+    const QPointer<notify::NotificationWindow> watch(form);
     f.tick();
     QVERIFY(!watch);
-    QCOMPARE(f.notify.NotifyCount(), 0);
+    QCOMPARE(f.notify.popupCount(), 0);
 }
 
 void TestNotify::closePopupEndsEndlessPopup()
@@ -498,41 +503,41 @@ void TestNotify::closePopupEndsEndlessPopup()
     f.show(QStringLiteral("keep"), -1);
     f.show(QStringLiteral("other"), -1);
     f.tick(2000);
-    TNotifyForm *form = f.popup(QStringLiteral("keep"));
-    QCOMPARE(form->FDurum, TNotifyForm::Showing);
-    QCOMPARE(form->WinHeight(), 152);
-    f.notify.ClosePopup(QStringLiteral("kee")); // identifiers match exactly
+    notify::NotificationWindow *form = f.popup(QStringLiteral("keep"));
+    QCOMPARE(form->state, notify::NotificationWindow::State::Showing);
+    QCOMPARE(form->winHeight(), 152);
+    f.notify.closePopup(QStringLiteral("kee")); // identifiers match exactly
     f.tick();
-    QCOMPARE(form->FDurum, TNotifyForm::Showing);
-    f.notify.ClosePopup(QStringLiteral("keep"));
+    QCOMPARE(form->state, notify::NotificationWindow::State::Showing);
+    f.notify.closePopup(QStringLiteral("keep"));
     f.tick(40);
     QVERIFY(!f.popup(QStringLiteral("keep")));
-    QCOMPARE(f.popup(QStringLiteral("other"))->FDurum, TNotifyForm::Showing);
+    QCOMPARE(f.popup(QStringLiteral("other"))->state, notify::NotificationWindow::State::Showing);
 }
 
 void TestNotify::maxNotifyQueues()
 {
     Fixture f;
-    f.notify.setMaxNotify(2);
-    QSignalSpy spy(&f.notify, &TAsNotify::OnNotify);
+    f.notify.setMaxPopups(2);
+    QSignalSpy spy(&f.notify, &notify::NotificationManager::noticeAccepted);
     const QString ding = QStringLiteral("ding");
     f.show(QStringLiteral("1"), 0, 0, 0, ding);
     f.show(QStringLiteral("2"), 15000, 0, 0, ding);
     f.show(QStringLiteral("3"), 15000, 0, 0, ding);
-    QCOMPARE(f.notify.Popups().size(), 2);
-    QCOMPARE(f.notify.Queue().size(), 1);
+    QCOMPARE(f.notify.popups().size(), 2);
+    QCOMPARE(f.notify.queue().size(), 1);
     QCOMPARE(f.played.size(), 2); // the queued notice is silent for now
     QCOMPARE(spy.count(), 3);
     QCOMPARE(spy.at(2).at(2).toString(), QStringLiteral("3"));
 
-    f.notify.QueueTimerTimer();
-    QCOMPARE(f.notify.Queue().size(), 1);
+    f.notify.queueTick();
+    QCOMPARE(f.notify.queue().size(), 1);
     f.tick(40 + 39); // "1" has gone
-    QCOMPARE(f.notify.NotifyCount(), 1);
-    QCOMPARE(f.notify.Queue().size(), 1); // shown only at the queue timer's tick
-    f.notify.QueueTimerTimer();
-    QVERIFY(f.notify.Queue().isEmpty());
-    QVERIFY(f.notify.FindPopup(QStringLiteral("3")));
+    QCOMPARE(f.notify.popupCount(), 1);
+    QCOMPARE(f.notify.queue().size(), 1); // shown only at the queue timer's tick
+    f.notify.queueTick();
+    QVERIFY(f.notify.queue().isEmpty());
+    QVERIFY(f.notify.findPopup(QStringLiteral("3")));
     QCOMPARE(f.played.size(), 3);
     QCOMPARE(spy.count(), 4);
     QCOMPARE(spy.at(3).at(2).toString(), QStringLiteral("3"));
@@ -542,34 +547,34 @@ void TestNotify::maxNotifyQueues()
 void TestNotify::maxNotifyZeroNeverShows()
 {
     Fixture f;
-    f.notify.setMaxNotify(0);
-    QSignalSpy spy(&f.notify, &TAsNotify::OnNotify);
+    f.notify.setMaxPopups(0);
+    QSignalSpy spy(&f.notify, &notify::NotificationManager::noticeAccepted);
     f.show(QStringLiteral("1"));
     f.show(QStringLiteral("2"));
     for (int i = 0; i < 3; ++i)
-        f.notify.QueueTimerTimer();
+        f.notify.queueTick();
     f.tick(10);
-    QVERIFY(f.notify.Popups().isEmpty());
-    QCOMPARE(f.notify.Queue().size(), 2);
-    QCOMPARE(f.notify.NotifyCount(), 0);
+    QVERIFY(f.notify.popups().isEmpty());
+    QCOMPARE(f.notify.queue().size(), 2);
+    QCOMPARE(f.notify.popupCount(), 0);
     QCOMPARE(spy.count(), 2);
-    QVERIFY(!f.notify.FindPopup(QStringLiteral("-1")));
+    QVERIFY(!f.notify.findPopup(QStringLiteral("-1")));
 }
 
 void TestNotify::findPopupMinusOneMatchesAny()
 {
     Fixture f;
-    QVERIFY(!f.notify.FindPopup(QStringLiteral("-1")));
+    QVERIFY(!f.notify.findPopup(QStringLiteral("-1")));
     f.show(QStringLiteral("x"), 0);
-    QVERIFY(f.notify.FindPopup(QStringLiteral("-1")));
-    QVERIFY(f.notify.FindPopup(QStringLiteral("x")));
-    QVERIFY(!f.notify.FindPopup(QStringLiteral("X")));
+    QVERIFY(f.notify.findPopup(QStringLiteral("-1")));
+    QVERIFY(f.notify.findPopup(QStringLiteral("x")));
+    QVERIFY(!f.notify.findPopup(QStringLiteral("X")));
     for (int i = 0; i < 79; ++i)
-        f.notify.MMTimerProc();
-    QCOMPARE(f.popup(QStringLiteral("x"))->FDurum, TNotifyForm::Closed);
-    QVERIFY(f.notify.FindPopup(QStringLiteral("-1"))); // closed, but its window is not destroyed yet
+        f.notify.animationTick();
+    QCOMPARE(f.popup(QStringLiteral("x"))->state, notify::NotificationWindow::State::Closed);
+    QVERIFY(f.notify.findPopup(QStringLiteral("-1"))); // closed, but its window is not destroyed yet
     Fixture::settle();
-    QVERIFY(!f.notify.FindPopup(QStringLiteral("-1")));
+    QVERIFY(!f.notify.findPopup(QStringLiteral("-1")));
 }
 
 void TestNotify::coloursAtOrBelowZeroUseManagersColours()
@@ -578,36 +583,36 @@ void TestNotify::coloursAtOrBelowZeroUseManagersColours()
     f.notify.setStartColor(15921131);
     f.notify.setEndColor(4564776);
     f.show(QStringLiteral("zero"), 0, 0, 0);
-    f.show(QStringLiteral("system"), 0, TColor(0x80000005), TColor(-1));
+    f.show(QStringLiteral("system"), 0, notify::Color(0x80000005), notify::Color(-1));
     f.show(QStringLiteral("own"), 0, 255, 65280);
-    QCOMPARE(f.popup(QStringLiteral("zero"))->FStartColor, 15921131);
-    QCOMPARE(f.popup(QStringLiteral("zero"))->FEndColor, 4564776);
-    QCOMPARE(f.popup(QStringLiteral("system"))->FStartColor, 15921131);
-    QCOMPARE(f.popup(QStringLiteral("system"))->FEndColor, 4564776);
-    QCOMPARE(f.popup(QStringLiteral("own"))->FStartColor, 255);
-    QCOMPARE(f.popup(QStringLiteral("own"))->FEndColor, 65280);
+    QCOMPARE(f.popup(QStringLiteral("zero"))->startColor, 15921131);
+    QCOMPARE(f.popup(QStringLiteral("zero"))->endColor, 4564776);
+    QCOMPARE(f.popup(QStringLiteral("system"))->startColor, 15921131);
+    QCOMPARE(f.popup(QStringLiteral("system"))->endColor, 4564776);
+    QCOMPARE(f.popup(QStringLiteral("own"))->startColor, 255);
+    QCOMPARE(f.popup(QStringLiteral("own"))->endColor, 65280);
 }
 
 void TestNotify::layoutFor250x150()
 {
     Fixture f;
-    f.notify.Notify(QStringLiteral("Uzun bir başlık"), QStringLiteral("Satır bir\r\nSatır iki"), QStringLiteral("l"), 0,
+    f.notify.notify(QStringLiteral("Uzun bir başlık"), QStringLiteral("Satır bir\r\nSatır iki"), QStringLiteral("l"), 0,
                     0, 0, false, {});
-    TNotifyForm *form = f.popup(QStringLiteral("l"));
+    notify::NotificationWindow *form = f.popup(QStringLiteral("l"));
     QCOMPARE(form->size(), QSize(250, 150));
-    QCOMPARE(form->Image1()->geometry(), QRect(230, 8, 11, 11));
-    QCOMPARE(form->LabelTitle()->geometry(), QRect(7, 4, 215, 23));
-    QCOMPARE(form->LabelTitle()->text(), QStringLiteral("Uzun bir başlık"));
-    QCOMPARE(form->LabelNotify()->text(), QStringLiteral("Satır bir\nSatır iki"));
-    const QRect message = form->LabelNotify()->geometry();
+    QCOMPARE(form->closeImage()->geometry(), QRect(230, 8, 11, 11));
+    QCOMPARE(form->titleLabel()->geometry(), QRect(7, 4, 215, 23));
+    QCOMPARE(form->titleLabel()->text(), QStringLiteral("Uzun bir başlık"));
+    QCOMPARE(form->textLabel()->text(), QStringLiteral("Satır bir\nSatır iki"));
+    const QRect message = form->textLabel()->geometry();
     QVERIFY(message.width() <= 240 && message.height() <= 100);
-    QVERIFY(message.height() >= 2 * form->LabelNotify()->fontMetrics().height());
+    QVERIFY(message.height() >= 2 * form->textLabel()->fontMetrics().height());
     QCOMPARE(message.left(), (250 - message.width()) / 2);
     QCOMPARE(message.top(), (150 - message.height()) / 2);
-    QVERIFY(form->LabelTitle()->font().bold());
-    QCOMPARE(form->LabelTitle()->font().pixelSize(), 11);
-    QCOMPARE(form->LabelNotify()->font().pixelSize(), 13);
-    QCOMPARE(form->ButtonSecenek()->geometry(), QRect(10, 121, 230, 19));
+    QVERIFY(form->titleLabel()->font().bold());
+    QCOMPARE(form->titleLabel()->font().pixelSize(), 11);
+    QCOMPARE(form->textLabel()->font().pixelSize(), 13);
+    QCOMPARE(form->optionsButton()->geometry(), QRect(10, 121, 230, 19));
 }
 
 void TestNotify::optionsButton()
@@ -615,13 +620,13 @@ void TestNotify::optionsButton()
     Fixture f;
     QMenu menu;
     menu.addAction(QStringLiteral("Seçenek"));
-    f.notify.Notify(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("no menu"), 0, 0, 0, true, {});
+    f.notify.notify(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("no menu"), 0, 0, 0, true, {});
     f.notify.setPopupMenu(&menu);
-    f.notify.Notify(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("with"), 0, 0, 0, true, {});
-    f.notify.Notify(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("without"), 0, 0, 0, false, {});
-    QVERIFY(f.popup(QStringLiteral("no menu"))->ButtonSecenek()->isHidden());
-    QVERIFY(f.popup(QStringLiteral("without"))->ButtonSecenek()->isHidden());
-    QToolButton *button = f.popup(QStringLiteral("with"))->ButtonSecenek();
+    f.notify.notify(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("with"), 0, 0, 0, true, {});
+    f.notify.notify(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("without"), 0, 0, 0, false, {});
+    QVERIFY(f.popup(QStringLiteral("no menu"))->optionsButton()->isHidden());
+    QVERIFY(f.popup(QStringLiteral("without"))->optionsButton()->isHidden());
+    QToolButton *button = f.popup(QStringLiteral("with"))->optionsButton();
     QVERIFY(!button->isHidden());
     QCOMPARE(button->menu(), &menu);
     QCOMPARE(button->text(), QStringLiteral("Seçenekler"));
@@ -630,8 +635,8 @@ void TestNotify::optionsButton()
 void TestNotify::paintingPixelForPixel()
 {
     Fixture f;
-    f.notify.Notify(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("p"), 0, 15921131, 4564776, false, {});
-    TNotifyForm *form = f.popup(QStringLiteral("p"));
+    f.notify.notify(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("p"), 0, 15921131, 4564776, false, {});
+    notify::NotificationWindow *form = f.popup(QStringLiteral("p"));
     QImage image(250, 150, QImage::Format_RGB32);
     image.fill(Qt::black);
     form->render(&image);
@@ -667,22 +672,22 @@ void TestNotify::paintingPixelForPixel()
                  qPrintable(QStringLiteral("pixel %1,%2 is %3").arg(p.x).arg(p.y).arg(image.pixel(p.x, p.y), 0, 16)));
 
     // Equal colours fill the whole rectangle with that colour.
-    const QImage plain = TNotifyForm::PaintBackground(250, 150, 255, 255);
+    const QImage plain = notify::NotificationWindow::paintBackground(250, 150, 255, 255);
     for (int y = 5; y < 145; y += 7)
         QCOMPARE(plain.pixel(120, y), qRgb(255, 0, 0));
 }
 
 void TestNotify::clicks_data()
 {
-    QTest::addColumn<int>("state");
+    QTest::addColumn<notify::NotificationWindow::State>("state");
     QTest::addColumn<QString>("target");
     QTest::addColumn<bool>("rightButton");
     QTest::addColumn<bool>("eventFires");
     QTest::addColumn<bool>("closesAtOnce");
-    const int states[] = {TNotifyForm::Growing, TNotifyForm::Showing, TNotifyForm::Shrinking};
+    const notify::NotificationWindow::State states[] = {notify::NotificationWindow::State::Growing, notify::NotificationWindow::State::Showing, notify::NotificationWindow::State::Shrinking};
     const char *names[] = {"growing", "showing", "shrinking"};
     for (int k = 0; k < 3; ++k) {
-        const bool shrinking = states[k] == TNotifyForm::Shrinking;
+        const bool shrinking = states[k] == notify::NotificationWindow::State::Shrinking;
         QTest::addRow("%s surface", names[k]) << states[k] << QStringLiteral("surface") << false << true << !shrinking;
         QTest::addRow("%s message", names[k]) << states[k] << QStringLiteral("message") << false << true << !shrinking;
         QTest::addRow("%s title", names[k]) << states[k] << QStringLiteral("title") << false << false << false;
@@ -694,38 +699,38 @@ void TestNotify::clicks_data()
 
 void TestNotify::clicks()
 {
-    QFETCH(int, state);
+    QFETCH(notify::NotificationWindow::State, state);
     QFETCH(QString, target);
     QFETCH(bool, rightButton);
     QFETCH(bool, eventFires);
     QFETCH(bool, closesAtOnce);
     Fixture f;
-    QSignalSpy spy(&f.notify, &TAsNotify::OnAsNotifyClick);
+    QSignalSpy spy(&f.notify, &notify::NotificationManager::popupClicked);
     f.show(QStringLiteral("c-1"));
-    TNotifyForm *form = f.popup(QStringLiteral("c-1"));
-    if (state == TNotifyForm::Growing) {
+    notify::NotificationWindow *form = f.popup(QStringLiteral("c-1"));
+    if (state == notify::NotificationWindow::State::Growing) {
         f.tick(30); // 120 pixels: the message is in view
-    } else if (state == TNotifyForm::Showing) {
+    } else if (state == notify::NotificationWindow::State::Showing) {
         f.tick(45);
     } else {
         f.tick(45);
-        f.notify.ClosePopup(QStringLiteral("c-1"));
+        f.notify.closePopup(QStringLiteral("c-1"));
         f.tick(2);
     }
-    QCOMPARE(form->FDurum, state);
+    QCOMPARE(form->state, state);
     QVERIFY(QTest::qWaitForWindowExposed(form));
-    const int heightBefore = form->WinHeight();
+    const int heightBefore = form->winHeight();
 
     QWidget *widget = form;
     QPoint at(2, 100);
     if (target == QLatin1String("message"))
-        widget = form->LabelNotify();
+        widget = form->textLabel();
     else if (target == QLatin1String("title"))
-        widget = form->LabelTitle();
+        widget = form->titleLabel();
     else if (target == QLatin1String("image"))
-        widget = form->Image1();
+        widget = form->closeImage();
     if (widget != form) at = widget->rect().center();
-    const QPointer<TNotifyForm> watch(form);
+    const QPointer<notify::NotificationWindow> watch(form);
     QTest::mouseClick(widget, rightButton ? Qt::RightButton : Qt::LeftButton, {}, at);
     Fixture::settle();
 
@@ -735,11 +740,11 @@ void TestNotify::clicks()
         QCOMPARE(spy.at(0).at(0).value<QObject *>(), static_cast<QObject *>(form));
     }
     QCOMPARE(watch.isNull(), closesAtOnce);
-    QCOMPARE(f.notify.NotifyCount(), closesAtOnce ? 0 : 1);
+    QCOMPARE(f.notify.popupCount(), closesAtOnce ? 0 : 1);
     if (!closesAtOnce) {
-        QCOMPARE(form->FDurum, state);
+        QCOMPARE(form->state, state);
         f.tick();
-        if (state == TNotifyForm::Shrinking) QCOMPARE(form->WinHeight(), heightBefore - 4);
+        if (state == notify::NotificationWindow::State::Shrinking) QCOMPARE(form->winHeight(), heightBefore - 4);
     }
 }
 
@@ -747,35 +752,35 @@ void TestNotify::hoverUnderlinesMessage()
 {
     Fixture f;
     f.show(QStringLiteral("h"));
-    TNotifyForm *form = f.popup(QStringLiteral("h"));
+    notify::NotificationWindow *form = f.popup(QStringLiteral("h"));
     f.tick(39);
     QVERIFY(QTest::qWaitForWindowExposed(form));
-    QVERIFY(!form->LabelNotify()->font().underline());
+    QVERIFY(!form->textLabel()->font().underline());
     QTest::mouseMove(form, QPoint(2, 100));
-    QTest::mouseMove(form->LabelNotify(), form->LabelNotify()->rect().center());
-    QTRY_VERIFY(form->LabelNotify()->font().underline());
+    QTest::mouseMove(form->textLabel(), form->textLabel()->rect().center());
+    QTRY_VERIFY(form->textLabel()->font().underline());
     QTest::mouseMove(form, QPoint(2, 140));
-    QTRY_VERIFY(!form->LabelNotify()->font().underline());
-    QVERIFY(form->LabelNotify()->font().bold());
+    QTRY_VERIFY(!form->textLabel()->font().underline());
+    QVERIFY(form->textLabel()->font().bold());
 }
 
 void TestNotify::notifyListClearEmptiesQueueAndClosesAll()
 {
     Fixture f;
-    f.notify.setMaxNotify(2);
+    f.notify.setMaxPopups(2);
     f.show(QStringLiteral("a"), -1);
     f.show(QStringLiteral("b"), 15000);
     f.show(QStringLiteral("queued"));
     f.tick(5);
-    f.notify.NotifyListClear();
-    QVERIFY(f.notify.Queue().isEmpty());
-    for (TNotifyForm *form : f.notify.Popups())
-        QCOMPARE(form->FDurum, TNotifyForm::Shrinking);
+    f.notify.clearQueue();
+    QVERIFY(f.notify.queue().isEmpty());
+    for (notify::NotificationWindow *form : f.notify.popups())
+        QCOMPARE(form->state, notify::NotificationWindow::State::Shrinking);
     f.tick(6);
-    QCOMPARE(f.notify.NotifyCount(), 0);
-    QVERIFY(!f.notify.FindPopup(QStringLiteral("-1")));
-    f.notify.QueueTimerTimer();
-    QVERIFY(!f.notify.FindPopup(QStringLiteral("queued")));
+    QCOMPARE(f.notify.popupCount(), 0);
+    QVERIFY(!f.notify.findPopup(QStringLiteral("-1")));
+    f.notify.queueTick();
+    QVERIFY(!f.notify.findPopup(QStringLiteral("queued")));
 }
 
 void TestNotify::realPopupOnTheXServer()
@@ -788,18 +793,18 @@ void TestNotify::realPopupOnTheXServer()
     active.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&active));
 
-    TAsNotify notify;
-    notify.setNotifyWidth(250);
-    notify.setNotifyHeight(150);
-    QVERIFY(!notify.TickRunning());
-    QSignalSpy clicks(&notify, &TAsNotify::OnAsNotifyClick);
-    notify.Notify(QStringLiteral("Yeni Mesaj"), QStringLiteral("Ayşe\r\nYeni Mesaj"), QStringLiteral("r"), 1500, 0, 0,
+    notify::NotificationManager notify;
+    notify.setPopupWidth(250);
+    notify.setPopupHeight(150);
+    QVERIFY(!notify.tickRunning());
+    QSignalSpy clicks(&notify, &notify::NotificationManager::popupClicked);
+    notify.notify(QStringLiteral("Yeni Mesaj"), QStringLiteral("Ayşe\r\nYeni Mesaj"), QStringLiteral("r"), 1500, 0, 0,
                   false, {});
-    QVERIFY(notify.TickRunning());
-    TNotifyForm *form = notify.Popups().value(0);
+    QVERIFY(notify.tickRunning());
+    notify::NotificationWindow *form = notify.popups().value(0);
     QVERIFY(form);
-    const QPointer<TNotifyForm> watch(form);
-    QTRY_COMPARE_WITH_TIMEOUT(form->WinHeight(), 152, 5000);
+    const QPointer<notify::NotificationWindow> watch(form);
+    QTRY_COMPARE_WITH_TIMEOUT(form->winHeight(), 152, 5000);
 
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     const QString id = QString::number(form->winId());
@@ -816,8 +821,8 @@ void TestNotify::realPopupOnTheXServer()
 
     // It goes on its own: 1.5 s on screen, then about 0.8 s of shrinking.
     QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), 8000);
-    QCOMPARE(notify.NotifyCount(), 0);
-    QVERIFY(!notify.TickRunning());
+    QCOMPARE(notify.popupCount(), 0);
+    QVERIFY(!notify.tickRunning());
     QCOMPARE(clicks.count(), 0);
     QCOMPARE(QApplication::activeWindow(), &active);
 }
@@ -826,22 +831,22 @@ void TestNotify::realCellFreedShowsBeforeQueueTick()
 {
     // One cell on the real timers: the waiting notice follows the first pop-up well before the
     // queue timer's 10 s tick, and once both have gone no timer is left running.
-    TAsNotify notify;
-    notify.setNotifyWidth(250);
-    notify.setNotifyHeight(150);
+    notify::NotificationManager notify;
+    notify.setPopupWidth(250);
+    notify.setPopupHeight(150);
     notify.setWorkAreaOverride(QSize(250, 150));
     QElapsedTimer clock;
     clock.start();
-    notify.Notify(QStringLiteral("t"), QStringLiteral("birinci"), QStringLiteral("1"), 100, 0, 0, false, {});
-    notify.Notify(QStringLiteral("t"), QStringLiteral("ikinci"), QStringLiteral("2"), 100, 0, 0, false, {});
-    QCOMPARE(notify.Queue().size(), 1);
-    QVERIFY(notify.QueueTimerRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(notify.FindPopup(QStringLiteral("2")), 8000);
+    notify.notify(QStringLiteral("t"), QStringLiteral("birinci"), QStringLiteral("1"), 100, 0, 0, false, {});
+    notify.notify(QStringLiteral("t"), QStringLiteral("ikinci"), QStringLiteral("2"), 100, 0, 0, false, {});
+    QCOMPARE(notify.queue().size(), 1);
+    QVERIFY(notify.queueTimerRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(notify.findPopup(QStringLiteral("2")), 8000);
     QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
-    QVERIFY(notify.Queue().isEmpty());
-    QVERIFY(!notify.QueueTimerRunning());
-    QTRY_COMPARE_WITH_TIMEOUT(notify.NotifyCount(), 0, 8000);
-    QTRY_VERIFY_WITH_TIMEOUT(!notify.TickRunning(), 2000);
+    QVERIFY(notify.queue().isEmpty());
+    QVERIFY(!notify.queueTimerRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(notify.popupCount(), 0, 8000);
+    QTRY_VERIFY_WITH_TIMEOUT(!notify.tickRunning(), 2000);
 }
 
 QTEST_MAIN(TestNotify)

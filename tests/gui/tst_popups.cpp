@@ -7,8 +7,8 @@
 #include "PopupTestSupport.h"
 
 #include "browser/Runtime.h"
-#include "popups/TK_NewBlank.h"
-#include "popups/TPopupRouter.h"
+#include "windows/ChildBrowserWindow.h"
+#include "windows/ChildWindowRouter.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,6 +23,7 @@ class TestPopups : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void routing_data();
@@ -35,13 +36,13 @@ private Q_SLOTS:
     void shutdownClosesChildrenFirst();
 
 private:
-    TK_NewBlank *openChild(const QByteArray &path);
-    QList<TK_NewBlank *> children() const;
+    windows::ChildBrowserWindow *openChild(const QByteArray &path);
+    QList<windows::ChildBrowserWindow *> children() const;
 
     PopupTestServer m_server;
     std::unique_ptr<QWebEngineProfile> m_profile;
     FakeHost *m_host = nullptr;
-    TPopupRouter *m_router = nullptr;
+    windows::ChildWindowRouter *m_router = nullptr;
     int m_mainRequests = 0;
 };
 
@@ -64,40 +65,58 @@ void TestPopups::initTestCase()
 
 void TestPopups::init()
 {
-    m_host = new FakeHost(m_profile.get());
-    m_router = new TPopupRouter(m_host, m_host);
-    m_router->attachMainPage(m_host->page);
+    // One main window and router for all rows (a new one costs a page and a spare child window); each
+    // row starts without children.
+    if (!m_host) {
+        m_host = new FakeHost(m_profile.get());
+        m_router = new windows::ChildWindowRouter(m_host, m_host);
+        m_router->attachMainPage(m_host->page);
+        connect(m_host->page, &QWebEnginePage::newWindowRequested, this, [this] { ++m_mainRequests; });
+        m_host->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_host));
+    }
     m_mainRequests = 0;
-    connect(m_host->page, &QWebEnginePage::newWindowRequested, this, [this] { ++m_mainRequests; });
-    m_host->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_host));
+    m_host->closeAgainCount = 0;
+    m_host->browsersClosing = false;
+    m_host->childrenClosing = false;
+    QTRY_VERIFY(m_router->spare());
 }
 
 void TestPopups::cleanup()
 {
-    delete m_host;
-    m_host = nullptr;
+    for (windows::ChildBrowserWindow *child : children())
+        child->close();
+    // The plain windows that pages of the main browser opened.
+    for (browser::BrowserPage *page : std::as_const(m_host->adopted))
+        if (QWidget *view = QWebEngineView::forPage(page)) delete view;
+    m_host->adopted.clear();
     QTRY_VERIFY(children().isEmpty());
 }
 
-QList<TK_NewBlank *> TestPopups::children() const
+void TestPopups::cleanupTestCase()
 {
-    QList<TK_NewBlank *> result;
+    delete m_host;
+    m_host = nullptr;
+}
+
+QList<windows::ChildBrowserWindow *> TestPopups::children() const
+{
+    QList<windows::ChildBrowserWindow *> result;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *child = qobject_cast<TK_NewBlank *>(w); child && child->ClientInitialized()) result.append(child);
+        if (auto *child = qobject_cast<windows::ChildBrowserWindow *>(w); child && child->clientInitialized()) result.append(child);
     return result;
 }
 
 // Opens a child window from the main page through a link with a target to path.
-TK_NewBlank *TestPopups::openChild(const QByteArray &path)
+windows::ChildBrowserWindow *TestPopups::openChild(const QByteArray &path)
 {
     m_server.replies.insert("/opener", PopupTestServer::html(fullPageLink(path, "_blank")));
     if (!loadPage(m_host->page, m_server.url("/opener"))) return nullptr;
     const int before = int(children().size());
-    QSignalSpy shown(m_router, &TPopupRouter::childShown);
+    QSignalSpy shown(m_router, &windows::ChildWindowRouter::childShown);
     if (!clickUntilRequested(m_host->view, Qt::NoModifier, m_mainRequests)) return nullptr;
     if (!shown.wait(10000) || children().size() != before + 1) return nullptr;
-    auto *child = shown.first().first().value<TK_NewBlank *>();
+    auto *child = shown.first().first().value<windows::ChildBrowserWindow *>();
     if (!QTest::qWaitForWindowExposed(child)) return nullptr;
     if (!QTest::qWaitFor([child] { return !child->urlButton()->text().isEmpty(); }, 20000)) return nullptr;
     return child;
@@ -132,24 +151,25 @@ void TestPopups::routing()
 
     QWebEngineView *view = m_host->view;
     int requests = 0;
+    QObject watching; // the counting ends with the row
     if (fromChild) {
-        TK_NewBlank *child = openChild(path);
+        windows::ChildBrowserWindow *child = openChild(path);
         QVERIFY(child);
         view = child->view();
-        connect(child->page(), &QWebEnginePage::newWindowRequested, this, [&requests] { ++requests; });
+        connect(child->page(), &QWebEnginePage::newWindowRequested, &watching, [&requests] { ++requests; });
     } else {
         QVERIFY(loadPage(m_host->page, m_server.url(path)));
-        connect(m_host->page, &QWebEnginePage::newWindowRequested, this, [&requests] { ++requests; });
+        connect(m_host->page, &QWebEnginePage::newWindowRequested, &watching, [&requests] { ++requests; });
     }
     const auto before = children();
-    const TK_NewBlank *spare = m_router->spare();
+    const windows::ChildBrowserWindow *spare = m_router->spare();
     QVERIFY(clickUntilRequested(view, Qt::KeyboardModifiers(modifiers), requests));
     QCoreApplication::processEvents(); // the queued showing of a child window
 
     if (outcome == QLatin1String("child")) {
         QTRY_COMPARE(children().size(), before.size() + 1);
         QVERIFY(m_router->spare() != spare); // a new spare is ready
-        QVERIFY(m_router->spare() && !m_router->spare()->ClientInitialized());
+        QVERIFY(m_router->spare() && !m_router->spare()->clientInitialized());
         QVERIFY(m_host->adopted.isEmpty());
     } else if (outcome == QLatin1String("plain window")) {
         QCOMPARE(m_host->adopted.size(), 1);
@@ -193,15 +213,16 @@ void TestPopups::sizes()
     QFETCH(QSize, browserArea);
     QFETCH(QString, title);
 
-    TK_NewBlank *child = openChild(opener.isEmpty() ? path : opener);
+    windows::ChildBrowserWindow *child = openChild(opener.isEmpty() ? path : opener);
     QVERIFY(child);
     if (!opener.isEmpty()) {
         int requests = 0;
-        connect(child->page(), &QWebEnginePage::newWindowRequested, this, [&requests] { ++requests; });
-        QSignalSpy shown(m_router, &TPopupRouter::childShown);
+        QObject watching;
+        connect(child->page(), &QWebEnginePage::newWindowRequested, &watching, [&requests] { ++requests; });
+        QSignalSpy shown(m_router, &windows::ChildWindowRouter::childShown);
         QVERIFY(clickUntilRequested(child->view(), Qt::NoModifier, requests));
         QVERIFY(shown.wait(10000));
-        child = shown.first().first().value<TK_NewBlank *>();
+        child = shown.first().first().value<windows::ChildBrowserWindow *>();
         QVERIFY(QTest::qWaitForWindowExposed(child));
     }
 
@@ -218,7 +239,7 @@ void TestPopups::sizes()
 
 void TestPopups::addressButton()
 {
-    TK_NewBlank *child = openChild("/target");
+    windows::ChildBrowserWindow *child = openChild("/target");
     QVERIFY(child);
     QCOMPARE(child->windowTitle(), QStringLiteral("Hedef"));
     QCOMPARE(child->urlButton()->text(), m_server.url("/target").toString());
@@ -241,15 +262,15 @@ void TestPopups::closing_data()
 void TestPopups::closing()
 {
     QFETCH(bool, pageClosesItself);
-    TK_NewBlank *child = openChild("/target");
+    windows::ChildBrowserWindow *child = openChild("/target");
     QVERIFY(child);
-    QPointer<TK_NewBlank> watched = child;
+    QPointer<windows::ChildBrowserWindow> watched = child;
     if (pageClosesItself) {
         child->page()->runJavaScript(QStringLiteral("window.close()"));
     } else {
         QVERIFY(!child->close()); // the browser closes first
         QVERIFY(!child->isVisible());
-        QVERIFY(child->Closing());
+        QVERIFY(child->closing());
     }
     QTRY_VERIFY(watched.isNull());
     QCoreApplication::processEvents();
@@ -259,20 +280,20 @@ void TestPopups::closing()
 
 void TestPopups::shutdownClosesChildrenFirst()
 {
-    QList<QPointer<TK_NewBlank>> opened;
+    QList<QPointer<windows::ChildBrowserWindow>> opened;
     for (int i = 0; i < 3; ++i) {
-        TK_NewBlank *child = openChild("/target");
+        windows::ChildBrowserWindow *child = openChild("/target");
         QVERIFY(child);
         opened.append(child);
     }
-    QPointer<TK_NewBlank> spare = m_router->spare();
+    QPointer<windows::ChildBrowserWindow> spare = m_router->spare();
     QVERIFY(spare);
-    QCOMPARE(m_router->GetPopupChildCount(), 3);
+    QCOMPARE(m_router->childCount(), 3);
 
-    m_host->closingChildren = true;
-    m_router->ClosePopupChildren();
+    m_host->childrenClosing = true;
+    m_router->closeChildren();
     QCOMPARE(m_host->closeAgainCount, 0); // it does not wait
-    QTRY_COMPARE(m_router->GetPopupChildCount(), 0);
+    QTRY_COMPARE(m_router->childCount(), 0);
     for (const auto &child : opened)
         QVERIFY(child.isNull());
     QTRY_COMPARE(m_host->closeAgainCount, 1);

@@ -1,7 +1,7 @@
 // The names downloads are given: a plain name that stays in its folder whatever the server suggests, the
 // engine's address fallback told from a name of the server's, free names beside taken ones and links, and the
 // check that a path is written straight into the documents folder.
-#include "popups/DownloadFiles.h"
+#include "downloads/DownloadFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,7 +99,7 @@ void TestDownloadNames::safeFileName()
     QFETCH(QString, mimeType);
     QFETCH(bool, fromServer);
     QFETCH(QString, safe);
-    const QString name = DownloadFiles::SafeFileName(suggested, mimeType, fromServer, MaxBytes);
+    const QString name = downloads::DownloadFiles::safeFileName(suggested, mimeType, fromServer, MaxBytes);
     QCOMPARE(name, safe);
     QVERIFY(name.toUtf8().size() <= MaxBytes);
     QVERIFY(!name.startsWith(u'.'));
@@ -128,7 +128,7 @@ void TestDownloadNames::nameFromServer()
     QFETCH(QString, suggested);
     QFETCH(QUrl, url);
     QFETCH(bool, fromServer);
-    QCOMPARE(DownloadFiles::NameFromServer(suggested, url), fromServer);
+    QCOMPARE(downloads::DownloadFiles::nameFromServer(suggested, url), fromServer);
 }
 
 void TestDownloadNames::freePath_data()
@@ -151,7 +151,7 @@ void TestDownloadNames::freePath()
     QFETCH(QString, free);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QVERIFY2(DownloadFiles::MaxNameBytes(dir.path()) >= MaxBytes, "the table assumes names of 255 bytes");
+    QVERIFY2(downloads::DownloadFiles::maxNameBytes(dir.path()) >= MaxBytes, "the table assumes names of 255 bytes");
     const QString path = dir.filePath(name);
     if (taken == u"file")
         touch(path);
@@ -159,7 +159,7 @@ void TestDownloadNames::freePath()
         QVERIFY(QFile::link(dir.filePath(u"nowhere/a.pdf"_s), path));
     else if (taken == u"intermediate")
         touch(path + u".download"_s);
-    QCOMPARE(DownloadFiles::FreePath(path), dir.filePath(free));
+    QCOMPARE(downloads::DownloadFiles::freePath(path), dir.filePath(free));
 }
 
 void TestDownloadNames::directlyIn_data()
@@ -189,7 +189,7 @@ void TestDownloadNames::directlyIn()
     QVERIFY(QFile::link(dir.filePath(u"Belgeler"_s), dir.filePath(u"docs-link"_s)));
     QVERIFY(QFile::link(dir.filePath(u"elsewhere/deeper"_s), dir.filePath(u"Belgeler/out-link"_s)));
     QVERIFY(QFile::link(dir.filePath(u"elsewhere/a.pdf"_s), dir.filePath(u"Belgeler/link.pdf"_s)));
-    QCOMPARE(DownloadFiles::IsDirectlyIn(dir.filePath(path), dir.filePath(folder)), directlyIn);
+    QCOMPARE(downloads::DownloadFiles::isDirectlyIn(dir.filePath(path), dir.filePath(folder)), directlyIn);
 }
 
 QTEST_GUILESS_MAIN(TestDownloadNames)

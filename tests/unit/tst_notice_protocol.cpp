@@ -19,7 +19,7 @@ QString U(const char *utf8)
 
 json MustParse(const QString &text)
 {
-    const std::optional<json> v = ParseNoticePayload(text);
+    const std::optional<json> v = notify::parseNoticePayload(text);
     if (!v) qFatal("payload does not parse: %s", qPrintable(text));
     return *v;
 }
@@ -93,7 +93,7 @@ void TstNoticeProtocol::hasNoticeKeys()
 {
     QFETCH(QString, message);
     QFETCH(bool, expected);
-    QCOMPARE(HasNoticeKeys(message), expected);
+    QCOMPARE(notify::hasNoticeKeys(message), expected);
 }
 
 // ---------------------------------------------------------------- lenient parse
@@ -143,7 +143,7 @@ void TstNoticeProtocol::parse()
     QFETCH(QString, message);
     QFETCH(bool, ok);
     QFETCH(QString, dump);
-    const std::optional<json> v = ParseNoticePayload(message);
+    const std::optional<json> v = notify::parseNoticePayload(message);
     QCOMPARE(v.has_value(), ok);
     if (ok) QCOMPARE(QString::fromStdString(v->dump()), dump);
 
@@ -165,27 +165,27 @@ void TstNoticeProtocol::parseDepthGuard()
     const auto nested = [](std::size_t depth) -> QString {
         return QString(qsizetype(depth), QLatin1Char('[')) + QString(qsizetype(depth), QLatin1Char(']'));
     };
-    QVERIFY(ParseNoticePayload(nested(kNoticeMaxDepth)).has_value());
-    QVERIFY(!ParseNoticePayload(nested(kNoticeMaxDepth + 1)).has_value());
+    QVERIFY(notify::parseNoticePayload(nested(notify::MaxNoticeDepth)).has_value());
+    QVERIFY(!notify::parseNoticePayload(nested(notify::MaxNoticeDepth + 1)).has_value());
 
     // Objects count as well as arrays; the limit covers the whole value, not only the key read.
     QString objects;
-    for (std::size_t i = 0; i < kNoticeMaxDepth; ++i)
+    for (std::size_t i = 0; i < notify::MaxNoticeDepth; ++i)
         objects += U(R"({"a":)");
-    objects += U("1") + QString(qsizetype(kNoticeMaxDepth), QLatin1Char('}'));
-    QVERIFY(ParseNoticePayload(objects).has_value());
-    QVERIFY(!ParseNoticePayload(U(R"({"ntitle":"x","nmsg":)") + nested(kNoticeMaxDepth) + U("}")).has_value());
+    objects += U("1") + QString(qsizetype(notify::MaxNoticeDepth), QLatin1Char('}'));
+    QVERIFY(notify::parseNoticePayload(objects).has_value());
+    QVERIFY(!notify::parseNoticePayload(U(R"({"ntitle":"x","nmsg":)") + nested(notify::MaxNoticeDepth) + U("}")).has_value());
 
     // Very deep input, closed or not, fails quietly.
-    QVERIFY(!ParseNoticePayload(nested(200000)).has_value());
-    QVERIFY(!ParseNoticePayload(QString(1000000, QLatin1Char('['))).has_value());
+    QVERIFY(!notify::parseNoticePayload(nested(200000)).has_value());
+    QVERIFY(!notify::parseNoticePayload(QString(1000000, QLatin1Char('['))).has_value());
 
     // Deep garbage after the first value is not looked at.
-    QVERIFY(ParseNoticePayload(U(R"({"a":1})") + QString(1000000, QLatin1Char('['))).has_value());
+    QVERIFY(notify::parseNoticePayload(U(R"({"a":1})") + QString(1000000, QLatin1Char('['))).has_value());
 
     // A value at the limit can be read as text (dump recurses once per level).
-    const json deep = MustParse(U(R"({"ntitle":)") + nested(kNoticeMaxDepth - 1) + U("}"));
-    QCOMPARE(NoticeReadString(deep, "ntitle"), nested(kNoticeMaxDepth - 1));
+    const json deep = MustParse(U(R"({"ntitle":)") + nested(notify::MaxNoticeDepth - 1) + U("}"));
+    QCOMPARE(notify::readString(deep, "ntitle"), nested(notify::MaxNoticeDepth - 1));
 }
 
 void TstNoticeProtocol::parseNeverCrashes()
@@ -193,7 +193,7 @@ void TstNoticeProtocol::parseNeverCrashes()
     // Every prefix of a real payload, and the payload with odd code units put in, parse or fail without throwing.
     const QString full = U(R"({"ntype":2,"ntitle":"Şükrü","nmsg":"Ali: selam \u00e7\ud83d\ude00","nsound":true})");
     for (qsizetype n = 0; n <= full.size(); ++n) {
-        const std::optional<json> v = ParseNoticePayload(full.left(n));
+        const std::optional<json> v = notify::parseNoticePayload(full.left(n));
         QCOMPARE(v.has_value(), n == full.size());
     }
     const QChar odd[] = {QChar(char16_t(0)), QChar(char16_t(0xD800)), QChar(char16_t(0xDC00)), QChar(char16_t(0xFFFF)),
@@ -202,13 +202,13 @@ void TstNoticeProtocol::parseNeverCrashes()
         for (const QChar c : odd) {
             QString s = full;
             s.insert(n, c);
-            const std::optional<json> v = ParseNoticePayload(s);
-            if (v) (void)ComposeNotice(*v);
+            const std::optional<json> v = notify::parseNoticePayload(s);
+            if (v) (void)notify::composeNotice(*v);
         }
     // A lone surrogate inside a string survives as a replacement, not as broken UTF-8.
-    const std::optional<json> v = ParseNoticePayload(U(R"({"ntitle":")") + QChar(char16_t(0xD800)) + U(R"("})"));
+    const std::optional<json> v = notify::parseNoticePayload(U(R"({"ntitle":")") + QChar(char16_t(0xD800)) + U(R"("})"));
     QVERIFY(v.has_value());
-    QCOMPARE(NoticeReadString(*v, "ntitle").size(), 1);
+    QCOMPARE(notify::readString(*v, "ntitle").size(), 1);
     QCOMPARE(QString::fromStdString(v->dump()).size(), 14);
 }
 
@@ -226,16 +226,16 @@ void TstNoticeProtocol::nonObjectTopLevel()
 {
     QFETCH(QString, message);
     const json v = MustParse(message);
-    QCOMPARE(NoticeReadInt(v, "ntype"), 0);
-    QCOMPARE(NoticeReadString(v, "ntitle"), QString());
-    QCOMPARE(NoticeReadString(v, "nmsg"), QString());
-    QCOMPARE(NoticeReadBool(v, "nsound"), false);
-    const TNoticeContent n = ComposeNotice(v);
-    QCOMPARE(n.Title, QString());
-    QCOMPARE(n.Text, QString());
-    QCOMPARE(n.Id, U("(_)"));
-    QCOMPARE(n.Time, 15000);
-    QCOMPARE(n.Sound, false);
+    QCOMPARE(notify::readInt(v, "ntype"), 0);
+    QCOMPARE(notify::readString(v, "ntitle"), QString());
+    QCOMPARE(notify::readString(v, "nmsg"), QString());
+    QCOMPARE(notify::readBool(v, "nsound"), false);
+    const notify::NoticeContent n = notify::composeNotice(v);
+    QCOMPARE(n.title, QString());
+    QCOMPARE(n.text, QString());
+    QCOMPARE(n.id, U("(_)"));
+    QCOMPARE(n.displayMs, 15000);
+    QCOMPARE(n.sound, false);
 }
 
 // ---------------------------------------------------------------- typed reads
@@ -315,7 +315,7 @@ void TstNoticeProtocol::readInt()
 {
     QFETCH(QString, payload);
     QFETCH(qint32, expected);
-    QCOMPARE(NoticeReadInt(MustParse(payload), "ntype"), expected);
+    QCOMPARE(notify::readInt(MustParse(payload), "ntype"), expected);
 }
 
 void TstNoticeProtocol::readString_data()
@@ -353,7 +353,7 @@ void TstNoticeProtocol::readString()
 {
     QFETCH(QString, payload);
     QFETCH(QString, expected);
-    const QString got = NoticeReadString(MustParse(payload), "ntitle");
+    const QString got = notify::readString(MustParse(payload), "ntitle");
     QCOMPARE(got, expected);
 }
 
@@ -387,7 +387,7 @@ void TstNoticeProtocol::readBool()
 {
     QFETCH(QString, payload);
     QFETCH(bool, expected);
-    QCOMPARE(NoticeReadBool(MustParse(payload), "nsound"), expected);
+    QCOMPARE(notify::readBool(MustParse(payload), "nsound"), expected);
 }
 
 // ---------------------------------------------------------------- kinds, reshaping, trimming
@@ -447,10 +447,10 @@ void TstNoticeProtocol::kinds()
     QFETCH(QString, payload);
     QFETCH(QString, text);
     QFETCH(int, time);
-    const TNoticeContent n = ComposeNotice(MustParse(payload));
-    QCOMPARE(n.Text, text);
-    QCOMPARE(n.Time, time);
-    QCOMPARE(n.Id, U("(") + FUPEng(n.Title) + U("_") + FUPEng(text) + U(")"));
+    const notify::NoticeContent n = notify::composeNotice(MustParse(payload));
+    QCOMPARE(n.text, text);
+    QCOMPARE(n.displayMs, time);
+    QCOMPARE(n.id, U("(") + notify::foldKey(n.title) + U("_") + notify::foldKey(text) + U(")"));
 }
 
 void TstNoticeProtocol::trim_data()
@@ -474,15 +474,15 @@ void TstNoticeProtocol::trim()
 {
     QFETCH(QString, input);
     QFETCH(QString, expected);
-    QCOMPARE(NoticeTrim(input), expected);
+    QCOMPARE(notify::trimNotice(input), expected);
 }
 
 void TstNoticeProtocol::titleNeverTrimmed()
 {
-    const TNoticeContent n = ComposeNotice(MustParse(U(R"({"ntype":1,"ntitle":"  Başlık \r\n","nmsg":" m "})")));
-    QCOMPARE(n.Title, U("  Başlık \r\n"));
-    QCOMPARE(n.Text, U("m"));
-    QCOMPARE(n.Id, U("(  BASLIK \r\n_M)"));
+    const notify::NoticeContent n = notify::composeNotice(MustParse(U(R"({"ntype":1,"ntitle":"  Başlık \r\n","nmsg":" m "})")));
+    QCOMPARE(n.title, U("  Başlık \r\n"));
+    QCOMPARE(n.text, U("m"));
+    QCOMPARE(n.id, U("(  BASLIK \r\n_M)"));
 }
 
 // ---------------------------------------------------------------- folding
@@ -523,10 +523,10 @@ void TstNoticeProtocol::longTextsAreCut()
     QFETCH(QString, title);
     QFETCH(QString, text);
     const json payload = {{"ntype", ntype}, {"ntitle", ntitle.toStdString()}, {"nmsg", nmsg.toStdString()}};
-    const TNoticeContent c = ComposeNotice(MustParse(QString::fromStdString(payload.dump())));
-    QCOMPARE(c.Title, title);
-    QCOMPARE(c.Text, text);
-    QCOMPARE(c.Id, NoticeIdentifier(title, text));
+    const notify::NoticeContent c = notify::composeNotice(MustParse(QString::fromStdString(payload.dump())));
+    QCOMPARE(c.title, title);
+    QCOMPARE(c.text, text);
+    QCOMPARE(c.id, notify::noticeIdentifier(title, text));
 }
 
 void TstNoticeProtocol::fold_data()
@@ -572,7 +572,7 @@ void TstNoticeProtocol::fold()
 {
     QFETCH(QChar, input);
     QFETCH(QChar, expected);
-    QCOMPARE(CharFUpEng(input), expected);
+    QCOMPARE(notify::foldChar(input), expected);
 }
 
 void TstNoticeProtocol::foldTableComplete()
@@ -581,7 +581,7 @@ void TstNoticeProtocol::foldTableComplete()
     int changed = 0;
     for (char32_t u = 0; u <= 0xFFFF; ++u) {
         const QChar in(char16_t(u + 0));
-        const QChar out = CharFUpEng(in);
+        const QChar out = notify::foldChar(in);
         if (out != in) ++changed;
         const bool inTable = (u >= u'a' && u <= u'z') || u == 0x00C7 || u == 0x00E7 || u == 0x00D6 || u == 0x00F6 ||
                              u == 0x00DC || u == 0x00FC || u == 0x011E || u == 0x011F || u == 0x0130 || u == 0x0131 ||
@@ -606,7 +606,7 @@ void TstNoticeProtocol::fupEngKeepsLength()
 {
     QFETCH(QString, input);
     QFETCH(QString, expected);
-    const QString got = FUPEng(input);
+    const QString got = notify::foldKey(input);
     QCOMPARE(got, expected);
     QCOMPARE(got.size(), input.size());
 }
@@ -654,21 +654,21 @@ void TstNoticeProtocol::identifiers()
     QFETCH(QString, first);
     QFETCH(QString, second);
     QFETCH(bool, same);
-    const QString a = ComposeNotice(MustParse(first)).Id;
-    const QString b = ComposeNotice(MustParse(second)).Id;
+    const QString a = notify::composeNotice(MustParse(first)).id;
+    const QString b = notify::composeNotice(MustParse(second)).id;
     QCOMPARE(a == b, same);
 }
 
 void TstNoticeProtocol::identifierValue()
 {
-    QCOMPARE(NoticeIdentifier(U("Şükrü"), U("merhaba")), U("(SUKRU_MERHABA)"));
-    QCOMPARE(NoticeIdentifier(QString(), QString()), U("(_)"));
-    const QString withNul = ComposeNotice(MustParse(U(R"({"ntitle":"Ali'nin","nmsg":"x"})"))).Id;
+    QCOMPARE(notify::noticeIdentifier(U("Şükrü"), U("merhaba")), U("(SUKRU_MERHABA)"));
+    QCOMPARE(notify::noticeIdentifier(QString(), QString()), U("(_)"));
+    const QString withNul = notify::composeNotice(MustParse(U(R"({"ntitle":"Ali'nin","nmsg":"x"})"))).id;
     QCOMPARE(withNul, WithNul("(ALI", "NIN_X)"));
     QCOMPARE(withNul.size(), 11);
-    const TNoticeContent k3 = ComposeNotice(MustParse(U(R"({"ntype":3,"ntitle":"Ödeme","nmsg":"Ayşe: 50 TL"})")));
-    QCOMPARE(k3.Text, U("Ayşe\r\nTransfer İşlemi"));
-    QCOMPARE(k3.Id, U("(ODEME_AYSE\r\nTRANSFER ISLEMI)"));
+    const notify::NoticeContent k3 = notify::composeNotice(MustParse(U(R"({"ntype":3,"ntitle":"Ödeme","nmsg":"Ayşe: 50 TL"})")));
+    QCOMPARE(k3.text, U("Ayşe\r\nTransfer İşlemi"));
+    QCOMPARE(k3.id, U("(ODEME_AYSE\r\nTRANSFER ISLEMI)"));
 }
 
 // ---------------------------------------------------------------- sound
@@ -690,7 +690,7 @@ void TstNoticeProtocol::sound()
 {
     QFETCH(QString, payload);
     QFETCH(bool, sound);
-    QCOMPARE(ComposeNotice(MustParse(payload)).Sound, sound);
+    QCOMPARE(notify::composeNotice(MustParse(payload)).sound, sound);
 }
 
 // ---------------------------------------------------------------- whole messages
@@ -698,15 +698,15 @@ void TstNoticeProtocol::sound()
 void TstNoticeProtocol::emptyPayload()
 {
     const QString message = U(R"({"x":"ntitle nmsg"})");
-    QVERIFY(HasNoticeKeys(message));
-    const std::optional<json> v = ParseNoticePayload(message);
+    QVERIFY(notify::hasNoticeKeys(message));
+    const std::optional<json> v = notify::parseNoticePayload(message);
     QVERIFY(v.has_value());
-    const TNoticeContent n = ComposeNotice(*v);
-    QCOMPARE(n.Title, QString());
-    QCOMPARE(n.Text, QString());
-    QCOMPARE(n.Id, U("(_)"));
-    QCOMPARE(n.Time, 15000);
-    QCOMPARE(n.Sound, false);
+    const notify::NoticeContent n = notify::composeNotice(*v);
+    QCOMPARE(n.title, QString());
+    QCOMPARE(n.text, QString());
+    QCOMPARE(n.id, U("(_)"));
+    QCOMPARE(n.displayMs, 15000);
+    QCOMPARE(n.sound, false);
 }
 
 void TstNoticeProtocol::wholeMessage()
@@ -714,15 +714,15 @@ void TstNoticeProtocol::wholeMessage()
     const QString message =
         U("  {\"ntype\":2,\"ntitle\":\"Canlı Destek\",\"nmsg\":\"Zeynep Çelik: Merhaba\",\"nsound\":\"false\","
           "\"extra\":[1,2,{\"deep\":null}]}  console tail {not json");
-    QVERIFY(HasNoticeKeys(message));
-    const std::optional<json> v = ParseNoticePayload(message);
+    QVERIFY(notify::hasNoticeKeys(message));
+    const std::optional<json> v = notify::parseNoticePayload(message);
     QVERIFY(v.has_value());
-    const TNoticeContent n = ComposeNotice(*v);
-    QCOMPARE(n.Title, U("Canlı Destek"));
-    QCOMPARE(n.Text, U("Zeynep Çelik\r\nYeni Mesaj"));
-    QCOMPARE(n.Id, U("(CANLI DESTEK_ZEYNEP CELIK\r\nYENI MESAJ)"));
-    QCOMPARE(n.Time, 15000);
-    QCOMPARE(n.Sound, true);
+    const notify::NoticeContent n = notify::composeNotice(*v);
+    QCOMPARE(n.title, U("Canlı Destek"));
+    QCOMPARE(n.text, U("Zeynep Çelik\r\nYeni Mesaj"));
+    QCOMPARE(n.id, U("(CANLI DESTEK_ZEYNEP CELIK\r\nYENI MESAJ)"));
+    QCOMPARE(n.displayMs, 15000);
+    QCOMPARE(n.sound, true);
 }
 
 QTEST_APPLESS_MAIN(TstNoticeProtocol)

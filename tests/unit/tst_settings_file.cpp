@@ -1,6 +1,6 @@
 // settings.dat: reading, rewriting in place, the refusals, and saves that never leave a broken file or a stale
 // temporary one, also when the saving process is killed in the middle.
-#include "app/SettingsFile.h"
+#include "settings/SettingsFile.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
@@ -100,7 +100,7 @@ QByteArray writerFile(const QString &value)
 // Child mode of this executable: saves the alternating values until it is killed.
 int runWriter(const QString &path)
 {
-    const TSettingsFile file(path);
+    const settings::SettingsFile file(path);
     for (quint64 round = 0;; ++round) {
         QString error;
         if (!file.writeValue(Key, writerValue(round), &error)) {
@@ -183,7 +183,7 @@ void TestSettingsFile::read()
     if (exists) writeBytes(path, content);
 
     QString error = QStringLiteral("stale");
-    QCOMPARE(TSettingsFile(path).readValue(name, Default, &error), expected);
+    QCOMPARE(settings::SettingsFile(path).readValue(name, Default, &error), expected);
     QCOMPARE(error, QString());
     QCOMPARE(readBytes(path), content);
 }
@@ -246,7 +246,7 @@ void TestSettingsFile::write()
     const QString path = dir.filePath(QStringLiteral("settings.dat"));
     if (exists) writeBytes(path, before);
 
-    const TSettingsFile file(path);
+    const settings::SettingsFile file(path);
     QString error = QStringLiteral("stale");
     QVERIFY(file.writeValue(name, value, &error));
     QCOMPARE(error, QString());
@@ -275,7 +275,7 @@ void TestSettingsFile::invalidUtf8()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("settings.dat"));
     writeBytes(path, content);
-    const TSettingsFile file(path);
+    const settings::SettingsFile file(path);
 
     QString error;
     QCOMPARE(file.readValue(Key, Default, &error), Default);
@@ -328,7 +328,7 @@ void TestSettingsFile::unwritable()
         break;
     }
     const QMap<QString, QByteArray> before = snapshot(dir.path());
-    const TSettingsFile file(path);
+    const settings::SettingsFile file(path);
 
     QString error;
     QCOMPARE(file.readValue(Key, Default, &error), readValue);
@@ -368,7 +368,7 @@ void TestSettingsFile::refusedEntry()
     writeBytes(path, content);
 
     QString error;
-    QVERIFY(!TSettingsFile(path).writeValue(name, value, &error));
+    QVERIFY(!settings::SettingsFile(path).writeValue(name, value, &error));
     QVERIFY2(error.startsWith(QStringLiteral("Ayar dosyası kaydedilemedi; dosya değiştirilmedi:\n") + path),
              qPrintable(error));
     QCOMPARE(readBytes(path), content);
@@ -398,7 +398,7 @@ void TestSettingsFile::saveReplacesFileKeepingPermissions()
     const QString oldName = dir.filePath(QStringLiteral("eski"));
     QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(oldName).constData()), 0);
 
-    QVERIFY(TSettingsFile(path).writeValue(Key, QStringLiteral("W")));
+    QVERIFY(settings::SettingsFile(path).writeValue(Key, QStringLiteral("W")));
 
     QCOMPARE(readBytes(path), marked("PROGRAM_KISAYOL=W\r\n"));
     QCOMPARE(QFile::permissions(path), before);
@@ -449,7 +449,7 @@ void TestSettingsFile::staleTemporariesRemoved()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     makeEntries(dir.path(), before);
-    const TSettingsFile file(dir.filePath(QStringLiteral("settings.dat")));
+    const settings::SettingsFile file(dir.filePath(QStringLiteral("settings.dat")));
 
     QString error;
     QVERIFY2(file.writeValue(Key, QStringLiteral("W"), &error), qPrintable(error));
@@ -486,7 +486,7 @@ void TestSettingsFile::killedSaveLeavesWholeFile()
                                 .arg(QString::fromLatin1(bytes.left(40).toHex(' ')))));
     }
     // Whatever the kills left beside the file, the next save clears away.
-    QVERIFY(TSettingsFile(path).writeValue(Key, QStringLiteral("Q")));
+    QVERIFY(settings::SettingsFile(path).writeValue(Key, QStringLiteral("Q")));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{QStringLiteral("settings.dat")});
 }

@@ -1,6 +1,6 @@
 // The locale name the browser is given, and the home address read from the settings.
-#include "app/FrmMain.h"
-#include "app/StartUp.h"
+#include "app/SettingsController.h"
+#include "app/UserLocale.h"
 #include "platform/Locale.h"
 
 #include <QTest>
@@ -41,7 +41,7 @@ void TestStartUp::localeName()
 void TestStartUp::userLocaleNeverEmpty()
 {
     // The test command may run with any locale, or none (C): the name is a language tag either way.
-    const QString name = GetUserLocaleName();
+    const QString name = app::userLocaleName();
     QVERIFY(!name.isEmpty());
     QVERIFY(!name.contains(QLatin1Char('_')));
     if (platform::browserLocaleName(platform::systemLocaleName()).isEmpty()) QCOMPARE(name, QStringLiteral("tr-TR"));
@@ -51,7 +51,7 @@ void TestStartUp::homeAddress_data()
 {
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("url");
-    const QString demo = TFrmMain::HomeAddressFrom(QString()).toString();
+    const QString demo = app::SettingsController::homeAddressFrom(QString()).toString();
     QTest::newRow("absent: the bundled demo") << u""_s << demo;
     QTest::newRow("blanks only") << u"   "_s << demo;
     QTest::newRow("host name") << u"destek.firma.com.tr"_s << u"http://destek.firma.com.tr"_s;
@@ -66,8 +66,8 @@ void TestStartUp::homeAddress()
 {
     QFETCH(QString, setting);
     QFETCH(QString, url);
-    QCOMPARE(TFrmMain::HomeAddressFrom(setting).toString(), url);
-    QVERIFY(TFrmMain::HomeAddressFrom(QString()).toString().startsWith(QLatin1String("http://127.0.0.1:")));
+    QCOMPARE(app::SettingsController::homeAddressFrom(setting).toString(), url);
+    QVERIFY(app::SettingsController::homeAddressFrom(QString()).toString().startsWith(QLatin1String("http://127.0.0.1:")));
 }
 
 QTEST_GUILESS_MAIN(TestStartUp)

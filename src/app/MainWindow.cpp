@@ -1,0 +1,341 @@
+#include "app/MainWindow.h"
+
+#include "app/SettingsController.h"
+#include "app/UserLocale.h"
+#include "app/Version.h"
+#include "browser/Browser.h"
+#include "browser/Runtime.h"
+#include "downloads/DownloadDispatcher.h"
+#include "navigation/LoadStatus.h"
+#include "notify/NotificationManager.h"
+#include "platform/SessionEnd.h"
+#include "prompts/CertificatePrompts.h"
+#include "prompts/FileDialogs.h"
+#include "prompts/MediaPrompts.h"
+#include "windows/ChildWindowRouter.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QScreen>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace app {
+
+namespace {
+// The window's caption; it never follows the page's title.
+QString mainCaption()
+{
+    return QStringLiteral("Velmora Alarm s") + version();
+}
+} // namespace
+
+// Console lines of the pages, for whoever turns the category on (QT_LOGGING_RULES).
+Q_LOGGING_CATEGORY(lcConsole, "velmora.console", QtWarningMsg)
+
+MainWindow::MainWindow(browser::Runtime *runtime, QWidget *parent)
+    : QMainWindow(parent), m_runtime(runtime), m_shutdown(new ShutdownController(this, this)),
+      m_settings(new SettingsController(this, this)), m_homeUrl(SettingsController::homeAddress())
+{
+    setWindowTitle(mainCaption());
+    // The application's title is "Velmora Alarm" (tray hint, pop-ups). It is not set as Qt's display
+    // name, which Qt would append to every window title and so change the caption.
+    buildWidgets();
+
+    navigation::LoadStatus::Host statusHost;
+    statusHost.window = this;
+    statusHost.navigationBar = m_navigationBar;
+    statusHost.statusBar = statusBar();
+    statusHost.setPanel = [this](int panel, const QString &text) {
+        if (panel >= 0 && panel < int(m_statusPanels.size())) m_statusPanels[size_t(panel)]->setText(text);
+    };
+    statusHost.closing = [this] { return m_shutdown->closingBrowsers(); };
+    statusHost.demoAddress = SettingsController::defaultHomeAddress();
+    m_loadStatus = new navigation::LoadStatus(statusHost, this);
+
+    m_notifications = new notify::NotificationManager(this);
+    m_notifications->setPopupWidth(250);
+    m_notifications->setPopupHeight(150);
+    m_notifications->setStartColor(15921131);
+    m_notifications->setEndColor(4564776);
+    connect(m_notifications, &notify::NotificationManager::popupCountChanged, m_shutdown,
+            &ShutdownController::notificationCountChanged);
+    m_bridge = new notify::NoticeBridge(this, m_notifications, this);
+
+    const auto statusText = [this](const QString &text) { showStatusText(text); };
+    m_mediaPrompts = new prompts::MediaPrompts(this, statusText, this);
+    // The user's client certificates: the engine offers only those in the profile's store.
+    m_certificatePrompts = new prompts::CertificatePrompts(m_runtime->profile(), this, this);
+    m_certificatePrompts->loadCertificateFolder(prompts::CertificatePrompts::defaultCertificateFolder());
+    m_fileDialogs = new prompts::FileDialogs(this, this);
+    m_downloads = new downloads::DownloadDispatcher(m_runtime->profile(), this, statusText,
+                                                    browser::Runtime::cacheDirectory() + QStringLiteral("/downloads"),
+                                                    this);
+    m_router = new windows::ChildWindowRouter(this, this);
+
+    m_browser = new browser::Browser(m_runtime->profile(), this);
+    connect(m_browser, &browser::Browser::afterCreated, this, &MainWindow::onBrowserCreated);
+    connect(m_browser, &browser::Browser::allBrowsersClosed, m_shutdown, &ShutdownController::browsersClosed);
+    connect(m_browser, &browser::Browser::consoleMessage, this,
+            [this](int, const QString &message, int, const QString &) {
+                qCDebug(lcConsole).noquote() << "console:" << message;
+                // The media watcher's reports are the program's own, not the page's.
+                if (m_mediaPrompts->consoleMessage(message)) return;
+                m_bridge->onConsoleMessage(message);
+            });
+    connect(m_browser, &browser::Browser::titleChanged, this, [this] {
+        if (windowTitle() != mainCaption()) setWindowTitle(mainCaption());
+    });
+    // A plain window's progress shows in the status bar; its other texts do not.
+    connect(m_browser, &browser::Browser::adoptedPageProgress, this, [this](int percent) {
+        m_statusPanels[0]->setText(navigation::LoadStatus::progressText(percent / 100.0));
+    });
+
+    connect(m_settings, &SettingsController::hotKeyPressed, this, &MainWindow::showProgram);
+    m_settings->start();
+    m_tray = new Tray(this, this);
+    setWindowIcon(Tray::programIcon());
+    QApplication::setWindowIcon(Tray::programIcon());
+
+    m_sessionEnd = new platform::SessionEnd(this);
+    connect(m_sessionEnd, &platform::SessionEnd::endRequested, m_shutdown, &ShutdownController::requestExit);
+    m_sessionEnd->holdShutdownDelay(QStringLiteral("Velmora Alarm"), QStringLiteral("Velmora Alarm kapatılıyor..."));
+
+    m_runtime->setLanguage(userLocaleName());
+}
+
+MainWindow::~MainWindow()
+{
+    m_certificatePrompts->clearCertificates();
+    m_sessionEnd->releaseShutdownDelay();
+}
+
+void MainWindow::buildWidgets()
+{
+    // Client area 1180 x 711, centred, maximised when shown.
+    resize(1180, 711);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_navigationBar = new QWidget(central);
+    m_navigationBar->setFixedHeight(41);
+    m_navigationBar->setVisible(false);
+    m_navigationBar->setEnabled(false);
+    layout->addWidget(m_navigationBar);
+    m_browserHost = new QWidget(central);
+    m_browserHost->setObjectName(QStringLiteral("browserHost"));
+    auto *hostLayout = new QVBoxLayout(m_browserHost);
+    hostLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_browserHost, 1);
+    setCentralWidget(central);
+
+    const int widths[] = {100, 500, 100, 100, 50};
+    for (size_t i = 0; i < m_statusPanels.size(); ++i) {
+        m_statusPanels[i] = new QLabel(this);
+        m_statusPanels[i]->setFixedWidth(widths[i]);
+        statusBar()->addWidget(m_statusPanels[i], i == m_statusPanels.size() - 1 ? 1 : 0);
+    }
+    statusBar()->setFixedHeight(19);
+    statusBar()->setVisible(false);
+
+    createCaptionButtons();
+    // The window manager owns the window menu: the settings dialog has a key of its own instead.
+    auto *settingsKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
+    settingsKey->setContext(Qt::WindowShortcut);
+    connect(settingsKey, &QShortcut::activated, this, &MainWindow::openSettingsDialog);
+}
+
+void MainWindow::createCaptionButtons()
+{
+    // The window manager draws the title bar; the buttons sit in a row right below it, on the
+    // right, where the title bar would hold them.
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("CaptionButtons"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->toggleViewAction()->setVisible(false);
+    bar->setContextMenuPolicy(Qt::PreventContextMenu);
+    auto *spacer = new QWidget(bar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(spacer);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    const struct {
+        const char16_t *caption;
+        int width;
+        std::function<void()> click;
+    } buttons[] = {{u"Ana Sayfa", 75, [this] { m_browser->load(m_homeUrl); }},
+                   {u"Geri", 50, [this] { m_browser->goBack(); }},
+                   {u"İleri", 50, [this] { m_browser->goForward(); }}};
+    for (const auto &b : buttons) {
+        auto *button = new QToolButton(bar);
+        button->setText(QString::fromUtf16(b.caption));
+        button->setObjectName(QString::fromUtf16(b.caption));
+        button->setFixedWidth(b.width);
+        button->setFont(font);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QToolButton::clicked, this, b.click);
+        bar->addWidget(button);
+    }
+    addToolBar(Qt::TopToolBarArea, bar);
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (event->spontaneous()) return;
+    showStatusText(QStringLiteral("Initializing browser. Please wait..."));
+    m_browser->setWebRtcPublicInterfacesOnly(true);
+    // On a later showing the browser exists already and nothing more happens.
+    if (m_browserHost) m_browser->createBrowser(m_browserHost, m_homeUrl);
+}
+
+void MainWindow::onBrowserCreated()
+{
+    QWebEnginePage *page = m_browser->mainPage();
+    m_mediaPrompts->attach(page);
+    m_certificatePrompts->attach(page);
+    m_fileDialogs->attach(page);
+    // Sub-frame load ends and failures come through the DevTools channel.
+    m_loadStatus->attach(page, m_runtime->devTools());
+    m_downloads->attachMainPage(page);
+    QMetaObject::invokeMethod(this, &MainWindow::finishBrowserCreation, Qt::QueuedConnection);
+}
+
+void MainWindow::finishBrowserCreation()
+{
+    // The first spare child window is made here, once the browser exists.
+    if (QWebEnginePage *page = m_browser->mainPage()) m_router->attachMainPage(page);
+    m_navigationBar->setEnabled(true);
+}
+
+void MainWindow::showProgram()
+{
+    if (!isVisible() || isMinimized()) {
+        const bool minimized = isMinimized();
+        show();
+        if (minimized) showMaximized();
+    }
+    // An open dialog of the program comes to the front in its place.
+    QWidget *front = QApplication::activeModalWidget();
+    if (!front || !front->isVisible() || !front->isEnabled()) front = this;
+    front->raise();
+    front->activateWindow();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // The window goes only with the application, at the end of the shutdown.
+    event->ignore();
+    if (m_shutdown->windowCloseRequested()) hide();
+}
+
+void MainWindow::releaseBrowsers()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete m_browser;
+    m_browser = nullptr;
+}
+
+bool MainWindow::hostClosing() const
+{
+    return m_shutdown->exitRequested();
+}
+
+QUrl MainWindow::hostPageUrl() const
+{
+    return m_browser ? m_browser->visibleUrl() : QUrl();
+}
+
+void MainWindow::openSettingsDialog()
+{
+    m_settings->openDialog();
+}
+
+void MainWindow::requestExit()
+{
+    m_shutdown->requestExit();
+}
+
+QWebEngineProfile *MainWindow::profile() const
+{
+    return m_runtime->profile();
+}
+
+bool MainWindow::closing() const
+{
+    return m_shutdown->closingBrowsers();
+}
+
+bool MainWindow::closingChildren() const
+{
+    return m_shutdown->closingChildren();
+}
+
+void MainWindow::childWindowGone()
+{
+    m_shutdown->childWindowGone();
+}
+
+void MainWindow::showStatusText(const QString &text)
+{
+    m_loadStatus->showStatusText(text);
+}
+
+void MainWindow::adoptPage(browser::BrowserPage *page)
+{
+    // A page of the main component in a plain window of its own: its console messages, prompts and
+    // file choosers are the main browser's.
+    QWebEnginePage *adopted = m_browser->adoptPage(page);
+    m_mediaPrompts->attach(adopted);
+    m_certificatePrompts->attach(adopted);
+    m_fileDialogs->attach(adopted);
+}
+
+int MainWindow::childWindowCount() const
+{
+    return m_router->childCount();
+}
+
+void MainWindow::closeChildWindows()
+{
+    m_router->closeChildren();
+}
+
+void MainWindow::closeDevToolsPanel()
+{
+    // The DevTools panel closes here once there is one.
+}
+
+bool MainWindow::closeBrowsers()
+{
+    if (!m_browser) return false;
+    m_browser->closeAllBrowsers();
+    return true;
+}
+
+int MainWindow::notificationCount() const
+{
+    return m_notifications->popupCount();
+}
+
+void MainWindow::clearNotificationQueue()
+{
+    m_notifications->clearQueue();
+}
+
+void MainWindow::quit()
+{
+    QCoreApplication::exit(0);
+}
+
+} // namespace app

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "app/ShutdownController.h"
+#include "app/Tray.h"
+#include "notify/NoticeBridge.h"
+#include "windows/ChildWindowHost.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QUrl>
+
+#include <array>
+
+class QLabel;
+class QWebEnginePage;
+namespace browser {
+class Browser;
+class Runtime;
+} // namespace browser
+namespace downloads {
+class DownloadDispatcher;
+}
+namespace navigation {
+class LoadStatus;
+}
+namespace notify {
+class NotificationManager;
+}
+namespace platform {
+class SessionEnd;
+}
+namespace prompts {
+class CertificatePrompts;
+class FileDialogs;
+class MediaPrompts;
+} // namespace prompts
+namespace windows {
+class ChildWindowRouter;
+}
+
+namespace app {
+
+class SettingsController;
+
+// The main window: hosts the web application in its browser, builds its widgets and wires the parts
+// that do the work (notices, tray, settings, child windows, downloads, prompts, load status). Closing
+// it hides it in the tray; the program ends through the shutdown controller.
+class MainWindow : public QMainWindow,
+                   public notify::NoticeHost,
+                   public TrayHost,
+                   public windows::ChildWindowHost,
+                   public ShutdownHost {
+    Q_OBJECT
+public:
+    explicit MainWindow(browser::Runtime *runtime, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // Brings the window (or the dialog open in front of it) forward.
+    void showProgram() override;
+    // Frees the browsers at once (after the event loop, before the web engine's profile goes).
+    void releaseBrowsers();
+
+    browser::Browser *mainBrowser() const { return m_browser; }
+    notify::NotificationManager *notificationManager() const { return m_notifications; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // notify::NoticeHost
+    bool hostClosing() const override;
+    QString hostCaption() const override { return windowTitle(); }
+    QUrl hostPageUrl() const override;
+    // TrayHost
+    void openSettingsDialog() override;
+    void requestExit() override;
+    // windows::ChildWindowHost
+    QWidget *window() override { return this; }
+    QSize clientSize() const override { return size(); }
+    QWebEngineProfile *profile() const override;
+    bool closing() const override;
+    bool closingChildren() const override;
+    void childWindowGone() override;
+    void showStatusText(const QString &text) override;
+    void adoptPage(browser::BrowserPage *page) override;
+    // ShutdownHost
+    int childWindowCount() const override;
+    void closeChildWindows() override;
+    void closeDevToolsPanel() override;
+    bool closeBrowsers() override;
+    void hideWindow() override { hide(); }
+    int notificationCount() const override;
+    void clearNotificationQueue() override;
+    void quit() override;
+
+    void buildWidgets();
+    void createCaptionButtons();
+    void onBrowserCreated();
+    void finishBrowserCreation();
+
+    browser::Runtime *m_runtime;
+    ShutdownController *m_shutdown;
+    SettingsController *m_settings;
+    QUrl m_homeUrl;
+    browser::Browser *m_browser = nullptr;
+    QPointer<QWidget> m_browserHost;
+    QWidget *m_navigationBar = nullptr;
+    std::array<QLabel *, 5> m_statusPanels{};
+    notify::NotificationManager *m_notifications = nullptr;
+    notify::NoticeBridge *m_bridge = nullptr;
+    platform::SessionEnd *m_sessionEnd = nullptr;
+    Tray *m_tray = nullptr;
+    prompts::MediaPrompts *m_mediaPrompts = nullptr;
+    prompts::CertificatePrompts *m_certificatePrompts = nullptr;
+    prompts::FileDialogs *m_fileDialogs = nullptr;
+    navigation::LoadStatus *m_loadStatus = nullptr;
+    windows::ChildWindowRouter *m_router = nullptr;
+    downloads::DownloadDispatcher *m_downloads = nullptr;
+};
+
+} // namespace app

@@ -1,0 +1,111 @@
+#include "app/SettingsController.h"
+
+#include "app/SettingsDialog.h"
+#include "platform/HotKey.h"
+#include "settings/SettingsFile.h"
+
+#include <QComboBox>
+#include <QMessageBox>
+
+namespace app {
+namespace {
+const QString HotKeySetting = QStringLiteral("PROGRAM_KISAYOL");
+const QString HomeSetting = QStringLiteral("PROGRAM_ANASAYFA");
+const QString DefaultLetter = QStringLiteral("X");
+} // namespace
+
+SettingsController::SettingsController(QWidget *window, QObject *parent)
+    : QObject(parent), m_window(window), m_hotKey(new platform::GlobalHotKey(this))
+{
+    connect(m_hotKey, &platform::GlobalHotKey::activated, this, &SettingsController::hotKeyPressed);
+}
+
+SettingsController::~SettingsController()
+{
+    m_hotKey->unregisterKey();
+}
+
+void SettingsController::start()
+{
+    QString error;
+    registerHotKey(settings::readValue(HotKeySetting, DefaultLetter, &error));
+    if (!error.isEmpty()) {
+        QMetaObject::invokeMethod(
+            this, [this, error] { QMessageBox::critical(m_window, QStringLiteral("Velmora Alarm"), error); },
+            Qt::QueuedConnection);
+    }
+}
+
+void SettingsController::registerHotKey(const QString &letter)
+{
+    // A failing registration (another program holds the combination) is not reported.
+    if (letter.isEmpty())
+        m_hotKey->unregisterKey();
+    else
+        m_hotKey->registerKey(letter.at(0));
+}
+
+void SettingsController::openDialog()
+{
+    if (m_dialog) {
+        m_dialog->raise();
+        m_dialog->activateWindow();
+        return;
+    }
+    auto *dialog = new SettingsDialog(m_window);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    m_dialog = dialog;
+    QString error;
+    const QString letter = settings::readValue(HotKeySetting, DefaultLetter, &error);
+    dialog->hotKeyLetterBox->setCurrentIndex(dialog->hotKeyLetterBox->findText(letter, Qt::MatchFixedString));
+    connect(dialog, &SettingsDialog::saveRequested, this, [this, dialog] {
+        if (saveDialog()) dialog->close();
+    });
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    if (!error.isEmpty()) QMessageBox::critical(dialog, QStringLiteral("Velmora Alarm"), error);
+}
+
+SettingsDialog *SettingsController::dialog() const
+{
+    return m_dialog.data();
+}
+
+bool SettingsController::saveDialog()
+{
+    if (!m_dialog) return false;
+    QComboBox *box = m_dialog->hotKeyLetterBox;
+    const QString letter = box->currentIndex() >= 0 ? box->currentText() : QString();
+    QString error;
+    if (!settings::writeValue(HotKeySetting, letter, &error)) {
+        // The file is as it was, and so is the hot key; the dialog stays open.
+        QMessageBox::critical(m_dialog, QStringLiteral("Velmora Alarm"), error);
+        return false;
+    }
+    m_hotKey->unregisterKey();
+    registerHotKey(settings::readValue(HotKeySetting, DefaultLetter));
+    return true;
+}
+
+QUrl SettingsController::defaultHomeAddress()
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:8765/"));
+}
+
+QUrl SettingsController::homeAddress()
+{
+    return homeAddressFrom(settings::readValue(HomeSetting, QString()));
+}
+
+QUrl SettingsController::homeAddressFrom(const QString &setting)
+{
+    const QString home = setting.trimmed();
+    if (home.isEmpty()) return defaultHomeAddress();
+    // A bare host name gets http://, as a browser's address bar would give it.
+    const QUrl url = QUrl::fromUserInput(home);
+    return url.isValid() && !url.host().isEmpty() ? url : defaultHomeAddress();
+}
+
+} // namespace app

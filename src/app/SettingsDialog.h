@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+class QComboBox;
+class QPushButton;
+
+namespace app {
+
+// The settings dialog: the letter of the global hot key Ctrl+Alt+letter.
+class SettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit SettingsDialog(QWidget *mainWindow);
+
+    QComboBox *hotKeyLetterBox = nullptr;
+    QPushButton *saveButton = nullptr;
+
+Q_SIGNALS:
+    // "Kaydet" was pressed; the settings controller saves and closes the dialog when the save worked.
+    void saveRequested();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void initialize();
+    void onShown();
+
+    QPointer<QWidget> m_mainWindow;
+};
+
+} // namespace app

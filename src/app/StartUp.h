@@ -1,6 +1,0 @@
-#pragma once
-
-#include <QString>
-
-// The user's locale name as the browser wants it ("tr-TR", "de-DE"); "tr-TR" when the system gives none.
-QString GetUserLocaleName();

@@ -1,0 +1,72 @@
+#include "app/Tray.h"
+
+#include <QMenu>
+#include <QPainter>
+#include <QSvgRenderer>
+
+// The resources sit in a static library: they are registered by hand (and outside a namespace).
+static void initAppResources()
+{
+    Q_INIT_RESOURCE(app);
+}
+
+namespace app {
+
+Tray::Tray(TrayHost *host, QObject *parent) : QObject(parent), m_host(host)
+{
+    m_menu = new QMenu();
+    m_menu->addAction(QStringLiteral("Program Ayarları"), this, &Tray::onSettings);
+    m_menu->addSeparator();
+    m_menu->addAction(QStringLiteral("Göster"), this, &Tray::onShow);
+    m_menu->addAction(QStringLiteral("Kapat"), this, &Tray::onExit);
+
+    m_trayIcon = new QSystemTrayIcon(programIcon(), this);
+    m_trayIcon->setToolTip(QStringLiteral("Velmora Alarm"));
+    m_trayIcon->setContextMenu(m_menu);
+    connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        // A single click does nothing; the right button opens the menu by itself.
+        if (reason == QSystemTrayIcon::DoubleClick) onDoubleClick();
+    });
+    connect(this, &QObject::destroyed, m_menu, &QObject::deleteLater);
+    m_trayIcon->show();
+}
+
+void Tray::onDoubleClick()
+{
+    m_host->showProgram();
+}
+
+void Tray::onSettings()
+{
+    m_host->showProgram();
+    m_host->openSettingsDialog();
+}
+
+void Tray::onShow()
+{
+    m_host->showProgram();
+}
+
+void Tray::onExit()
+{
+    m_host->requestExit();
+}
+
+QIcon Tray::programIcon()
+{
+    // The bell of the installed icons, drawn from the same SVG at the sizes trays and title bars ask for.
+    initAppResources();
+    QSvgRenderer drawing(QStringLiteral(":/icons/velmora-alarm.svg"));
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        drawing.render(&p);
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
+} // namespace app

@@ -1,0 +1,329 @@
+#include "navigation/LoadStatus.h"
+
+#include "browser/DevToolsChannel.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+
+namespace navigation {
+
+namespace {
+
+// Addresses to try the browser with that work here: the bundled demo's pages (relative to its home)
+// and the engine's own.
+const char *const DemoPages[] = {"", "operator/live", "frames", "title", "_showfile.php?file=fatura-1042.pdf"};
+const char *const EnginePages[] = {
+    "chrome://qt",
+    "chrome://gpu",
+    "chrome://sandbox",
+    "chrome://media-internals",
+    "chrome://webrtc-internals",
+    "chrome://accessibility",
+    "chrome://process-internals",
+    "chrome://dino",
+};
+
+QPushButton *navButton(QWidget *parent, const QString &glyph, const QString &tip, int x)
+{
+    auto *b = new QPushButton(glyph, parent);
+    b->setGeometry(x, 8, 25, 25);
+    b->setToolTip(tip);
+    b->setFocusPolicy(Qt::NoFocus);
+    QFont f = b->font();
+    f.setPixelSize(17);
+    f.setBold(true);
+    b->setFont(f);
+    return b;
+}
+
+} // namespace
+
+LoadStatus::LoadStatus(Host host, QObject *parent) : QObject(parent), m_host(std::move(host))
+{
+    buildNavigationBar();
+}
+
+void LoadStatus::buildNavigationBar()
+{
+    QWidget *bar = m_host.navigationBar;
+    auto *layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *NavButtonPnl = new QWidget(bar);
+    NavButtonPnl->setFixedWidth(133);
+    // The symbols the original bar drew with a symbol font, as Unicode characters.
+    m_backButton = navButton(NavButtonPnl, QStringLiteral("◀"), QStringLiteral("Back"), 8);
+    m_forwardButton = navButton(NavButtonPnl, QStringLiteral("▶"), QStringLiteral("Forward"), 39);
+    m_reloadButton = navButton(NavButtonPnl, QStringLiteral("↻"), QStringLiteral("Reload"), 70);
+    m_stopButton = navButton(NavButtonPnl, QStringLiteral("✕"), QStringLiteral("Stop"), 101);
+    layout->addWidget(NavButtonPnl);
+
+    auto *URLEditPnl = new QWidget(bar);
+    auto *urlLayout = new QVBoxLayout(URLEditPnl);
+    urlLayout->setContentsMargins(0, 9, 0, 8);
+    m_addressBox = new QComboBox(URLEditPnl);
+    m_addressBox->setEditable(true);
+    m_addressBox->setInsertPolicy(QComboBox::NoInsert);
+    if (m_host.demoAddress.isValid())
+        for (const char *page : DemoPages)
+            m_addressBox->addItem(m_host.demoAddress.resolved(QUrl(QString::fromLatin1(page))).toString());
+    for (const char *address : EnginePages)
+        m_addressBox->addItem(QString::fromLatin1(address));
+    m_addressBox->setCurrentIndex(0);
+    urlLayout->addWidget(m_addressBox);
+    layout->addWidget(URLEditPnl, 1);
+
+    auto *ConfigPnl = new QWidget(bar);
+    ConfigPnl->setFixedWidth(73);
+    m_goButton = navButton(ConfigPnl, QStringLiteral("►"), QStringLiteral("Go"), 8);
+    m_configButton = navButton(ConfigPnl, QStringLiteral("≡"), QStringLiteral("Tools"), 40);
+    layout->addWidget(ConfigPnl);
+
+    connect(m_backButton, &QPushButton::clicked, this, [this] {
+        if (m_page) m_page->triggerAction(QWebEnginePage::Back);
+    });
+    connect(m_forwardButton, &QPushButton::clicked, this, [this] {
+        if (m_page) m_page->triggerAction(QWebEnginePage::Forward);
+    });
+    connect(m_reloadButton, &QPushButton::clicked, this, [this] {
+        if (m_page) m_page->triggerAction(QWebEnginePage::Reload);
+    });
+    connect(m_stopButton, &QPushButton::clicked, this, [this] {
+        if (m_page) m_page->triggerAction(QWebEnginePage::Stop);
+    });
+    const auto go = [this] {
+        if (m_page && !m_addressBox->currentText().trimmed().isEmpty())
+            m_page->load(QUrl::fromUserInput(m_addressBox->currentText().trimmed()));
+    };
+    connect(m_goButton, &QPushButton::clicked, this, go);
+    connect(m_configButton, &QPushButton::clicked, this, [this] { Q_EMIT configRequested(m_configButton); });
+}
+
+void LoadStatus::attach(QWebEnginePage *page, browser::DevToolsChannel *channel)
+{
+    m_page = page;
+    m_channel = channel;
+    if (channel) {
+        channel->subscribe(page, this,
+                           [this](const QString &method, const QJsonObject &params) { onFrameEvent(method, params); });
+        channel->execute(page, QStringLiteral("Page.enable"), {}, this, [](const browser::DevToolsReply &) {});
+        channel->execute(page, QStringLiteral("Network.enable"), {}, this, [](const browser::DevToolsReply &) {});
+        channel->execute(page, QStringLiteral("Page.getFrameTree"), {}, this, [this](const browser::DevToolsReply &r) {
+            const QJsonObject frame =
+                r.result.value(QStringLiteral("frameTree")).toObject().value(QStringLiteral("frame")).toObject();
+            if (!frame.isEmpty()) m_mainFrameId = frame.value(QStringLiteral("id")).toString();
+        });
+    }
+    page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+    connect(page, &QWebEnginePage::loadProgress, this, &LoadStatus::onLoadProgress);
+    connect(page, &QWebEnginePage::loadingChanged, this, &LoadStatus::onLoadingChanged);
+    connect(page, &QWebEnginePage::linkHovered, this, &LoadStatus::onLinkHovered);
+    connect(page, &QWebEnginePage::urlChanged, this, &LoadStatus::onUrlChanged);
+    connect(page, &QWebEnginePage::fullScreenRequested, this, &LoadStatus::onFullScreenRequested);
+}
+
+QString LoadStatus::progressText(double progress)
+{
+    return QStringLiteral("Loading... ") + QString::number(progress * 100, 'f', 0) + QStringLiteral("%");
+}
+
+QString LoadStatus::quotedFrameName(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString LoadStatus::frameLoadedText(bool mainFrame, const QString &name)
+{
+    return (mainFrame ? QStringLiteral("main frame loaded : ") : QStringLiteral("frame loaded : ")) +
+           quotedFrameName(name);
+}
+
+QString LoadStatus::errorPage(const QString &failedUrl, const QString &errorText, int errorCode)
+{
+    // The address and the error text go into HTML: escaped, so that neither can add markup or script.
+    return QStringLiteral("<html><body bgcolor=\"white\"><h2>Failed to load URL ") + failedUrl.toHtmlEscaped() +
+           QStringLiteral(" with error ") + errorText.toHtmlEscaped() + QStringLiteral(" (") +
+           QString::number(errorCode) + QStringLiteral(").</h2></body></html>");
+}
+
+void LoadStatus::showStatusText(const QString &text)
+{
+    if (!m_host.closing()) m_host.setPanel(1, text);
+}
+
+void LoadStatus::onLoadProgress(int percent)
+{
+    // Also while closing.
+    m_host.setPanel(0, progressText(percent / 100.0));
+}
+
+void LoadStatus::onLoadingChanged(const QWebEngineLoadingInfo &info)
+{
+    if (m_host.closing() || !m_page) return;
+    const bool isLoading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
+    m_backButton->setEnabled(m_page->history()->canGoBack());
+    m_forwardButton->setEnabled(m_page->history()->canGoForward());
+    m_host.setPanel(0, isLoading ? QStringLiteral("Loading...") : QStringLiteral("Finished"));
+    m_reloadButton->setEnabled(!isLoading);
+    m_stopButton->setEnabled(isLoading);
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
+        onLoadFinished(true);
+    else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
+        onLoadError(info.url(), info.errorCode() > 0 ? -info.errorCode() : info.errorCode(), info.errorString());
+}
+
+void LoadStatus::onLoadFinished(bool)
+{
+    if (m_host.closing() || !m_page) return;
+    // The sub-frames loaded with the document; the engine reports only the main frame. The protocol's
+    // live events can miss them while the page's session is renewed after a navigation, so the frame
+    // tree is read once the document is complete.
+    if (m_channel) {
+        m_channel->execute(m_page, QStringLiteral("Page.getFrameTree"), {}, this, [this](const browser::DevToolsReply &r) {
+            if (m_host.closing()) return;
+            std::function<void(const QJsonObject &)> walk = [&](const QJsonObject &node) {
+                for (const QJsonValue &child : node.value(QStringLiteral("childFrames")).toArray()) {
+                    const QJsonObject frame = child.toObject().value(QStringLiteral("frame")).toObject();
+                    reportSubFrame(frame.value(QStringLiteral("id")).toString(),
+                                   frame.value(QStringLiteral("name")).toString());
+                    walk(child.toObject());
+                }
+            };
+            walk(r.result.value(QStringLiteral("frameTree")).toObject());
+        });
+    }
+    // The main frame's name: what the page calls its window.
+    m_page->runJavaScript(QStringLiteral("window.name"), [this, page = m_page](const QVariant &name) {
+        if (page && !m_host.closing()) m_host.setPanel(1, frameLoadedText(true, name.toString()));
+    });
+}
+
+void LoadStatus::reportSubFrame(const QString &id, const QString &name)
+{
+    if (id.isEmpty() || id == m_mainFrameId || m_reportedFrames.contains(id) || m_host.closing()) return;
+    m_reportedFrames.insert(id);
+    m_host.setPanel(1, frameLoadedText(false, name));
+}
+
+void LoadStatus::onLoadError(const QUrl &failedUrl, int errorCode, const QString &errorText)
+{
+    if (errorCode == -3 || !m_page) return; // aborted
+    m_page->setHtml(errorPage(failedUrl.toString(), errorText, errorCode), failedUrl);
+}
+
+int LoadStatus::netErrorCode(const QString &errorText)
+{
+    static const QHash<QString, int> codes = {
+        {QStringLiteral("ERR_ABORTED"), -3},
+        {QStringLiteral("ERR_FILE_NOT_FOUND"), -6},
+        {QStringLiteral("ERR_TIMED_OUT"), -7},
+        {QStringLiteral("ERR_ACCESS_DENIED"), -10},
+        {QStringLiteral("ERR_BLOCKED_BY_CLIENT"), -20},
+        {QStringLiteral("ERR_BLOCKED_BY_RESPONSE"), -27},
+        {QStringLiteral("ERR_CONNECTION_CLOSED"), -100},
+        {QStringLiteral("ERR_CONNECTION_RESET"), -101},
+        {QStringLiteral("ERR_CONNECTION_REFUSED"), -102},
+        {QStringLiteral("ERR_CONNECTION_ABORTED"), -103},
+        {QStringLiteral("ERR_CONNECTION_FAILED"), -104},
+        {QStringLiteral("ERR_NAME_NOT_RESOLVED"), -105},
+        {QStringLiteral("ERR_INTERNET_DISCONNECTED"), -106},
+        {QStringLiteral("ERR_ADDRESS_UNREACHABLE"), -109},
+        {QStringLiteral("ERR_CONNECTION_TIMED_OUT"), -118},
+        {QStringLiteral("ERR_CERT_COMMON_NAME_INVALID"), -200},
+        {QStringLiteral("ERR_CERT_DATE_INVALID"), -201},
+        {QStringLiteral("ERR_CERT_AUTHORITY_INVALID"), -202},
+        {QStringLiteral("ERR_INVALID_URL"), -300},
+        {QStringLiteral("ERR_DISALLOWED_URL_SCHEME"), -301},
+        {QStringLiteral("ERR_UNKNOWN_URL_SCHEME"), -302},
+        {QStringLiteral("ERR_TOO_MANY_REDIRECTS"), -310},
+        {QStringLiteral("ERR_EMPTY_RESPONSE"), -324},
+        {QStringLiteral("ERR_INVALID_RESPONSE"), -320},
+    };
+    QString name = errorText.trimmed();
+    if (name.startsWith(QLatin1String("net::"))) name = name.mid(5);
+    return codes.value(name, -2);
+}
+
+void LoadStatus::onFrameEvent(const QString &method, const QJsonObject &params)
+{
+    if (method == QLatin1String("Page.frameNavigated")) {
+        const QJsonObject frame = params.value(QStringLiteral("frame")).toObject();
+        const QString id = frame.value(QStringLiteral("id")).toString();
+        m_frameNames.insert(id, frame.value(QStringLiteral("name")).toString());
+        if (!frame.contains(QStringLiteral("parentId"))) {
+            m_mainFrameId = id;
+            m_reportedFrames.clear(); // a new document
+        } else {
+            m_reportedFrames.remove(id); // the frame loads anew
+        }
+    } else if (method == QLatin1String("Page.frameStoppedLoading")) {
+        // The main frame's end comes from the engine itself.
+        const QString id = params.value(QStringLiteral("frameId")).toString();
+        // A frame whose navigation was not seen (the session was being renewed) has no name here yet:
+        // the frame tree read at the document's end reports it.
+        if (m_frameNames.contains(id)) reportSubFrame(id, m_frameNames.value(id));
+    } else if (method == QLatin1String("Network.requestWillBeSent")) {
+        if (params.value(QStringLiteral("type")).toString() == QLatin1String("Document"))
+            m_requests.insert(
+                params.value(QStringLiteral("requestId")).toString(),
+                {params.value(QStringLiteral("frameId")).toString(),
+                 params.value(QStringLiteral("request")).toObject().value(QStringLiteral("url")).toString()});
+    } else if (method == QLatin1String("Network.loadingFinished")) {
+        m_requests.remove(params.value(QStringLiteral("requestId")).toString());
+    } else if (method == QLatin1String("Network.loadingFailed")) {
+        const auto request = m_requests.take(params.value(QStringLiteral("requestId")).toString());
+        const QString errorText = params.value(QStringLiteral("errorText")).toString();
+        const int code = params.value(QStringLiteral("canceled")).toBool() ? -3 : netErrorCode(errorText);
+        // A failed sub-frame gets the error page in its place; the main frame's failure comes from the engine.
+        if (request.first.isEmpty() || request.first == m_mainFrameId || code == -3 || !m_channel || !m_page) return;
+        m_channel->execute(m_page, QStringLiteral("Page.setDocumentContent"),
+                           {{QStringLiteral("frameId"), request.first},
+                            {QStringLiteral("html"), errorPage(request.second, errorText, code)}},
+                           this, [](const browser::DevToolsReply &) {});
+    }
+}
+
+void LoadStatus::onLinkHovered(const QString &url)
+{
+    showStatusText(url);
+}
+
+void LoadStatus::onUrlChanged(const QUrl &url)
+{
+    addUrl(url.toString());
+}
+
+void LoadStatus::addUrl(const QString &url)
+{
+    if (m_addressBox->findText(url, Qt::MatchFixedString) < 0) m_addressBox->addItem(url);
+    m_addressBox->setCurrentText(url);
+}
+
+void LoadStatus::onFullScreenRequested(QWebEngineFullScreenRequest request)
+{
+    QMainWindow *w = m_host.window;
+    request.accept();
+    if (request.toggleOn()) {
+        m_host.navigationBar->hide();
+        m_host.statusBar->hide();
+        w->showFullScreen();
+    } else {
+        // After the first full-screen episode the window is a normal one with both bars.
+        w->showNormal();
+        m_host.navigationBar->show();
+        m_host.statusBar->show();
+    }
+}
+
+} // namespace navigation

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QComboBox;
+class QMainWindow;
+class QPushButton;
+class QStatusBar;
+class QWebEngineFullScreenRequest;
+class QWebEngineLoadingInfo;
+class QWebEnginePage;
+class QWidget;
+
+namespace browser {
+class DevToolsChannel;
+}
+
+namespace navigation {
+
+// How the main page loads, shown in the main window: the navigation bar's buttons and address list,
+// the status bar's texts, failed loads as an error page, and full-screen mode.
+class LoadStatus : public QObject {
+    Q_OBJECT
+public:
+    struct Host {
+        QMainWindow *window = nullptr;
+        QWidget *navigationBar = nullptr; // filled with the bar's controls here
+        QStatusBar *statusBar = nullptr;
+        std::function<void(int panel, const QString &text)> setPanel;
+        std::function<bool()> closing; // the browsers are being closed
+        QUrl demoAddress;                // the bundled demo's home, whose pages the address list offers
+    };
+    LoadStatus(Host host, QObject *parent = nullptr);
+
+    // The main page of the main window; the channel (when given) reports the sub-frames' load ends and
+    // failures, which the engine does not report otherwise.
+    void attach(QWebEnginePage *page, browser::DevToolsChannel *channel = nullptr);
+    // Net error code for an error name such as "net::ERR_CONNECTION_REFUSED"; -2 (failed) when unknown.
+    static int netErrorCode(const QString &errorText);
+    // Writes status panel 1, unless the browsers are closing.
+    void showStatusText(const QString &text);
+    void addUrl(const QString &url);
+
+    static QString progressText(double progress);
+    static QString quotedFrameName(const QString &name);
+    static QString frameLoadedText(bool mainFrame, const QString &name);
+    static QString errorPage(const QString &failedUrl, const QString &errorText, int errorCode);
+
+    QPushButton *m_backButton = nullptr;
+    QPushButton *m_forwardButton = nullptr;
+    QPushButton *m_reloadButton = nullptr;
+    QPushButton *m_stopButton = nullptr;
+    QComboBox *m_addressBox = nullptr;
+    QPushButton *m_goButton = nullptr;
+    QPushButton *m_configButton = nullptr;
+
+Q_SIGNALS:
+    // The configuration button: opens the tool menu.
+    void configRequested(QPushButton *button);
+
+private:
+    void buildNavigationBar();
+    void onLoadProgress(int percent);
+    void onLoadingChanged(const QWebEngineLoadingInfo &info);
+    void onLoadFinished(bool ok);
+    void onLoadError(const QUrl &failedUrl, int errorCode, const QString &errorText);
+    void onLinkHovered(const QString &url);
+    void onUrlChanged(const QUrl &url);
+    void onFullScreenRequested(QWebEngineFullScreenRequest request);
+
+    void onFrameEvent(const QString &method, const QJsonObject &params);
+
+    Host m_host;
+    QPointer<QWebEnginePage> m_page;
+    browser::DevToolsChannel *m_channel = nullptr;
+    QString m_mainFrameId;
+    QHash<QString, QString> m_frameNames; // frame id -> name
+    QSet<QString> m_reportedFrames;       // sub-frames whose load end was shown, this document
+    void reportSubFrame(const QString &id, const QString &name);
+    QHash<QString, QPair<QString, QString>> m_requests; // document request id -> frame id, address
+};
+
+} // namespace navigation

@@ -1,0 +1,157 @@
+#pragma once
+
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace platform {
+class ISoundPlayer;
+}
+
+namespace notify {
+
+// A colour as the settings and the web page give it: red in the low byte, then green, then blue.
+using Color = qint32;
+
+class NotificationWindow;
+
+// One notice waiting in the queue.
+struct QueuedNotice {
+    QString title;
+    QString text;
+    QString id;
+    int displayMs = 0;
+    Color startColor = 0;
+    Color endColor = 0;
+    bool showPopup = false;
+    QString sound;
+    // Queued while the limit of open pop-ups left room: it waits for a free cell alone.
+    bool forCell = false;
+};
+
+// Screen grid shared by every manager of the process: true while a pop-up occupies the cell.
+// Row 1 is the bottom row, column 1 the rightmost column; index (row - 1) * 64 + (col - 1).
+constexpr int GridSize = 64;
+extern std::array<bool, GridSize * GridSize> popupGrid;
+// The cell of row and column (1-based) in popupGrid.
+bool &gridCell(int row, int column);
+
+// Turns notices into pop-up windows stacked from the lower right corner of the screen, queues what
+// cannot be shown yet, and drives the animation of all pop-ups with one 20 ms tick.
+//
+// The queue is bounded so that a flood never buries the newest notice: it holds at most MaxQueued
+// notices, a new one that finds it full pushes the oldest out, and once the queue has drained a
+// pop-up tells how many were dropped. A notice that waits for a free cell alone is shown as soon as
+// a pop-up gives its cell up; one that waits because of maxPopups waits for the queue timer.
+class NotificationManager : public QObject {
+    Q_OBJECT
+public:
+    // About one screen of pop-ups (49 cells at 1920 x 1080, 25 at 1366 x 768): a notice pushed
+    // after a flood is on screen within two display cycles.
+    static constexpr int MaxQueued = 40;
+    // The pop-up that reports dropped notices.
+    static constexpr int DroppedReportMs = 300000;
+    static QString droppedReportTitle() { return QStringLiteral("Velmora Alarm"); }
+    static QString droppedReportText(int count) { return QStringLiteral("%1 bildirim gösterilemedi").arg(count); }
+
+    explicit NotificationManager(QObject *owner = nullptr);
+    ~NotificationManager() override;
+
+    void notify(const QString &title, const QString &text, const QString &id, int displayMs, Color startColor,
+                Color endColor, bool showPopup, const QString &sound);
+    bool findPopup(const QString &id) const;
+    void closePopup(const QString &id);
+    void clearQueue();
+
+    int popupWidth() const { return m_popupWidth; }
+    void setPopupWidth(int w) { m_popupWidth = w > 0 ? w : 1; }
+    int popupHeight() const { return m_popupHeight; }
+    void setPopupHeight(int h) { m_popupHeight = h > 0 ? h : 1; }
+    Color startColor() const { return m_startColor; }
+    void setStartColor(Color c) { m_startColor = c; }
+    Color endColor() const { return m_endColor; }
+    void setEndColor(Color c) { m_endColor = c; }
+    QMenu *popupMenu() const { return m_popupMenu; }
+    void setPopupMenu(QMenu *menu) { m_popupMenu = menu; }
+    int maxPopups() const { return m_maxPopups; }
+    void setMaxPopups(int m) { m_maxPopups = m; }
+    int popupCount() const { return m_popupCount; }
+    void setPopupCount(int n) { m_popupCount = n; }
+
+    // Notices waiting to be shown, oldest first.
+    const QList<QueuedNotice> &queue() const { return m_queue; }
+    bool findQueued(const QString &id) const;
+    // Notices pushed out of the full queue and not reported yet; back to 0 once the report pop-up shows.
+    int droppedCount() const { return m_droppedCount; }
+    // The live pop-ups, oldest first.
+    QList<NotificationWindow *> popups() const;
+
+    // The size of the area pop-ups are placed in; the primary screen's work area unless overridden.
+    QSize workArea() const;
+    void setWorkAreaOverride(std::optional<QSize> size) { m_workAreaOverride = size; }
+
+    // Where sound resources are played; replaceable so that what is played can be observed.
+    void setSoundPlayer(std::unique_ptr<platform::ISoundPlayer> player);
+
+    // With manual ticks, no timer runs: animationTick and queueTick are called by the owner
+    // (used to step the animation deterministically).
+    void setManualTicks(bool manual);
+    bool tickRunning() const { return m_tickTimer.isActive(); }
+    bool queueTimerRunning() const { return m_queueTimer.isActive(); }
+
+    // One animation tick for every pop-up.
+    void animationTick();
+    // The queue timer's tick: shows queued notices while there is room.
+    void queueTick();
+
+Q_SIGNALS:
+    void noticeAccepted(const QString &title, const QString &text, const QString &id, int displayMs, Color startColor,
+                  Color endColor, bool showPopup, const QString &sound);
+    void popupClicked(QObject *sender, const QString &clickId);
+    // popupCount has changed (a pop-up was created or has closed).
+    void popupCountChanged(int count);
+    void droppedCountChanged(int count);
+
+private:
+    friend class NotificationWindow;
+
+    bool showNotice(const QString &title, const QString &text, const QString &id, int displayMs, Color startColor,
+                    Color endColor, bool showPopup);
+    bool hasRoom() const;
+    bool hasPopupWithId(const QString &id) const;
+    void showQueued(bool cellFreed);
+    void setDroppedCount(int count);
+    void updateQueueTimer();
+    std::optional<std::pair<int, int>> freeCell() const;
+    void startTick();
+    void stopTick();
+    void popupClosed(NotificationWindow *form);
+
+    Color m_startColor = 15921131;
+    Color m_endColor = 12093776;
+    bool m_inProcess = false;
+    bool m_cellFreed = false; // a pop-up gave its cell up during this tick
+    int m_popupHeight = 150;
+    int m_popupWidth = 150;
+    QPointer<QMenu> m_popupMenu;
+    int m_maxPopups = -1;
+    int m_popupCount = 0;
+    int m_droppedCount = 0;
+    QList<QueuedNotice> m_queue;
+    QTimer m_queueTimer;
+    QTimer m_tickTimer;
+    bool m_manualTicks = false;
+    QList<QPointer<NotificationWindow>> m_popups;
+    std::optional<QSize> m_workAreaOverride;
+    std::unique_ptr<platform::ISoundPlayer> m_soundPlayer;
+};
+
+} // namespace notify

@@ -1,0 +1,402 @@
+#include "notify/NotificationWindow.h"
+
+#include "platform/WindowHints.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+
+#include <cstdlib>
+
+namespace notify {
+
+namespace {
+
+const QRgb clBtnFace = qRgb(240, 240, 240);
+const QRgb clGray = qRgb(0x80, 0x80, 0x80);
+const QRgb clSilver = qRgb(0xC0, 0xC0, 0xC0);
+const QRgb clWhite = qRgb(0xFF, 0xFF, 0xFF);
+const QColor TextColour(36, 44, 53); // 3484708
+
+int RedOf(Color c) { return c & 0xFF; }
+int GreenOf(Color c) { return (c >> 8) & 0xFF; }
+int BlueOf(Color c) { return (c >> 16) & 0xFF; }
+
+// a * b / c rounded to the nearest integer, halves away from zero.
+int MulDiv(int a, int b, int c)
+{
+    const long long p = static_cast<long long>(a) * b;
+    const long long q = c;
+    const long long magnitude = (std::llabs(p) + std::llabs(q) / 2) / std::llabs(q);
+    return static_cast<int>(((p < 0) != (q < 0)) ? -magnitude : magnitude);
+}
+
+// Raster drawing with the semantics of a pen that moves and draws lines ending just before their end
+// point; pixels outside the image are dropped.
+class Canvas {
+public:
+    explicit Canvas(QImage &image) : m_image(image) {}
+
+    void Pen(QRgb colour) { m_pen = colour; }
+    void MoveTo(int x, int y) { m_x = x, m_y = y; }
+    void LineTo(int x, int y)
+    {
+        const int dx = x - m_x, dy = y - m_y;
+        const int steps = std::max(std::abs(dx), std::abs(dy));
+        for (int k = 0; k < steps; ++k) {
+            // Along the major axis one pixel per step; the minor axis rounded to the nearest pixel.
+            const int px = m_x + (std::abs(dx) == steps ? k * (dx > 0 ? 1 : -1) : MulDiv(k, dx, steps));
+            const int py = m_y + (std::abs(dy) == steps ? k * (dy > 0 ? 1 : -1) : MulDiv(k, dy, steps));
+            Pixel(px, py, m_pen);
+        }
+        m_x = x, m_y = y;
+    }
+    void Fill(int left, int top, int right, int bottom, QRgb colour)
+    {
+        for (int y = std::max(top, 0); y < std::min(bottom, m_image.height()); ++y)
+            for (int x = std::max(left, 0); x < std::min(right, m_image.width()); ++x)
+                m_image.setPixel(x, y, colour);
+    }
+    // The outline of a rectangle whose right and bottom edges are exclusive.
+    void Frame(int left, int top, int right, int bottom)
+    {
+        MoveTo(left, top);
+        LineTo(right - 1, top);
+        LineTo(right - 1, bottom - 1);
+        LineTo(left, bottom - 1);
+        LineTo(left, top);
+    }
+
+private:
+    void Pixel(int x, int y, QRgb colour)
+    {
+        if (x >= 0 && y >= 0 && x < m_image.width() && y < m_image.height()) m_image.setPixel(x, y, colour);
+    }
+
+    QImage &m_image;
+    QRgb m_pen = 0;
+    int m_x = 0, m_y = 0;
+};
+
+} // namespace
+
+NotificationWindow::NotificationWindow(NotificationManager *owner)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      m_owner(owner)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::NoFocus);
+    setWindowTitle(QStringLiteral("Velmora Alarm"));
+    resize(169, 150);
+
+    m_closeImage = new QLabel(this);
+    m_closeImage->setGeometry(154, 8, 11, 11);
+    m_closeImage->setPixmap(QPixmap::fromImage(closeGlyph()));
+    m_closeImage->setCursor(Qt::PointingHandCursor);
+    m_closeImage->installEventFilter(this);
+
+    m_titleLabel = new QLabel(QStringLiteral("..."), this);
+    m_titleLabel->setGeometry(7, 4, 97, 23);
+    m_titleLabel->setWordWrap(true);
+    m_titleLabel->setTextFormat(Qt::PlainText);
+    m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_titleLabel->installEventFilter(this);
+
+    m_textLabel = new QLabel(QStringLiteral("..."), this);
+    m_textLabel->move(5, 32);
+    m_textLabel->setWordWrap(true);
+    m_textLabel->setTextFormat(Qt::PlainText);
+    m_textLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    m_textLabel->setCursor(Qt::PointingHandCursor);
+    m_textLabel->installEventFilter(this);
+
+    for (QLabel *label : {m_titleLabel, m_textLabel}) {
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, TextColour);
+        label->setPalette(pal);
+    }
+
+    m_optionsButton = new QToolButton(this);
+    m_optionsButton->setGeometry(8, 124, 153, 19);
+    m_optionsButton->setText(QStringLiteral("Seçenekler"));
+    m_optionsButton->setAutoRaise(true);
+    m_optionsButton->setPopupMode(QToolButton::InstantPopup);
+    m_optionsButton->setFocusPolicy(Qt::NoFocus);
+
+    initialize();
+    platform::setSkipTaskbar(this);
+}
+
+NotificationWindow::~NotificationWindow()
+{
+    if (m_owner) {
+        m_owner->m_popups.removeAll(this);
+        if (m_owner->m_popups.isEmpty()) m_owner->stopTick();
+    }
+}
+
+void NotificationWindow::initialize()
+{
+    const QString face = QApplication::font("QMenu").family();
+    QFont title(face);
+    title.setPixelSize(11);
+    title.setBold(true);
+    m_titleLabel->setFont(title);
+    QFont message(face);
+    message.setPixelSize(13);
+    message.setBold(true);
+    m_textLabel->setFont(message);
+}
+
+void NotificationWindow::layoutContents(int W, int H, const QString &title, const QString &text)
+{
+    resize(W, H);
+    m_closeImage->move(W - 20, 8);
+    m_textLabel->setMaximumSize(W - 10, H - 50);
+    m_titleLabel->resize(m_closeImage->x() - 15, m_titleLabel->height());
+    m_textLabel->resize(W - 10, H - 58);
+    // Line breaks may come as CR LF; the label breaks on the LF.
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    m_textLabel->setText(shown);
+    m_titleLabel->setText(title);
+    // The window's name carries the notice, for assistive tools that list windows.
+    setWindowTitle(title + QStringLiteral(" - ") + text.simplified());
+    // The message wraps at its width and takes the height of the wrapped text, within its limits.
+    m_textLabel->resize(W - 10, std::min(m_textLabel->heightForWidth(W - 10), H - 50));
+    m_textLabel->move((W - m_textLabel->width()) / 2, (H - m_textLabel->height()) / 2);
+    m_optionsButton->setGeometry(10, H - m_optionsButton->height() - 10, W - 20, m_optionsButton->height());
+    m_background = QImage();
+}
+
+void NotificationWindow::setWindowPos(int X, int Y, int Width, int Height)
+{
+    m_winLeft = X;
+    m_winTop = Y;
+    m_winWidth = Width;
+    m_winHeight = Height;
+    if (Height > 0) {
+        setGeometry(X, Y, Width, Height);
+        if (!isVisible()) show();
+    } else if (isVisible()) {
+        // A window cannot be 0 pixels high on screen: at 0 it is simply not shown.
+        hide();
+    }
+}
+
+void NotificationWindow::step(int notifyHeight)
+{
+    switch (state) {
+    case State::Growing:
+        if (m_winHeight < notifyHeight) setWindowPos(m_winLeft, m_winTop - 4, m_winWidth, m_winHeight + 4);
+        else state = State::Showing;
+        break;
+    case State::Showing:
+        if (counter < displayMs) counter += 20;
+        else if (displayMs != -1) state = State::Shrinking;
+        break;
+    case State::Shrinking:
+        if (m_winHeight > 0) {
+            setWindowPos(m_winLeft, m_winTop + 4, m_winWidth, m_winHeight - 4);
+        } else {
+            state = State::Closed;
+            m_finished = true;
+            if (m_owner && row > 0 && column > 0) {
+                // The cell is free from now on; the close handler must not free it a second time,
+                // when another pop-up may have taken it already.
+                gridCell(row, column) = false;
+                row = 0;
+                column = 0;
+                m_owner->m_cellFreed = true; // a notice waiting for a cell takes it at the end of this tick
+            }
+            QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+QImage NotificationWindow::paintBackground(int W, int H, Color startColor, Color endColor)
+{
+    QImage image(std::max(W, 1), std::max(H, 1), QImage::Format_RGB32);
+    image.fill(clBtnFace);
+    Canvas canvas(image);
+
+    // Gradient in bands from the start colour to the end colour.
+    const int top = 4, bottom = H - 4, left = 4, right = W - 4;
+    const int h = bottom - top;
+    if (startColor == endColor) {
+        canvas.Fill(left, top, right, bottom, qRgb(RedOf(startColor), GreenOf(startColor), BlueOf(startColor)));
+    } else if (h > 0) {
+        const int n = std::max(2, std::min(50, h));
+        const int b = h / n;
+        for (int i = 0; i < n; ++i) {
+            const int red = RedOf(startColor) + MulDiv(i, RedOf(endColor) - RedOf(startColor), n - 1);
+            const int green = GreenOf(startColor) + MulDiv(i, GreenOf(endColor) - GreenOf(startColor), n - 1);
+            const int blue = BlueOf(startColor) + MulDiv(i, BlueOf(endColor) - BlueOf(startColor), n - 1);
+            canvas.Fill(left, top + i * b, right, top + (i + 1) * b, qRgb(red, green, blue));
+        }
+        canvas.Fill(left, top + n * b, right, bottom, qRgb(RedOf(endColor), GreenOf(endColor), BlueOf(endColor)));
+    }
+
+    canvas.Pen(clGray);
+    canvas.Frame(4, 4, W - 4, H - 4);
+
+    // Bevel.
+    canvas.Pen(clSilver);
+    canvas.MoveTo(0, 0);
+    canvas.LineTo(W, 0);
+    canvas.Pen(clWhite);
+    canvas.LineTo(W, 1);
+    canvas.LineTo(0, 1);
+    canvas.Pen(clGray);
+    canvas.LineTo(3, 3);
+    canvas.LineTo(W - 4, 3);
+    canvas.LineTo(W - 5, 4);
+    canvas.LineTo(4, 4);
+
+    canvas.Pen(clSilver);
+    canvas.MoveTo(0, 0);
+    canvas.LineTo(0, H);
+    canvas.Pen(clWhite);
+    canvas.LineTo(1, H);
+    canvas.LineTo(1, 1);
+    canvas.Pen(clGray);
+    canvas.LineTo(3, 3);
+    canvas.LineTo(3, H - 4);
+    canvas.LineTo(4, H - 5);
+    canvas.LineTo(4, 4);
+
+    const struct {
+        QRgb pen;
+        int x0, y0, x1, y1;
+    } lines[] = {
+        {clGray, 0, H, W, H},
+        {clWhite, 3, H - 3, W - 3, H - 3},
+        {clSilver, 4, H - 4, W - 4, H - 4},
+        {clGray, W - 1, 1, W - 1, H - 1},
+        {clWhite, W - 3, 3, W - 3, H - 3},
+        {clSilver, W - 4, 4, W - 4, H - 4},
+    };
+    for (const auto &line : lines) {
+        canvas.Pen(line.pen);
+        canvas.MoveTo(line.x0, line.y0);
+        canvas.LineTo(line.x1, line.y1);
+    }
+    return image;
+}
+
+QImage NotificationWindow::closeGlyph()
+{
+    QImage glyph(11, 11, QImage::Format_ARGB32);
+    glyph.fill(Qt::transparent);
+    QPainter p(&glyph);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath square;
+    square.addRoundedRect(QRectF(0, 0, 11, 11), 2.5, 2.5);
+    p.fillPath(square, QColor(226, 82, 38));
+    // The cross is cut out of the square: the pop-up's background shows through it.
+    p.setCompositionMode(QPainter::CompositionMode_Clear);
+    p.setPen(QPen(Qt::transparent, 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(3, 3), QPointF(8, 8));
+    p.drawLine(QPointF(8, 3), QPointF(3, 8));
+    return glyph;
+}
+
+void NotificationWindow::paintEvent(QPaintEvent *)
+{
+    const int W = width();
+    const int H = actualHeight > 0 ? actualHeight : height();
+    if (m_background.isNull() || m_background.width() != W || m_background.height() != H)
+        m_background = paintBackground(W, H, startColor, endColor);
+    QPainter painter(this);
+    painter.drawImage(0, 0, m_background);
+}
+
+void NotificationWindow::mousePressEvent(QMouseEvent *event)
+{
+    onMouseDown(event->button());
+}
+
+void NotificationWindow::onMouseDown(Qt::MouseButton button)
+{
+    if (button == Qt::LeftButton) onTextClicked();
+}
+
+void NotificationWindow::onTextClicked()
+{
+    if (!m_owner) return;
+    const QPointer<NotificationWindow> self(this);
+    Q_EMIT m_owner->popupClicked(this, id);
+    if (self && state != State::Shrinking) close();
+}
+
+void NotificationWindow::onCloseClicked()
+{
+    close();
+}
+
+void NotificationWindow::onTextEntered()
+{
+    QFont f = m_textLabel->font();
+    f.setUnderline(true);
+    m_textLabel->setFont(f);
+}
+
+void NotificationWindow::onTextLeft()
+{
+    QFont f = m_textLabel->font();
+    f.setUnderline(false);
+    m_textLabel->setFont(f);
+}
+
+bool NotificationWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    const bool release = event->type() == QEvent::MouseButtonRelease;
+    const auto isLeftClick = [&] {
+        auto *me = static_cast<QMouseEvent *>(event);
+        return me->button() == Qt::LeftButton && static_cast<QWidget *>(watched)->rect().contains(me->position().toPoint());
+    };
+    if (watched == m_textLabel) {
+        if (event->type() == QEvent::Enter) onTextEntered();
+        else if (event->type() == QEvent::Leave) onTextLeft();
+        else if (release && isLeftClick()) {
+            onTextClicked();
+            return true;
+        }
+        // Presses on the message are its own, not the window's.
+        return press || release;
+    }
+    if (watched == m_closeImage) {
+        if (release && isLeftClick()) {
+            onCloseClicked();
+            return true;
+        }
+        return press || release;
+    }
+    if (watched == m_titleLabel) return press || release; // a press on the title does nothing
+    return QWidget::eventFilter(watched, event);
+}
+
+void NotificationWindow::closeEvent(QCloseEvent *event)
+{
+    // The close handler: runs once, then the window frees itself.
+    if (!m_closeHandled) {
+        m_closeHandled = true;
+        state = State::Closed;
+        m_finished = true;
+        if (m_owner) m_owner->popupClosed(this);
+        row = 0;
+        column = 0;
+    }
+    event->accept();
+}
+
+} // namespace notify

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+
+namespace settings {
+
+// Where the program's files live: one rule, decided once per run, so that one instance never keeps some
+// files in one place and some in another.
+//
+// Installed: the executable's folder has the install's marker file at <bin>/../share/velmora-alarm/installed
+// (as /usr/bin/velmora-alarm has /usr/share/velmora-alarm/installed). Each user then has settings.dat and
+// certs/ in $XDG_CONFIG_HOME/velmora-alarm/, the browser's storage and cache in $XDG_CACHE_HOME/velmora-alarm/,
+// and the sound from $XDG_CONFIG_HOME/velmora-alarm/notify.wav when present, else from the install's data
+// folder. The rule looks only at the files of the install, never at what the user may write, so it holds
+// for root as well.
+//
+// Anywhere else (the build tree, a folder the program was unpacked into): everything beside the executable.
+class ProgramFiles {
+public:
+    enum class Layout { BesideExecutable, Installed };
+
+    // What the user's folders come from. Relative or empty XDG values count as unset, as the XDG base
+    // directory specification asks.
+    struct Environment {
+        QString home;
+        QString configHome; // $XDG_CONFIG_HOME
+        QString cacheHome;  // $XDG_CACHE_HOME
+        static Environment system();
+    };
+
+    static ProgramFiles resolve(const QString &executableDirectory, const Environment &environment);
+    // The running program's, decided at the first call (also before the application object exists).
+    static const ProgramFiles &current();
+
+    Layout layout() const { return m_layout; }
+    bool isInstalled() const { return m_layout == Layout::Installed; }
+    const QString &executableDirectory() const { return m_executableDirectory; }
+    // The install's read-only data (the default sound, the spell-check dictionaries); installed only.
+    const QString &dataDirectory() const { return m_dataDirectory; }
+
+    QString settingsFile() const;
+    QString certificateFolder() const;
+    // The browser profile's storage and cache.
+    const QString &cacheDirectory() const { return m_cacheDirectory; }
+    // Looked for at every call: the user's own sound comes and goes while the program runs.
+    QString soundFile() const;
+    QString dictionariesDirectory() const;
+    // What one running instance owns alone (its browser cache): the single-instance key is made from it.
+    QString instanceDirectory() const;
+
+    // Creates the user's folders of an installed program (0700, as the XDG specification asks for new
+    // ones); false when one cannot be made. Nothing to do beside the executable.
+    bool makeUserDirectories() const;
+
+private:
+    Layout m_layout = Layout::BesideExecutable;
+    QString m_executableDirectory;
+    QString m_dataDirectory;
+    QString m_configDirectory; // settings.dat, certs/, the user's notify.wav
+    QString m_cacheDirectory;
+};
+
+} // namespace settings
