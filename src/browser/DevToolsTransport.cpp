@@ -87,6 +87,7 @@ void DevToolsTransport::frontendLoaded(bool ok)
             return;
         }
         m_state = State::Ready;
+        sendWantedEvents();
         Q_EMIT ready();
     });
 }
@@ -103,6 +104,22 @@ void DevToolsTransport::send(const QJsonObject &message)
     m_frontend->runJavaScript(QStringLiteral("InspectorFrontendHost.sendMessageToBackend(") +
                               jsStringLiteral(QJsonDocument(message).toJson(QJsonDocument::Compact)) +
                               QStringLiteral(")"));
+}
+
+void DevToolsTransport::setWantedEvents(const std::optional<QStringList> &methods)
+{
+    if (methods == m_wantedEvents) return;
+    m_wantedEvents = methods;
+    if (m_state == State::Ready) sendWantedEvents();
+}
+
+void DevToolsTransport::sendWantedEvents()
+{
+    const QString list = m_wantedEvents
+                             ? QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(*m_wantedEvents))
+                                                     .toJson(QJsonDocument::Compact))
+                             : QStringLiteral("null");
+    m_frontend->runJavaScript(QStringLiteral("window.__velmoraWantedEvents(") + list + QStringLiteral(")"));
 }
 
 } // namespace browser

@@ -4,6 +4,8 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
+#include <QStringList>
 
 class QWebEnginePage;
 class QWebEngineProfile;
@@ -24,6 +26,8 @@ public:
 
     // Only once ready.
     void send(const QJsonObject &message);
+    // The events to pass on (replies and the browser's Target events always pass); none given: all.
+    void setWantedEvents(const std::optional<QStringList> &methods);
 
 Q_SIGNALS:
     void ready();
@@ -35,10 +39,12 @@ private:
 
     void frontendLoaded(bool ok);
     void fail();
+    void sendWantedEvents();
 
     std::unique_ptr<QWebEnginePage> m_target;
     std::unique_ptr<QWebEnginePage> m_frontend;
     State m_state = State::Starting;
+    std::optional<QStringList> m_wantedEvents;
 };
 
 } // namespace browser
