@@ -60,7 +60,6 @@ DevToolsTransport::DevToolsTransport(QWebEngineProfile *profile, QObject *parent
     webChannel->registerObject(QStringLiteral("relay"), relay);
     m_frontend->setWebChannel(webChannel);
     connect(m_frontend.get(), &QWebEnginePage::loadFinished, this, &DevToolsTransport::frontendLoaded);
-    m_target->setUrl(QUrl(QStringLiteral("about:blank")));
     m_target->setDevToolsPage(m_frontend.get());
 }
 

@@ -14,7 +14,8 @@ namespace browser {
 
 // Carries DevTools-protocol messages to and from the engine, in process: no port and no socket. A
 // hidden DevTools page, whose inspector scripts are blocked (only the embedder's bridge runs), is
-// attached to a blank page of its own; its messages come back over a web channel.
+// attached to a page of its own that never loads a document (it needs no more than the initial empty
+// one); its messages come back over a web channel.
 class DevToolsTransport : public QObject {
     Q_OBJECT
 public:
