@@ -105,6 +105,9 @@ class PollServer(http.server.ThreadingHTTPServer):
     daemon_threads = True
     ticks = 0
 
+    def handle_error(self, request, client_address):
+        pass  # a page that goes away mid-request is no error here
+
 
 class PollHandler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
