@@ -68,7 +68,8 @@ void DevToolsChannel::execute(QWebEnginePage *page, const QString &method, const
     }
     Session *session = sessionFor(page);
     if (method.endsWith(QLatin1String(".enable")) || method.endsWith(QLatin1String(".disable"))) {
-        const QString enable = method.endsWith(QLatin1String(".enable")) ? method : method.chopped(8) + QStringLiteral(".enable");
+        const QString enable =
+            method.endsWith(QLatin1String(".enable")) ? method : method.chopped(8) + QStringLiteral(".enable");
         session->enabledDomains.removeIf([&](const std::pair<QString, QJsonObject> &d) { return d.first == enable; });
         if (method == enable) session->enabledDomains.append({method, params});
     }

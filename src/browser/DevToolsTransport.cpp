@@ -114,10 +114,10 @@ void DevToolsTransport::setWantedEvents(const std::optional<QStringList> &method
 
 void DevToolsTransport::sendWantedEvents()
 {
-    const QString list = m_wantedEvents
-                             ? QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(*m_wantedEvents))
-                                                     .toJson(QJsonDocument::Compact))
-                             : QStringLiteral("null");
+    const QString list =
+        m_wantedEvents ? QString::fromUtf8(
+                             QJsonDocument(QJsonArray::fromStringList(*m_wantedEvents)).toJson(QJsonDocument::Compact))
+                       : QStringLiteral("null");
     m_frontend->runJavaScript(QStringLiteral("window.__velmoraWantedEvents(") + list + QStringLiteral(")"));
 }
 

@@ -2,10 +2,10 @@
 
 #include <QJsonObject>
 #include <QObject>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
-#include <QStringList>
 
 class QWebEnginePage;
 class QWebEngineProfile;

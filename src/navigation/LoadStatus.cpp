@@ -113,11 +113,11 @@ void LoadStatus::attach(QWebEnginePage *page, browser::DevToolsChannel *channel)
     m_page = page;
     m_channel = channel;
     if (channel) {
-        channel->subscribe(
-            page, this, [this](const QString &method, const QJsonObject &params) { onFrameEvent(method, params); },
-            {QStringLiteral("Page.frameNavigated"), QStringLiteral("Page.frameStoppedLoading"),
-             QStringLiteral("Network.requestWillBeSent"), QStringLiteral("Network.loadingFinished"),
-             QStringLiteral("Network.loadingFailed")});
+        channel->subscribe(page, this,
+                           [this](const QString &method, const QJsonObject &params) { onFrameEvent(method, params); },
+                           {QStringLiteral("Page.frameNavigated"), QStringLiteral("Page.frameStoppedLoading"),
+                            QStringLiteral("Network.requestWillBeSent"), QStringLiteral("Network.loadingFinished"),
+                            QStringLiteral("Network.loadingFailed")});
         channel->execute(page, QStringLiteral("Page.enable"), {}, this, [](const browser::DevToolsReply &) {});
         // The load status reads requests, never their bodies: the engine buffers none for it.
         channel->execute(page, QStringLiteral("Network.enable"),

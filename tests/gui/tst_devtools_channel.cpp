@@ -233,16 +233,15 @@ void TestDevToolsChannel::eventsNobodyWantsStayInTheEngine()
     QVERIFY(transport);
     QStringList crossed;
     const QMetaObject::Connection watch =
-        connect(transport, &browser::DevToolsTransport::messageReceived, this, [&](const QJsonObject &m) {
-            crossed.append(m.value(QStringLiteral("method")).toString());
-        });
+        connect(transport, &browser::DevToolsTransport::messageReceived, this,
+                [&](const QJsonObject &m) { crossed.append(m.value(QStringLiteral("method")).toString()); });
     QWebEnginePage page(m_profile);
     QVERIFY(load(&page, m_server.url("/other")));
     auto picky = std::make_unique<QObject>();
     QStringList received;
-    m_channel->subscribe(
-        &page, picky.get(), [&](const QString &method, const QJsonObject &) { received.append(method); },
-        {QStringLiteral("Network.loadingFinished")});
+    m_channel->subscribe(&page, picky.get(),
+                         [&](const QString &method, const QJsonObject &) { received.append(method); },
+                         {QStringLiteral("Network.loadingFinished")});
     QVERIFY(run(*m_channel, &page, QStringLiteral("Network.enable"), {{QStringLiteral("maxTotalBufferSize"), 0}})->ok);
 
     QVERIFY(load(&page, m_server.url("/?picky")));
@@ -256,7 +255,8 @@ void TestDevToolsChannel::eventsNobodyWantsStayInTheEngine()
     {
         QObject all;
         QStringList everything;
-        m_channel->subscribe(&page, &all, [&](const QString &method, const QJsonObject &) { everything.append(method); });
+        m_channel->subscribe(&page, &all,
+                             [&](const QString &method, const QJsonObject &) { everything.append(method); });
         QVERIFY(load(&page, m_server.url("/?all")));
         QTRY_VERIFY(everything.contains(QStringLiteral("Network.requestWillBeSent")));
         QVERIFY(everything.contains(QStringLiteral("Network.responseReceived")));

@@ -830,10 +830,11 @@ void TestNotify::realPopupOnTheXServer()
     expected.fill(Qt::black);
     form->render(&expected);
     QImage shown;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (shown = QGuiApplication::primaryScreen()->grabWindow(form->winId()).toImage().convertToFormat(
-             QImage::Format_RGB32)) == expected,
-        3000);
+    QTRY_VERIFY_WITH_TIMEOUT((shown = QGuiApplication::primaryScreen()
+                                          ->grabWindow(form->winId())
+                                          .toImage()
+                                          .convertToFormat(QImage::Format_RGB32)) == expected,
+                             3000);
 
     // It goes on its own: 1.5 s on screen, then about 0.8 s of shrinking.
     QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), 8000);
