@@ -28,7 +28,8 @@ bool waitFor(const std::function<bool()> &done, int ms)
     return done();
 }
 
-double treePssMiB()
+// The PSS of this process and all its helpers, and how many processes that is.
+double treePssMiB(int *processes = nullptr)
 {
     QList<qint64> tree{QCoreApplication::applicationPid()};
     for (int i = 0; i < tree.size(); ++i)
@@ -44,6 +45,7 @@ double treePssMiB()
                 tree.append(pid);
         }
     double kib = 0;
+    if (processes) *processes = int(tree.size());
     for (qint64 pid : tree) {
         QFile f(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
         if (!f.open(QIODevice::ReadOnly)) continue;
@@ -99,7 +101,10 @@ int main(int argc, char *argv[])
     }
     QTimer::singleShot(10000, &app, &QCoreApplication::quit);
     app.exec();
-    std::printf("%-7s channel: PSS of the process tree after 10 s %.1f MiB\n", with ? "with" : "without", treePssMiB());
+    int processes = 0;
+    const double pss = treePssMiB(&processes);
+    std::printf("%-7s channel: PSS of the process tree after 10 s %.1f MiB (%d processes)\n", with ? "with" : "without",
+                pss, processes);
     if (!rtt.empty()) {
         std::sort(rtt.begin(), rtt.end());
         const auto at = [&](double p) {

@@ -120,7 +120,7 @@ int main(int argc, char *argv[])
     }
 
     // The program: main window, bridge, manager, pop-up window on the X server.
-    std::vector<double> program;
+    std::vector<double> program, arrival, creation, exposure;
     {
         browser::Runtime runtime;
         app::MainWindow frm(&runtime);
@@ -134,12 +134,28 @@ int main(int argc, char *argv[])
         ExposeWatch watch;
         watch.clock = &clock;
         app.installEventFilter(&watch);
+        // Where the time goes: the notice's arrival at the manager (a cell taken), the window created
+        // and mapped (the manager's call returned), and the exposure.
+        qint64 arrivedAt = -1, mappedAt = -1;
+        QObject::connect(frm.notificationManager(), &notify::NotificationManager::popupCountChanged, &app,
+                         [&](int count) {
+                             if (count > 0 && arrivedAt < 0) arrivedAt = clock.nsecsElapsed();
+                         });
+        QObject::connect(frm.notificationManager(), &notify::NotificationManager::noticeAccepted, &app,
+                         [&] { mappedAt = clock.nsecsElapsed(); });
         for (int i = 0; i < rounds; ++i) {
             watch.exposedAt = -1;
+            arrivedAt = mappedAt = -1;
             const qint64 t0 = clock.nsecsElapsed();
             main->runJavaScript(script(i));
-            if (waitFor([&] { return watch.exposedAt >= 0; }, 5000))
+            if (waitFor([&] { return watch.exposedAt >= 0; }, 5000)) {
                 program.push_back(double(watch.exposedAt - t0) / 1e6);
+                if (arrivedAt >= 0 && mappedAt >= arrivedAt) {
+                    arrival.push_back(double(arrivedAt - t0) / 1e6);
+                    creation.push_back(double(mappedAt - arrivedAt) / 1e6);
+                    exposure.push_back(double(watch.exposedAt - mappedAt) / 1e6);
+                }
+            }
             // Close at once so that the grid never fills.
             for (notify::NotificationWindow *form : frm.notificationManager()->popups())
                 form->onCloseClicked();
@@ -151,5 +167,8 @@ int main(int argc, char *argv[])
 
     report("bare view: console message", floor);
     report("program: pop-up exposed on X", program);
+    report("  of it: console to the manager", arrival);
+    report("  of it: window created and mapped", creation);
+    report("  of it: map to exposure", exposure);
     return 0;
 }

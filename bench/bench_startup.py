@@ -4,9 +4,11 @@
 Start-up is measured from process start until the home page (the demo help-desk) is loaded and has
 connected its event stream to the demo server. Memory is the sum of PSS over the process and its
 helper processes after 10 s idle. CPU is the share of one core used by the whole tree over 30 s idle
-with the page loaded and no pop-up. Needs a desktop (bench/run starts one). Prints figures only.
+with the page loaded and no pop-up. Busy CPU is the CPU time of the whole tree over 20 s while the
+home page is one that makes 25 small requests a second, as help-desk pages poll. Needs a desktop
+(bench/run starts one). Prints figures only.
 """
-import json, os, shutil, signal, statistics, subprocess, sys, tempfile, time, urllib.request
+import http.server, json, os, shutil, signal, statistics, subprocess, sys, tempfile, threading, time, urllib.request
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BIN = os.path.join(ROOT, "build", "bin")
@@ -95,6 +97,91 @@ def run_once(cmd, cwd, base, measure_cpu=False):
             time.sleep(0.05)
 
 
+POLL_PAGE = b"""<!doctype html><title>poll</title><body>
+<script>setInterval(() => fetch('/tick?' + Date.now()).then(r => r.text()), 40);</script>"""
+
+
+class PollServer(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    ticks = 0
+
+    def handle_error(self, request, client_address):
+        pass  # a page that goes away mid-request is no error here
+
+
+class PollHandler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def do_GET(self):
+        if self.path.startswith("/tick"):
+            self.server.ticks += 1
+            body, kind = b'{"ok":true,"n":%d}' % self.server.ticks, "application/json"
+        else:
+            body, kind = POLL_PAGE, "text/html"
+        self.send_response(200)
+        self.send_header("Content-Type", kind)
+        self.send_header("Content-Length", str(len(body)))
+        self.send_header("Cache-Control", "no-store")
+        self.end_headers()
+        self.wfile.write(body)
+
+    def log_message(self, *args):
+        pass
+
+
+def busy_cpu(cmd, cwd, poll):
+    """CPU seconds of the tree over 20 s while the page polls."""
+    env = dict(os.environ)
+    if os.geteuid() == 0:
+        env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+    poll.ticks = 0
+    proc = subprocess.Popen(cmd, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        t0 = time.monotonic()
+        while poll.ticks < 25:
+            if time.monotonic() - t0 > 60:
+                raise RuntimeError("page never polled")
+            time.sleep(0.05)
+        time.sleep(3)
+        pids = tree(proc.pid)
+        hz = os.sysconf("SC_CLK_TCK")
+        c0, n0 = cpu_ticks(pids), poll.ticks
+        time.sleep(20)
+        return (cpu_ticks(pids) - c0) / hz, (poll.ticks - n0) / 20
+    finally:
+        proc.send_signal(signal.SIGTERM)
+        try:
+            proc.wait(20)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
+def busy(work):
+    poll = PollServer(("127.0.0.1", 0), PollHandler)
+    threading.Thread(target=poll.serve_forever, daemon=True).start()
+    url = f"http://127.0.0.1:{poll.server_address[1]}/"
+    settings = os.path.join(work, "settings.dat")
+    with open(settings, "rb") as f:
+        saved = f.read()
+    try:
+        with open(settings, "wb") as f:
+            f.write(b"\xef\xbb\xbfPROGRAM_ANASAYFA=" + url.encode() + b"\r\n")
+        results = {}
+        for name, cmd in (("bare", [os.path.join(BIN, "bench_bare_view"), url]),
+                          ("program", [os.path.join(work, "velmora-alarm")])):
+            results[name] = [busy_cpu(cmd, work, poll) for _ in range(max(1, RUNS // 2))]
+        for name, runs in results.items():
+            secs = [r[0] for r in runs]
+            print(f"{name:8} busy page ({statistics.median(r[1] for r in runs):.0f} requests/s): CPU of the tree over 20 s"
+                  f" median {statistics.median(secs):.2f} s (min {min(secs):.2f}, max {max(secs):.2f})  (n={len(runs)})")
+        print(f"ratio program/bare: busy CPU {statistics.median(r[0] for r in results['program']) / statistics.median(r[0] for r in results['bare']):.2f}")
+    finally:
+        with open(settings, "wb") as f:
+            f.write(saved)
+        poll.shutdown()
+
+
 def main():
     server = subprocess.Popen(["/usr/bin/python3", os.path.join(ROOT, "demo", "server.py")],
                               stdout=subprocess.PIPE, text=True)
@@ -106,6 +193,9 @@ def main():
         os.symlink(os.path.join(BIN, "qtwebengine_dictionaries"), os.path.join(work, "qtwebengine_dictionaries"))
         with open(os.path.join(work, "settings.dat"), "wb") as f:
             f.write(b"\xef\xbb\xbfPROGRAM_ANASAYFA=" + base.encode() + b"\r\n")
+        if os.environ.get("BENCH_PART") == "busy":
+            busy(work)
+            return 0
         results = {"bare": [], "program": []}
         cpu = {}
         for i in range(RUNS):
@@ -123,7 +213,8 @@ def main():
         sp = statistics.median(r[0] for r in results["program"])
         mb = statistics.median(r[1] for r in results["bare"])
         mp = statistics.median(r[1] for r in results["program"])
-        print(f"ratio program/bare: start-up {sp / sb:.2f}, PSS {mp / mb:.2f}")
+        print(f"ratio program/bare: start-up {sp / sb:.2f}, PSS {mp / mb:.2f} (+{mp - mb:.1f} MiB)")
+        busy(work)
     finally:
         server.terminate()
         server.wait()

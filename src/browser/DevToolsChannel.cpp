@@ -67,10 +67,12 @@ void DevToolsChannel::execute(QWebEnginePage *page, const QString &method, const
         return;
     }
     Session *session = sessionFor(page);
-    if (method.endsWith(QLatin1String(".enable")) && !session->enabledDomains.contains(method))
-        session->enabledDomains.append(method);
-    if (method.endsWith(QLatin1String(".disable")))
-        session->enabledDomains.removeAll(method.chopped(8) + QStringLiteral(".enable"));
+    if (method.endsWith(QLatin1String(".enable")) || method.endsWith(QLatin1String(".disable"))) {
+        const QString enable =
+            method.endsWith(QLatin1String(".enable")) ? method : method.chopped(8) + QStringLiteral(".enable");
+        session->enabledDomains.removeIf([&](const std::pair<QString, QJsonObject> &d) { return d.first == enable; });
+        if (method == enable) session->enabledDomains.append({method, params});
+    }
     queue(page, std::move(command));
 }
 
@@ -85,11 +87,29 @@ void DevToolsChannel::queue(QWebEnginePage *page, Command command)
     if (m_transport->isReady() && !session->attaching) attach(*session);
 }
 
-void DevToolsChannel::subscribe(QWebEnginePage *page, QObject *context, EventHandler handler)
+void DevToolsChannel::subscribe(QWebEnginePage *page, QObject *context, EventHandler handler,
+                                const QStringList &methods)
 {
     if (!page || !context) return;
     sessionFor(page);
-    m_subscribers[page].append({context, std::move(handler)});
+    m_subscribers[page].append({context, std::move(handler), methods});
+    connect(context, &QObject::destroyed, this, &DevToolsChannel::updateEventFilter, Qt::QueuedConnection);
+    updateEventFilter();
+}
+
+void DevToolsChannel::updateEventFilter()
+{
+    // The union of what the live subscribers want; one that names no events wants them all.
+    QStringList wanted;
+    bool all = false;
+    for (auto it = m_subscribers.begin(); it != m_subscribers.end(); ++it)
+        for (const Subscriber &s : std::as_const(*it)) {
+            if (!s.context) continue;
+            if (s.methods.isEmpty()) all = true;
+            for (const QString &m : s.methods)
+                if (!wanted.contains(m)) wanted.append(m);
+        }
+    m_transport->setWantedEvents(all ? std::optional<QStringList>() : std::optional<QStringList>(wanted));
 }
 
 DevToolsChannel::Session *DevToolsChannel::sessionFor(const QWebEnginePage *page)
@@ -169,8 +189,8 @@ void DevToolsChannel::attached(QWebEnginePage *page, const QString &sessionId)
         return;
     }
     session->sessionId = sessionId;
-    for (const QString &enable : session->enabledDomains)
-        send(sessionId, {enable, {}, [](const DevToolsReply &) {}, InternalTimeoutMs}, page);
+    for (const auto &[enable, params] : session->enabledDomains)
+        send(sessionId, {enable, params, [](const DevToolsReply &) {}, InternalTimeoutMs}, page);
     const QList<Command> waiting = std::exchange(session->waiting, {});
     for (const Command &c : waiting)
         send(sessionId, c, page);
@@ -239,7 +259,7 @@ void DevToolsChannel::onEvent(const QJsonObject &message)
     subs->removeIf([](const Subscriber &s) { return s.context.isNull(); });
     const QList<Subscriber> current = *subs;
     for (const Subscriber &s : current)
-        if (s.context) s.handler(method, params);
+        if (s.context && (s.methods.isEmpty() || s.methods.contains(method))) s.handler(method, params);
 }
 
 void DevToolsChannel::failAll(int code, const QString &text)
@@ -267,6 +287,7 @@ void DevToolsChannel::pageDestroyed(QObject *object)
     const Session session = *it;
     m_sessions.erase(it);
     m_subscribers.remove(page);
+    updateEventFilter();
     if (!session.sessionId.isEmpty())
         send(QString(),
              {QStringLiteral("Target.detachFromTarget"),

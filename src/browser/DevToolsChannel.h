@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -44,8 +45,10 @@ public:
                  Callback callback, int timeoutMs = 15000);
 
     // Protocol events of page (Network.*, Page.*, ...) for as long as context lives. The domains must
-    // be enabled with execute (e.g. "Network.enable"); they stay enabled across re-attaching.
-    void subscribe(QWebEnginePage *page, QObject *context, EventHandler handler);
+    // be enabled with execute (e.g. "Network.enable"); they stay enabled, with their parameters, across
+    // re-attaching. With methods given, only those events are wanted: events that no subscriber wants
+    // are dropped before they leave the engine's side, so a busy page costs the program little.
+    void subscribe(QWebEnginePage *page, QObject *context, EventHandler handler, const QStringList &methods = {});
 
     bool isReady() const;
 
@@ -70,11 +73,12 @@ private:
         QString sessionId;
         bool attaching = false;
         QList<Command> waiting;
-        QList<QString> enabledDomains; // "Network.enable", ... replayed after re-attaching
+        QList<std::pair<QString, QJsonObject>> enabledDomains; // "Network.enable", ... replayed after re-attaching
     };
     struct Subscriber {
         QPointer<QObject> context;
         EventHandler handler;
+        QStringList methods; // empty: every event
     };
 
     void transportReady();
@@ -89,6 +93,7 @@ private:
     void pageDestroyed(QObject *page);
     Session *sessionFor(const QWebEnginePage *page);
     Session *sessionById(const QString &sessionId);
+    void updateEventFilter();
 
     DevToolsTransport *m_transport;
     DevToolsPageAttacher *m_attacher;

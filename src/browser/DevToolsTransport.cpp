@@ -60,7 +60,6 @@ DevToolsTransport::DevToolsTransport(QWebEngineProfile *profile, QObject *parent
     webChannel->registerObject(QStringLiteral("relay"), relay);
     m_frontend->setWebChannel(webChannel);
     connect(m_frontend.get(), &QWebEnginePage::loadFinished, this, &DevToolsTransport::frontendLoaded);
-    m_target->setUrl(QUrl(QStringLiteral("about:blank")));
     m_target->setDevToolsPage(m_frontend.get());
 }
 
@@ -87,6 +86,7 @@ void DevToolsTransport::frontendLoaded(bool ok)
             return;
         }
         m_state = State::Ready;
+        sendWantedEvents();
         Q_EMIT ready();
     });
 }
@@ -103,6 +103,22 @@ void DevToolsTransport::send(const QJsonObject &message)
     m_frontend->runJavaScript(QStringLiteral("InspectorFrontendHost.sendMessageToBackend(") +
                               jsStringLiteral(QJsonDocument(message).toJson(QJsonDocument::Compact)) +
                               QStringLiteral(")"));
+}
+
+void DevToolsTransport::setWantedEvents(const std::optional<QStringList> &methods)
+{
+    if (methods == m_wantedEvents) return;
+    m_wantedEvents = methods;
+    if (m_state == State::Ready) sendWantedEvents();
+}
+
+void DevToolsTransport::sendWantedEvents()
+{
+    const QString list =
+        m_wantedEvents ? QString::fromUtf8(
+                             QJsonDocument(QJsonArray::fromStringList(*m_wantedEvents)).toJson(QJsonDocument::Compact))
+                       : QStringLiteral("null");
+    m_frontend->runJavaScript(QStringLiteral("window.__velmoraWantedEvents(") + list + QStringLiteral(")"));
 }
 
 } // namespace browser

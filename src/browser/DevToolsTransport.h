@@ -2,8 +2,10 @@
 
 #include <QJsonObject>
 #include <QObject>
+#include <QStringList>
 
 #include <memory>
+#include <optional>
 
 class QWebEnginePage;
 class QWebEngineProfile;
@@ -12,7 +14,8 @@ namespace browser {
 
 // Carries DevTools-protocol messages to and from the engine, in process: no port and no socket. A
 // hidden DevTools page, whose inspector scripts are blocked (only the embedder's bridge runs), is
-// attached to a blank page of its own; its messages come back over a web channel.
+// attached to a page of its own that never loads a document (it needs no more than the initial empty
+// one); its messages come back over a web channel.
 class DevToolsTransport : public QObject {
     Q_OBJECT
 public:
@@ -24,6 +27,8 @@ public:
 
     // Only once ready.
     void send(const QJsonObject &message);
+    // The events to pass on (replies and the browser's Target events always pass); none given: all.
+    void setWantedEvents(const std::optional<QStringList> &methods);
 
 Q_SIGNALS:
     void ready();
@@ -35,10 +40,12 @@ private:
 
     void frontendLoaded(bool ok);
     void fail();
+    void sendWantedEvents();
 
     std::unique_ptr<QWebEnginePage> m_target;
     std::unique_ptr<QWebEnginePage> m_frontend;
     State m_state = State::Starting;
+    std::optional<QStringList> m_wantedEvents;
 };
 
 } // namespace browser

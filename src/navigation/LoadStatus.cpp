@@ -114,9 +114,17 @@ void LoadStatus::attach(QWebEnginePage *page, browser::DevToolsChannel *channel)
     m_channel = channel;
     if (channel) {
         channel->subscribe(page, this,
-                           [this](const QString &method, const QJsonObject &params) { onFrameEvent(method, params); });
+                           [this](const QString &method, const QJsonObject &params) { onFrameEvent(method, params); },
+                           {QStringLiteral("Page.frameNavigated"), QStringLiteral("Page.frameStoppedLoading"),
+                            QStringLiteral("Network.requestWillBeSent"), QStringLiteral("Network.loadingFinished"),
+                            QStringLiteral("Network.loadingFailed")});
         channel->execute(page, QStringLiteral("Page.enable"), {}, this, [](const browser::DevToolsReply &) {});
-        channel->execute(page, QStringLiteral("Network.enable"), {}, this, [](const browser::DevToolsReply &) {});
+        // The load status reads requests, never their bodies: the engine buffers none for it.
+        channel->execute(page, QStringLiteral("Network.enable"),
+                         {{QStringLiteral("maxTotalBufferSize"), 0},
+                          {QStringLiteral("maxResourceBufferSize"), 0},
+                          {QStringLiteral("maxPostDataSize"), 0}},
+                         this, [](const browser::DevToolsReply &) {});
         channel->execute(page, QStringLiteral("Page.getFrameTree"), {}, this, [this](const browser::DevToolsReply &r) {
             const QJsonObject frame =
                 r.result.value(QStringLiteral("frameTree")).toObject().value(QStringLiteral("frame")).toObject();

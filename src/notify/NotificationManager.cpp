@@ -123,9 +123,10 @@ void NotificationManager::notify(const QString &title, const QString &text, cons
                        Color endColor, bool showPopup, const QString &sound)
 {
     if (hasRoom()) {
+        showNotice(title, text, id, displayMs, startColor, endColor, showPopup);
+        // The sound starts after the window is on its way: opening the audio stream must not delay it.
         if (!sound.isEmpty() && m_soundPlayer)
             m_soundPlayer->playAsync(QUrl(QStringLiteral("qrc:/sounds/") + sound + QStringLiteral(".wav")));
-        showNotice(title, text, id, displayMs, startColor, endColor, showPopup);
         // A twin that waits (under maxPopups one can come straight to the screen) is now a duplicate.
         m_queue.removeIf([&](const QueuedNotice &p) { return p.id == id; });
         updateQueueTimer();
@@ -219,6 +220,9 @@ bool NotificationManager::showNotice(const QString &title, const QString &text, 
     form->counter = 0;
     form->state = NotificationWindow::State::Growing;
     form->setWindowPos(X, Y, m_popupWidth, 0);
+    // The first growth step happens now, not on the next tick: the window is mapped and painted at
+    // once, and the tick carries on from there.
+    form->step(m_popupHeight);
 
     if (!m_tickTimer.isActive()) startTick();
     return true;

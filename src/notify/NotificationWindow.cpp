@@ -6,10 +6,12 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolButton>
 
+#include <array>
 #include <cstdlib>
 
 namespace notify {
@@ -90,6 +92,9 @@ NotificationWindow::NotificationWindow(NotificationManager *owner)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
+    // The content is anchored to the top edge and never moves within the window: a step that grows
+    // the window repaints only the uncovered strip, one that shrinks it repaints nothing.
+    setAttribute(Qt::WA_StaticContents);
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("Velmora Alarm"));
     resize(169, 150);
@@ -181,7 +186,8 @@ void NotificationWindow::setWindowPos(int X, int Y, int Width, int Height)
     m_winWidth = Width;
     m_winHeight = Height;
     if (Height > 0) {
-        setGeometry(X, Y, Width, Height);
+        // A window whose place did not change costs the X server nothing.
+        if (geometry() != QRect(X, Y, Width, Height)) setGeometry(X, Y, Width, Height);
         if (!isVisible()) show();
     } else if (isVisible()) {
         // A window cannot be 0 pixels high on screen: at 0 it is simply not shown.
@@ -309,14 +315,35 @@ QImage NotificationWindow::closeGlyph()
     return glyph;
 }
 
-void NotificationWindow::paintEvent(QPaintEvent *)
+void NotificationWindow::paintEvent(QPaintEvent *event)
 {
     const int W = width();
     const int H = actualHeight > 0 ? actualHeight : height();
     if (m_background.isNull() || m_background.width() != W || m_background.height() != H)
-        m_background = paintBackground(W, H, startColor, endColor);
+        m_background = sharedBackground(W, H, startColor, endColor);
     QPainter painter(this);
-    painter.drawImage(0, 0, m_background);
+    // Only what the step uncovered is painted; the rest stays in the backing store.
+    const QRect area = event->rect();
+    painter.drawImage(area.topLeft(), m_background, area);
+}
+
+QImage NotificationWindow::sharedBackground(int W, int H, Color startColor, Color endColor)
+{
+    // Pop-ups of one size and colours share one image: a screen full of them paints the gradient once.
+    struct Entry {
+        int width, height;
+        Color start, end;
+        QImage image;
+    };
+    static std::array<Entry, 4> cache{};
+    static size_t next = 0;
+    for (const Entry &e : cache)
+        if (!e.image.isNull() && e.width == W && e.height == H && e.start == startColor && e.end == endColor)
+            return e.image;
+    Entry &slot = cache[next];
+    next = (next + 1) % cache.size();
+    slot = {W, H, startColor, endColor, paintBackground(W, H, startColor, endColor)};
+    return slot.image;
 }
 
 void NotificationWindow::mousePressEvent(QMouseEvent *event)

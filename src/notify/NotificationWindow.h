@@ -56,6 +56,8 @@ public:
 
     // The background (gradient, frame and bevel) for a pop-up of W x H, as painted.
     static QImage paintBackground(int W, int H, Color startColor, Color endColor);
+    // paintBackground's image, shared by the pop-ups of one size and colours.
+    static QImage sharedBackground(int W, int H, Color startColor, Color endColor);
     // The 11 x 11 close glyph.
     static QImage closeGlyph();
 

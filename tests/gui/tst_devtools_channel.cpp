@@ -3,6 +3,7 @@
 // panel beside it, `debugger;`, navigations, pages that go away, and no listening socket.
 #include "WebEngineTest.h"
 #include "browser/DevToolsChannel.h"
+#include "browser/DevToolsTransport.h"
 #include "browser/RequestInterceptor.h"
 
 #include <QApplication>
@@ -100,6 +101,7 @@ private Q_SLOTS:
     void repliesAndErrors();
     void screenshotAndSnapshot();
     void networkEventsCarryTheProgramsHeaders();
+    void eventsNobodyWantsStayInTheEngine();
     void visibleDevToolsPanelBeside();
     void debuggerStatementDoesNotPause();
     void survivesNavigation();
@@ -222,6 +224,50 @@ void TestDevToolsChannel::networkEventsCarryTheProgramsHeaders()
     QCOMPARE(response.value(QStringLiteral("status")).toInt(), 200);
     QCOMPARE(response.value(QStringLiteral("headers")).toObject().value(QStringLiteral("X-Served-By")).toString(),
              QStringLiteral("velmora-test"));
+}
+
+void TestDevToolsChannel::eventsNobodyWantsStayInTheEngine()
+{
+    // What crosses from the engine to the program, whoever it is for.
+    auto *transport = m_channel->findChild<browser::DevToolsTransport *>();
+    QVERIFY(transport);
+    QStringList crossed;
+    const QMetaObject::Connection watch =
+        connect(transport, &browser::DevToolsTransport::messageReceived, this,
+                [&](const QJsonObject &m) { crossed.append(m.value(QStringLiteral("method")).toString()); });
+    QWebEnginePage page(m_profile);
+    QVERIFY(load(&page, m_server.url("/other")));
+    auto picky = std::make_unique<QObject>();
+    QStringList received;
+    m_channel->subscribe(&page, picky.get(),
+                         [&](const QString &method, const QJsonObject &) { received.append(method); },
+                         {QStringLiteral("Network.loadingFinished")});
+    QVERIFY(run(*m_channel, &page, QStringLiteral("Network.enable"), {{QStringLiteral("maxTotalBufferSize"), 0}})->ok);
+
+    QVERIFY(load(&page, m_server.url("/?picky")));
+    QTRY_VERIFY(received.contains(QStringLiteral("Network.loadingFinished")));
+    QVERIFY2(!crossed.contains(QStringLiteral("Network.requestWillBeSent")), qPrintable(crossed.join(u' ')));
+    QVERIFY2(!crossed.contains(QStringLiteral("Network.responseReceived")), qPrintable(crossed.join(u' ')));
+    QVERIFY(std::all_of(received.cbegin(), received.cend(),
+                        [](const QString &m) { return m == QLatin1String("Network.loadingFinished"); }));
+
+    // A subscriber that names no events gets them all, and only for as long as it lives.
+    {
+        QObject all;
+        QStringList everything;
+        m_channel->subscribe(&page, &all,
+                             [&](const QString &method, const QJsonObject &) { everything.append(method); });
+        QVERIFY(load(&page, m_server.url("/?all")));
+        QTRY_VERIFY(everything.contains(QStringLiteral("Network.requestWillBeSent")));
+        QVERIFY(everything.contains(QStringLiteral("Network.responseReceived")));
+    }
+    QCoreApplication::processEvents();
+    crossed.clear();
+    received.clear();
+    QVERIFY(load(&page, m_server.url("/?picky-again")));
+    QTRY_VERIFY(received.contains(QStringLiteral("Network.loadingFinished")));
+    QVERIFY2(!crossed.contains(QStringLiteral("Network.requestWillBeSent")), qPrintable(crossed.join(u' ')));
+    disconnect(watch);
 }
 
 void TestDevToolsChannel::visibleDevToolsPanelBeside()

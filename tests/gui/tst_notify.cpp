@@ -103,8 +103,9 @@ QString consoleNotice(const QString &title, const QString &text)
     return QStringLiteral(R"({"ntype":0,"ntitle":"%1","nmsg":"%2","nsound":false})").arg(title, text);
 }
 
-// Ticks a 15-second pop-up lives on screen: growing, showing and shrinking.
-constexpr int DisplayCycleTicks = 829;
+// Ticks a 15-second pop-up lives on screen: growing (its first step taken when it is created),
+// showing and shrinking.
+constexpr int DisplayCycleTicks = 828;
 
 QRgb rgbOf(notify::Color c)
 {
@@ -151,6 +152,7 @@ private Q_SLOTS:
     void hoverUnderlinesMessage();
     void notifyListClearEmptiesQueueAndClosesAll();
     void realPopupOnTheXServer();
+    void viewableBeforeAnyTick();
     void realCellFreedShowsBeforeQueueTick();
 };
 
@@ -179,10 +181,10 @@ void TestNotify::placement()
     notify::NotificationWindow *form = f.popup(QString::number(index));
     QVERIFY(form);
     QCOMPARE(form->winLeft(), left);
-    QCOMPARE(form->winTop(), startTop);
-    QCOMPARE(form->winHeight(), 0);
+    QCOMPARE(form->winTop(), startTop - 4); // the first growth step comes with the window
+    QCOMPARE(form->winHeight(), 4);
     QCOMPARE(form->top, startTop);
-    f.tick(39);
+    f.tick(38);
     QCOMPARE(form->winTop(), finalTop);
     QCOMPARE(form->winHeight(), 152);
     QCOMPARE(form->winTop() + form->winHeight(), startTop); // bottom edge fixed
@@ -194,7 +196,7 @@ void TestNotify::freedBottomCellIsTakenFirst()
     Fixture f;
     f.show(QStringLiteral("a"));
     f.show(QStringLiteral("b"));
-    f.tick(39);
+    f.tick(38);
     f.popup(QStringLiteral("a"))->onCloseClicked();
     Fixture::settle();
     QVERIFY(!f.popup(QStringLiteral("a")));
@@ -203,7 +205,7 @@ void TestNotify::freedBottomCellIsTakenFirst()
     notify::NotificationWindow *c = f.popup(QStringLiteral("c"));
     QCOMPARE(c->row, 1);
     QCOMPARE(c->column, 1);
-    QCOMPARE(c->winTop(), 1040);
+    QCOMPARE(c->winTop(), 1040 - 4);
     QCOMPARE(f.popup(QStringLiteral("b"))->row, 2);
 }
 
@@ -223,7 +225,7 @@ void TestNotify::fullGridQueuesUntilACellIsFree()
     f.notify.queueTick(); // still no room
     QCOMPARE(f.notify.queue().size(), 1);
 
-    f.tick(39);
+    f.tick(38);
     f.popup(QStringLiteral("9"))->onCloseClicked(); // row 3 of column 2
     Fixture::settle();
     f.notify.queueTick();
@@ -251,7 +253,7 @@ void TestNotify::waitingForACellShowsWhenOneFrees()
     QFETCH(int, maxNotify);
     Fixture f;
     f.notify.setMaxPopups(maxNotify);
-    f.show(QStringLiteral("1"), 0); // bottom right; gone on tick 79
+    f.show(QStringLiteral("1"), 0); // bottom right; gone on tick 78
     for (int i = 2; i <= 42; ++i)
         f.show(QString::number(i));
     f.show(QStringLiteral("late"));
@@ -259,14 +261,14 @@ void TestNotify::waitingForACellShowsWhenOneFrees()
     QCOMPARE(f.notify.queue().size(), 2);
 
     // On the tick that the first pop-up has shrunk away, not at the queue timer's next tick.
-    f.tick(78);
+    f.tick(77);
     QVERIFY(!f.popup(QStringLiteral("late")));
     f.tick();
     notify::NotificationWindow *late = f.popup(QStringLiteral("late"));
     QVERIFY(late);
     QCOMPARE(late->row, 1);
     QCOMPARE(late->column, 1);
-    QCOMPARE(late->winTop(), 1040);
+    QCOMPARE(late->winTop(), 1040 - 4);
     QCOMPARE(f.notify.queue().size(), 1);
 
     // A pop-up closed by hand gives its cell up at once too.
@@ -299,7 +301,7 @@ void TestNotify::queuedDuplicatesAreDropped()
     g.notify.setMaxPopups(1);
     g.show(QStringLiteral("a"), 0);
     g.show(QStringLiteral("x"));
-    g.tick(40 + 39); // "a" has gone; "x" waits for the queue timer
+    g.tick(39 + 39); // "a" has gone; "x" waits for the queue timer
     QCOMPARE(g.notify.queue().size(), 1);
     g.show(QStringLiteral("x"));
     QVERIFY(g.popup(QStringLiteral("x")));
@@ -432,10 +434,10 @@ void TestNotify::growShowShrinkInTicks_data()
     QTest::addColumn<int>("delay");
     QTest::addColumn<int>("ticksUntilShrinking"); // the tick on which the state becomes 3
     QTest::addColumn<int>("ticksUntilClosed");    // the tick on which the state becomes -1
-    // Growth 38 + 1 ticks, display Delay / 20 rounded up + 1, shrinking 38 + 1.
-    QTest::newRow("15000 ms") << 15000 << 39 + 751 << 829;
-    QTest::newRow("0 ms: shrinks two ticks after full height") << 0 << 40 << 40 + 39;
-    QTest::newRow("30 ms rounds up") << 30 << 39 + 3 << 39 + 3 + 39;
+    // Growth 37 + 1 ticks after the step taken at creation, display Delay / 20 rounded up + 1, shrinking 38 + 1.
+    QTest::newRow("15000 ms") << 15000 << 38 + 751 << 828;
+    QTest::newRow("0 ms: shrinks two ticks after full height") << 0 << 39 << 39 + 39;
+    QTest::newRow("30 ms rounds up") << 30 << 38 + 3 << 38 + 3 + 39;
 }
 
 void TestNotify::growShowShrinkInTicks()
@@ -447,13 +449,14 @@ void TestNotify::growShowShrinkInTicks()
     f.show(QStringLiteral("n"), delay);
     notify::NotificationWindow *form = f.popup(QStringLiteral("n"));
     QCOMPARE(form->state, notify::NotificationWindow::State::Growing);
-    f.tick(38);
+    QCOMPARE(form->winHeight(), 4);
+    QVERIFY(form->isVisible());
+    f.tick(37);
     QCOMPARE(form->winHeight(), 152);
     QCOMPARE(form->state, notify::NotificationWindow::State::Growing);
-    QVERIFY(form->isVisible());
     f.tick();
     QCOMPARE(form->state, notify::NotificationWindow::State::Showing);
-    f.tick(ticksUntilShrinking - 1 - 39);
+    f.tick(ticksUntilShrinking - 1 - 38);
     QCOMPARE(form->state, notify::NotificationWindow::State::Showing);
     f.tick();
     QCOMPARE(form->state, notify::NotificationWindow::State::Shrinking);
@@ -481,7 +484,7 @@ void TestNotify::closePopupWhileGrowingShrinksFromCurrentHeight()
     Fixture f;
     f.show(QStringLiteral("g"));
     notify::NotificationWindow *form = f.popup(QStringLiteral("g"));
-    f.tick(10);
+    f.tick(9);
     QCOMPARE(form->winHeight(), 40);
     f.notify.closePopup(QStringLiteral("g"));
     QCOMPARE(form->state, notify::NotificationWindow::State::Shrinking);
@@ -532,7 +535,7 @@ void TestNotify::maxNotifyQueues()
 
     f.notify.queueTick();
     QCOMPARE(f.notify.queue().size(), 1);
-    f.tick(40 + 39); // "1" has gone
+    f.tick(39 + 39); // "1" has gone
     QCOMPARE(f.notify.popupCount(), 1);
     QCOMPARE(f.notify.queue().size(), 1); // shown only at the queue timer's tick
     f.notify.queueTick();
@@ -569,7 +572,7 @@ void TestNotify::findPopupMinusOneMatchesAny()
     QVERIFY(f.notify.findPopup(QStringLiteral("-1")));
     QVERIFY(f.notify.findPopup(QStringLiteral("x")));
     QVERIFY(!f.notify.findPopup(QStringLiteral("X")));
-    for (int i = 0; i < 79; ++i)
+    for (int i = 0; i < 78; ++i)
         f.notify.animationTick();
     QCOMPARE(f.popup(QStringLiteral("x"))->state, notify::NotificationWindow::State::Closed);
     QVERIFY(f.notify.findPopup(QStringLiteral("-1"))); // closed, but its window is not destroyed yet
@@ -599,7 +602,8 @@ void TestNotify::layoutFor250x150()
     f.notify.notify(QStringLiteral("Uzun bir başlık"), QStringLiteral("Satır bir\r\nSatır iki"), QStringLiteral("l"), 0,
                     0, 0, false, {});
     notify::NotificationWindow *form = f.popup(QStringLiteral("l"));
-    QCOMPARE(form->size(), QSize(250, 150));
+    // Laid out for the full height from the start, whatever height the window has reached.
+    QCOMPARE(form->size(), QSize(250, 4));
     QCOMPARE(form->closeImage()->geometry(), QRect(230, 8, 11, 11));
     QCOMPARE(form->titleLabel()->geometry(), QRect(7, 4, 215, 23));
     QCOMPARE(form->titleLabel()->text(), QStringLiteral("Uzun bir başlık"));
@@ -637,6 +641,7 @@ void TestNotify::paintingPixelForPixel()
     Fixture f;
     f.notify.notify(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("p"), 0, 15921131, 4564776, false, {});
     notify::NotificationWindow *form = f.popup(QStringLiteral("p"));
+    f.tick(37); // full height
     QImage image(250, 150, QImage::Format_RGB32);
     image.fill(Qt::black);
     form->render(&image);
@@ -709,7 +714,7 @@ void TestNotify::clicks()
     f.show(QStringLiteral("c-1"));
     notify::NotificationWindow *form = f.popup(QStringLiteral("c-1"));
     if (state == notify::NotificationWindow::State::Growing) {
-        f.tick(30); // 120 pixels: the message is in view
+        f.tick(29); // 120 pixels: the message is in view
     } else if (state == notify::NotificationWindow::State::Showing) {
         f.tick(45);
     } else {
@@ -753,7 +758,7 @@ void TestNotify::hoverUnderlinesMessage()
     Fixture f;
     f.show(QStringLiteral("h"));
     notify::NotificationWindow *form = f.popup(QStringLiteral("h"));
-    f.tick(39);
+    f.tick(38);
     QVERIFY(QTest::qWaitForWindowExposed(form));
     QVERIFY(!form->textLabel()->font().underline());
     QTest::mouseMove(form, QPoint(2, 100));
@@ -771,7 +776,7 @@ void TestNotify::notifyListClearEmptiesQueueAndClosesAll()
     f.show(QStringLiteral("a"), -1);
     f.show(QStringLiteral("b"), 15000);
     f.show(QStringLiteral("queued"));
-    f.tick(5);
+    f.tick(4);
     f.notify.clearQueue();
     QVERIFY(f.notify.queue().isEmpty());
     for (notify::NotificationWindow *form : f.notify.popups())
@@ -819,12 +824,42 @@ void TestNotify::realPopupOnTheXServer()
     QVERIFY2(state.contains(QStringLiteral("_NET_WM_STATE_ABOVE")), qPrintable(state));
     QCOMPARE(QApplication::activeWindow(), &active);
 
+    // What the X server shows after growing step by step is the whole pop-up as painted at once,
+    // also where earlier steps painted only their strips.
+    QImage expected(250, 152, QImage::Format_RGB32);
+    expected.fill(Qt::black);
+    form->render(&expected);
+    QImage shown;
+    QTRY_VERIFY_WITH_TIMEOUT((shown = QGuiApplication::primaryScreen()
+                                          ->grabWindow(form->winId())
+                                          .toImage()
+                                          .convertToFormat(QImage::Format_RGB32)) == expected,
+                             3000);
+
     // It goes on its own: 1.5 s on screen, then about 0.8 s of shrinking.
     QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), 8000);
     QCOMPARE(notify.popupCount(), 0);
     QVERIFY(!notify.tickRunning());
     QCOMPARE(clicks.count(), 0);
     QCOMPARE(QApplication::activeWindow(), &active);
+}
+
+void TestNotify::viewableBeforeAnyTick()
+{
+    // No tick runs here: what the X server shows comes from the notice's arrival alone.
+    Fixture f;
+    f.show(QStringLiteral("now"));
+    notify::NotificationWindow *form = f.popup(QStringLiteral("now"));
+    QVERIFY(form);
+    QVERIFY(form->isVisible());
+    const QString id = QString::number(form->winId());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id}).contains(QStringLiteral("IsViewable")), 3000);
+    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    QVERIFY2(info.contains(QStringLiteral("Height: 4\n")), qPrintable(info));
+    QVERIFY2(info.contains(QStringLiteral("Absolute upper-left Y:  1036")), qPrintable(info));
+    QCOMPARE(form->state, notify::NotificationWindow::State::Growing);
+    QCOMPARE(form->winHeight(), 4);
 }
 
 void TestNotify::realCellFreedShowsBeforeQueueTick()

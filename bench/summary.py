@@ -1,0 +1,53 @@
+#!/usr/bin/python3
+"""Reads what bench/run's benchmarks printed (on stdin) and prints the headline figures in one table,
+each beside its floor (a bare Qt WebEngine view measured in the same run) and its target."""
+import re, sys
+
+text = sys.stdin.read()
+
+
+def grab(pattern, group=1):
+    m = re.search(pattern, text, re.M)
+    return float(m.group(group)) if m else None
+
+
+def fmt(v, unit, digits=1):
+    return "—" if v is None else f"{v:.{digits}f} {unit}"
+
+
+lat_floor = grab(r"^bare view: console message\s+median\s+([\d.]+)")
+lat_med = grab(r"^program: pop-up exposed on X\s+median\s+([\d.]+)")
+lat_p99 = grab(r"^program: pop-up exposed on X.*p99\s+([\d.]+)")
+tick_med = grab(r"^tick with 42 pop-ups growing\s+median\s+([\d.]+)")
+tick_p99 = grab(r"^tick with 42 pop-ups growing.*p99\s+([\d.]+)")
+start = {n: grab(rf"^{n}\s+start-up median\s+([\d.]+)") for n in ("bare", "program")}
+pss = {n: grab(rf"^{n}\s+start-up.*PSS after 10 s median\s+([\d.]+)") for n in ("bare", "program")}
+idle = {n: grab(rf"^{n}\s+start-up.*idle CPU over 30 s ([\d.]+)") for n in ("bare", "program")}
+busy = {n: grab(rf"^{n}\s+busy page.*median ([\d.]+) s") for n in ("bare", "program")}
+
+
+def ratio(a, b):
+    return f" ({a / b:.2f}×)" if a is not None and b else ""
+
+
+rows = [
+    ("page console.log -> pop-up exposed on X", f"{fmt(lat_floor, 'ms', 2)} median (console hop only)",
+     f"{fmt(lat_med, 'ms', 2)} median, {fmt(lat_p99, 'ms', 2)} p99", "<= 5 ms median, <= 16 ms p99"),
+    ("one animation tick, 42 pop-ups growing", "—", f"{fmt(tick_med, 'us')} median, {fmt(tick_p99, 'us')} p99",
+     "<= 300 us median, <= 2 ms p99"),
+    ("start-up to the home page loaded", fmt(start["bare"], "ms", 0),
+     fmt(start["program"], "ms", 0) + ratio(start["program"], start["bare"]), "<= 1.03x the floor"),
+    ("PSS of the process tree 10 s after load", fmt(pss["bare"], "MiB"),
+     fmt(pss["program"], "MiB") + (f" (+{pss['program'] - pss['bare']:.1f} MiB)" if None not in pss.values() else ""),
+     "<= floor + 15 MiB"),
+    ("idle CPU over 30 s", fmt(idle["bare"], "%", 2), fmt(idle["program"], "%", 2), "<= the floor's"),
+    ("CPU of the tree over 20 s, page polling 25/s", fmt(busy["bare"], "s", 2),
+     fmt(busy["program"], "s", 2) + ratio(busy["program"], busy["bare"]), "<= 1.15x the floor's"),
+]
+widths = [max(len(r[i]) for r in rows + [("figure", "floor", "program", "target")]) for i in range(4)]
+line = lambda r: "| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |"
+print()
+print(line(("figure", "bare Qt WebEngine view (floor)", "program", "target")))
+print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
+for r in rows:
+    print(line(r))
