@@ -139,9 +139,9 @@ void MainWindow::wireMissedNotices()
 
 void MainWindow::deliverNoticeClick(const notify::ShownNotice &notice)
 {
-    if (notice.webNotification)
-        m_webNotifications->click(notice.webNotification);
-    else if (m_browser)
+    if (notice.webNotification) {
+        if (m_webNotifications) m_webNotifications->click(notice.webNotification);
+    } else if (m_browser)
         m_browser->dispatchNoticeClick(notice.clickDetail, notice.document);
 }
 
@@ -266,6 +266,9 @@ void MainWindow::showProgram()
     if (!front || !front->isVisible() || !front->isEnabled()) front = this;
     front->raise();
     front->activateWindow();
+    // Every way of the program's own brings the window forward through here; the window manager's
+    // ways are seen by the window's activation.
+    if (m_missed) m_missed->seen();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -280,6 +283,9 @@ void MainWindow::releaseBrowsers()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete m_browser;
     m_browser = nullptr;
+    // The web notifications belong to the profile, which goes next.
+    delete m_webNotifications;
+    m_webNotifications = nullptr;
 }
 
 bool MainWindow::hostClosing() const

@@ -48,7 +48,9 @@ WebNotifications::WebNotifications(QWebEngineProfile *profile, QObject *parent) 
 
 WebNotifications::~WebNotifications()
 {
-    m_profile->setNotificationPresenter({});
+    // Made to go before the profile; the notifications are the profile's.
+    m_kept.clear();
+    if (m_profile) m_profile->setNotificationPresenter({});
 }
 
 void WebNotifications::present(std::unique_ptr<QWebEngineNotification> notification)

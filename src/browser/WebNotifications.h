@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <map>
@@ -34,7 +35,7 @@ Q_SIGNALS:
 private:
     void present(std::unique_ptr<QWebEngineNotification> notification);
 
-    QWebEngineProfile *m_profile;
+    QPointer<QWebEngineProfile> m_profile;
     quint64 m_nextKey = 1;
     std::map<quint64, std::unique_ptr<QWebEngineNotification>> m_kept;
 };

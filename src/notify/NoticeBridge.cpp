@@ -28,12 +28,25 @@ void NoticeBridge::setSoundPlayer(std::unique_ptr<platform::ISoundPlayer> player
 namespace {
 
 // The page's notice as it sent it, with the identifier the program derived; members of a value that is
-// no object are not the page's notice and are left out.
+// no object are not the page's notice and are left out. A notice larger than MaxClickDetail is not kept
+// whole (the bridge remembers many): its detail holds the four notice members, title and text cut as
+// for the pop-up, and "noticeCut": true.
 QString clickDetail(const nlohmann::json &payload, const QString &id)
 {
     nlohmann::json detail = payload.is_object() ? payload : nlohmann::json::object();
     detail["noticeId"] = id.toStdString();
-    return QString::fromStdString(detail.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    std::string text = detail.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (text.size() > NoticeBridge::MaxClickDetail) {
+        nlohmann::json cut = nlohmann::json::object();
+        for (const char *key : {"ntype", "nsound"})
+            if (const auto it = payload.find(key); it != payload.end() && !it->is_structured()) cut[key] = *it;
+        cut["ntitle"] = cutNotice(readString(payload, "ntitle")).toStdString();
+        cut["nmsg"] = cutNotice(readString(payload, "nmsg")).toStdString();
+        cut["noticeId"] = id.toStdString();
+        cut["noticeCut"] = true;
+        text = cut.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    return QString::fromStdString(text);
 }
 
 } // namespace

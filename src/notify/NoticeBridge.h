@@ -55,8 +55,10 @@ public:
     void onPopupClicked(QObject *sender, const QString &clickId);
     // The notice shown last with this identifier, if it is still remembered.
     std::optional<ShownNotice> shownNotice(const QString &id) const;
-    // Notices remembered for clicks (the newest this many).
+    // Notices remembered for clicks (the newest this many), and the largest click detail kept whole, in
+    // bytes of UTF-8.
     static constexpr int MaxRemembered = 100;
+    static constexpr std::size_t MaxClickDetail = 64 * 1024;
 
     // The caption of the window in front of the user; replaceable so tests can set the desktop's answer.
     void setActiveCaptionSource(std::function<QString()> source) { m_activeCaption = std::move(source); }

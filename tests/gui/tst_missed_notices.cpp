@@ -120,6 +120,21 @@ void TestMissedNotices::clickCarriesTheNoticeAsThePageSentIt()
     f.click(QStringLiteral("(YOK_YOK)"));
     QCOMPARE(f.host.shown, 2);
     QCOMPARE(clicked.size(), 1);
+
+    // A huge notice is not kept whole: the notice's own members, cut as for the pop-up, and the mark.
+    const QString big(300000, QLatin1Char('x'));
+    f.bridge.onConsoleMessage(
+        QStringLiteral(R"({"ntype":1,"ntitle":"%1","nmsg":"kısa","ek":"%1","nsound":true})").arg(big));
+    const auto huge = shownSpy.last().at(0).value<notify::ShownNotice>();
+    QVERIFY(huge.clickDetail.size() < 4000);
+    const QJsonObject cut = QJsonDocument::fromJson(huge.clickDetail.toUtf8()).object();
+    QCOMPARE(cut.value(QStringLiteral("ntitle")).toString(), big.left(notify::MaxNoticeLength));
+    QCOMPARE(cut.value(QStringLiteral("nmsg")).toString(), QStringLiteral("kısa"));
+    QCOMPARE(cut.value(QStringLiteral("ntype")).toInt(), 1);
+    QCOMPARE(cut.value(QStringLiteral("nsound")).toBool(), true);
+    QCOMPARE(cut.value(QStringLiteral("noticeId")).toString(), huge.id);
+    QCOMPARE(cut.value(QStringLiteral("noticeCut")).toBool(), true);
+    QVERIFY(!cut.contains(QStringLiteral("ek")));
 }
 
 void TestMissedNotices::webNotificationsShareTheManager()
