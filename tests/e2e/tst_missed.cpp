@@ -94,18 +94,37 @@ private:
             result.append(QJsonDocument::fromJson(it.next().captured(1).toUtf8()).object());
         return result;
     }
-    void chooseRecent(const XWindow &icon, int entry)
+    // The tray menu's windows open: the program's only wide windows at the screen's left, apart from
+    // the main window.
+    int openMenus(qint64 pid)
     {
-        clickAt(icon.geometry.center(), 3);
-        QTest::qWait(600);
+        int n = 0;
+        for (const XWindow &w : m_x.allWindowsOf(pid))
+            if (w.geometry.left() < 600 && w.geometry.width() > 64 && w.geometry.width() < 800 && w.name != MainCaption)
+                ++n;
+        return n;
+    }
+    void chooseRecent(qint64 pid, const XWindow &icon, int entry)
+    {
+        // A click that comes while the tray host is still busy with the last one may open nothing.
+        for (int attempt = 0; attempt < 3 && openMenus(pid) == 0; ++attempt) {
+            clickAt(icon.geometry.center(), 3);
+            QElapsedTimer t;
+            t.start();
+            while (openMenus(pid) == 0 && t.elapsed() < 3000)
+                QTest::qWait(100);
+        }
+        QCOMPARE(openMenus(pid), 1);
+        QTest::qWait(200);
         key(QStringLiteral("Down"));  // Program Ayarları
         key(QStringLiteral("Down"));  // Son bildirimler
         key(QStringLiteral("Right")); // opens the list on its first entry
-        QTest::qWait(700);
+        QTRY_COMPARE_WITH_TIMEOUT(openMenus(pid), 2, 5000);
+        QTest::qWait(200);
         for (int i = 1; i < entry; ++i)
             key(QStringLiteral("Down"));
-        QTest::qWait(300);
         key(QStringLiteral("Return"));
+        QTRY_COMPARE_WITH_TIMEOUT(openMenus(pid), 0, 5000);
     }
     void hide(quint32 window)
     {
@@ -153,14 +172,14 @@ void TestMissed::clicksCountsAndTheTrayList()
     QCOMPARE(clickEvents(program).size(), 0);
 
     // The tray's list, newest first: its second entry is the second notice, its first the third.
-    chooseRecent(icon, 2);
+    chooseRecent(program.pid(), icon, 2);
     QTRY_VERIFY_WITH_TIMEOUT(m_x.isViewable(main), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), main, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(clickEvents(program).size(), 1, 10000);
     QCOMPARE(clickEvents(program).at(0).value(QStringLiteral("ntitle")).toString(), QStringLiteral("Bildirim 2"));
     QTRY_COMPARE_WITH_TIMEOUT(badgeCount(icon.id, plain), 0, 5000);
     hide(main);
-    chooseRecent(icon, 1);
+    chooseRecent(program.pid(), icon, 1);
     QTRY_COMPARE_WITH_TIMEOUT(clickEvents(program).size(), 2, 10000);
     QCOMPARE(clickEvents(program).at(1).value(QStringLiteral("ntitle")).toString(), QStringLiteral("Bildirim 3"));
 
