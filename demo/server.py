@@ -13,6 +13,9 @@ POST /api/flood?count=N&over=MS  body (UTF-8) -> every page logs the body N time
                    numbered from 1, spread evenly over MS milliseconds (0: all at once); {"delivered": N}
 POST /api/throw    -> every page throws an uncaught error; {"delivered": N}
 POST /api/navigate -> every page goes to the same-origin path in the body; {"delivered": N}
+                   ?host=localhost (or 127.0.0.1): to that path on this host name instead, another origin
+POST /api/webnotify body {"title", "body", "tag", "silent"} -> every page asks for the notification
+                   permission and shows a web notification (new Notification); {"delivered": N}
 GET  /api/clients  -> {"clients": N}, the pages connected to /events
 A ?page=NAME query (dashboard, live, frames, frame, title) limits the three to one kind of page.
 GET  /_showfile.php?file=NAME  -> site/files/NAME as an attachment
@@ -155,7 +158,7 @@ class Handler(BaseHTTPRequestHandler):
         url = urlsplit(self.path)
         query = parse_qs(url.query)
         page = query.get("page", [None])[0]
-        if url.path not in ("/api/console", "/api/flood", "/api/throw", "/api/navigate"):
+        if url.path not in ("/api/console", "/api/flood", "/api/throw", "/api/navigate", "/api/webnotify"):
             self.send_text(HTTPStatus.NOT_FOUND, "Bulunamadı")
             return
         length = self.headers.get("Content-Length", "0")
@@ -178,7 +181,24 @@ class Handler(BaseHTTPRequestHandler):
             if not text.startswith("/") or text.startswith("//"):
                 self.send_text(HTTPStatus.BAD_REQUEST, "Yalnızca bu sitenin bir yolu")
                 return
+            host = query.get("host", [None])[0]
+            if host is not None:
+                if host not in ("localhost", "127.0.0.1"):
+                    self.send_text(HTTPStatus.BAD_REQUEST, "Yalnızca localhost ya da 127.0.0.1")
+                    return
+                text = "http://%s:%d%s" % (host, self.server.server_address[1], text)
             self.send_json({"delivered": self.hub.publish("navigate", json.dumps(text), page)})
+            return
+        if url.path == "/api/webnotify":
+            try:
+                spec = json.loads(text)
+            except ValueError:
+                spec = None
+            if not isinstance(spec, dict):
+                self.send_text(HTTPStatus.BAD_REQUEST, "Gövde bir JSON nesnesi olmalı")
+                return
+            data = json.dumps(spec, ensure_ascii=False)
+            self.send_json({"delivered": self.hub.publish("webnotify", data, page)})
             return
         if url.path == "/api/flood":
             count, over = query.get("count", [""])[0], query.get("over", ["0"])[0]

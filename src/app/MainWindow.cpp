@@ -5,8 +5,10 @@
 #include "app/Version.h"
 #include "browser/Browser.h"
 #include "browser/Runtime.h"
+#include "browser/WebNotifications.h"
 #include "downloads/DownloadDispatcher.h"
 #include "navigation/LoadStatus.h"
+#include "notify/MissedNotices.h"
 #include "notify/NotificationManager.h"
 #include "platform/SessionEnd.h"
 #include "prompts/CertificatePrompts.h"
@@ -73,9 +75,9 @@ MainWindow::MainWindow(browser::Runtime *runtime, QWidget *parent)
     m_certificatePrompts = new prompts::CertificatePrompts(m_runtime->profile(), this, this);
     m_certificatePrompts->loadCertificateFolder(prompts::CertificatePrompts::defaultCertificateFolder());
     m_fileDialogs = new prompts::FileDialogs(this, this);
-    m_downloads = new downloads::DownloadDispatcher(m_runtime->profile(), this, statusText,
-                                                    browser::Runtime::cacheDirectory() + QStringLiteral("/downloads"),
-                                                    this);
+    m_downloads =
+        new downloads::DownloadDispatcher(m_runtime->profile(), this, statusText,
+                                          browser::Runtime::cacheDirectory() + QStringLiteral("/downloads"), this);
     m_router = new windows::ChildWindowRouter(this, this);
 
     m_browser = new browser::Browser(m_runtime->profile(), this);
@@ -86,19 +88,19 @@ MainWindow::MainWindow(browser::Runtime *runtime, QWidget *parent)
                 qCDebug(lcConsole).noquote() << "console:" << message;
                 // The media watcher's reports are the program's own, not the page's.
                 if (m_mediaPrompts->consoleMessage(message)) return;
-                m_bridge->onConsoleMessage(message);
+                m_bridge->onConsoleMessage(message, m_browser->consoleDocument());
             });
     connect(m_browser, &browser::Browser::titleChanged, this, [this] {
         if (windowTitle() != mainCaption()) setWindowTitle(mainCaption());
     });
     // A plain window's progress shows in the status bar; its other texts do not.
-    connect(m_browser, &browser::Browser::adoptedPageProgress, this, [this](int percent) {
-        m_statusPanels[0]->setText(navigation::LoadStatus::progressText(percent / 100.0));
-    });
+    connect(m_browser, &browser::Browser::adoptedPageProgress, this,
+            [this](int percent) { m_statusPanels[0]->setText(navigation::LoadStatus::progressText(percent / 100.0)); });
 
     connect(m_settings, &SettingsController::hotKeyPressed, this, &MainWindow::showProgram);
     m_settings->start();
     m_tray = new Tray(this, this);
+    wireMissedNotices();
     setWindowIcon(Tray::programIcon());
     QApplication::setWindowIcon(Tray::programIcon());
 
@@ -107,6 +109,40 @@ MainWindow::MainWindow(browser::Runtime *runtime, QWidget *parent)
     m_sessionEnd->holdShutdownDelay(QStringLiteral("Velmora Alarm"), QStringLiteral("Velmora Alarm kapatılıyor..."));
 
     m_runtime->setLanguage(userLocaleName());
+    m_runtime->announceProgram(version());
+}
+
+void MainWindow::wireMissedNotices()
+{
+    m_mediaPrompts->setNotificationOrigin(m_homeUrl);
+    m_webNotifications = new browser::WebNotifications(m_runtime->profile(), this);
+    connect(m_webNotifications, &browser::WebNotifications::shown, m_bridge, &notify::NoticeBridge::onWebNotification);
+    connect(m_webNotifications, &browser::WebNotifications::closed, m_bridge,
+            &notify::NoticeBridge::onWebNotificationClosed);
+
+    m_missed = new notify::MissedNotices(this, this);
+    connect(m_bridge, &notify::NoticeBridge::noticeShown, m_missed, &notify::MissedNotices::add);
+    connect(m_notifications, &notify::NotificationManager::popupClicked, m_missed,
+            [this](QObject *, const QString &id) { m_missed->clicked(id); });
+    connect(m_missed, &notify::MissedNotices::changed, this, [this] {
+        m_tray->setMissedCount(m_missed->count());
+        m_tray->setRecentNotices(m_missed->labels());
+    });
+    connect(m_bridge, &notify::NoticeBridge::noticeClicked, this, &MainWindow::deliverNoticeClick);
+    connect(m_tray, &Tray::recentNoticeChosen, this, [this](int index) {
+        if (index < 0 || index >= m_missed->recent().size()) return;
+        const notify::ShownNotice notice = m_missed->recent().at(index);
+        showProgram();
+        deliverNoticeClick(notice);
+    });
+}
+
+void MainWindow::deliverNoticeClick(const notify::ShownNotice &notice)
+{
+    if (notice.webNotification) {
+        if (m_webNotifications) m_webNotifications->click(notice.webNotification);
+    } else if (m_browser)
+        m_browser->dispatchNoticeClick(notice.clickDetail, notice.document);
 }
 
 MainWindow::~MainWindow()
@@ -230,6 +266,9 @@ void MainWindow::showProgram()
     if (!front || !front->isVisible() || !front->isEnabled()) front = this;
     front->raise();
     front->activateWindow();
+    // Every way of the program's own brings the window forward through here; the window manager's
+    // ways are seen by the window's activation.
+    if (m_missed) m_missed->seen();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -244,6 +283,9 @@ void MainWindow::releaseBrowsers()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete m_browser;
     m_browser = nullptr;
+    // The web notifications belong to the profile, which goes next.
+    delete m_webNotifications;
+    m_webNotifications = nullptr;
 }
 
 bool MainWindow::hostClosing() const

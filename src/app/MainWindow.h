@@ -16,6 +16,7 @@ class QWebEnginePage;
 namespace browser {
 class Browser;
 class Runtime;
+class WebNotifications;
 } // namespace browser
 namespace downloads {
 class DownloadDispatcher;
@@ -24,8 +25,10 @@ namespace navigation {
 class LoadStatus;
 }
 namespace notify {
+class MissedNotices;
 class NotificationManager;
-}
+struct ShownNotice;
+} // namespace notify
 namespace platform {
 class SessionEnd;
 }
@@ -62,6 +65,7 @@ public:
 
     browser::Browser *mainBrowser() const { return m_browser; }
     notify::NotificationManager *notificationManager() const { return m_notifications; }
+    notify::MissedNotices *missedNotices() const { return m_missed; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -98,6 +102,10 @@ private:
     void createCaptionButtons();
     void onBrowserCreated();
     void finishBrowserCreation();
+    void wireMissedNotices();
+    // A clicked notice reaches its page: the click event of a web notification, or the event
+    // "velmora-notice-click" on the main page.
+    void deliverNoticeClick(const notify::ShownNotice &notice);
 
     browser::Runtime *m_runtime;
     ShutdownController *m_shutdown;
@@ -109,6 +117,8 @@ private:
     std::array<QLabel *, 5> m_statusPanels{};
     notify::NotificationManager *m_notifications = nullptr;
     notify::NoticeBridge *m_bridge = nullptr;
+    notify::MissedNotices *m_missed = nullptr;
+    browser::WebNotifications *m_webNotifications = nullptr;
     platform::SessionEnd *m_sessionEnd = nullptr;
     Tray *m_tray = nullptr;
     prompts::MediaPrompts *m_mediaPrompts = nullptr;

@@ -1,5 +1,7 @@
 #include "app/Tray.h"
 
+#include "app/TrayBadge.h"
+
 #include <QMenu>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -17,11 +19,14 @@ Tray::Tray(TrayHost *host, QObject *parent) : QObject(parent), m_host(host)
     m_menu = new QMenu();
     m_menu->addAction(QStringLiteral("Program Ayarları"), this, &Tray::onSettings);
     m_menu->addSeparator();
+    m_recentMenu = m_menu->addMenu(QStringLiteral("Son bildirimler"));
+    m_recentMenu->setEnabled(false);
     m_menu->addAction(QStringLiteral("Göster"), this, &Tray::onShow);
     m_menu->addAction(QStringLiteral("Kapat"), this, &Tray::onExit);
 
-    m_trayIcon = new QSystemTrayIcon(programIcon(), this);
-    m_trayIcon->setToolTip(QStringLiteral("Velmora Alarm"));
+    m_bell = programIcon();
+    m_trayIcon = new QSystemTrayIcon(m_bell, this);
+    m_trayIcon->setToolTip(hint(0));
     m_trayIcon->setContextMenu(m_menu);
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         // A single click does nothing; the right button opens the menu by itself.
@@ -50,6 +55,28 @@ void Tray::onShow()
 void Tray::onExit()
 {
     m_host->requestExit();
+}
+
+QString Tray::hint(int missedCount)
+{
+    if (missedCount <= 0) return QStringLiteral("Velmora Alarm");
+    return QStringLiteral("Velmora Alarm — %1 yeni bildirim").arg(missedCount);
+}
+
+void Tray::setMissedCount(int count)
+{
+    if (count == m_missedCount) return;
+    m_missedCount = count;
+    m_trayIcon->setIcon(count > 0 ? TrayBadge::icon(m_bell, count) : m_bell);
+    m_trayIcon->setToolTip(hint(count));
+}
+
+void Tray::setRecentNotices(const QStringList &labels)
+{
+    m_recentMenu->clear();
+    for (qsizetype i = 0; i < labels.size(); ++i)
+        m_recentMenu->addAction(labels.at(i), this, [this, i] { Q_EMIT recentNoticeChosen(int(i)); });
+    m_recentMenu->setEnabled(!labels.isEmpty());
 }
 
 QIcon Tray::programIcon()

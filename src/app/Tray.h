@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QIcon>
 #include <QObject>
+#include <QStringList>
 #include <QSystemTrayIcon>
 
 class QMenu;
@@ -25,6 +27,13 @@ public:
 
     QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
     QMenu *menu() const { return m_menu; }
+    QMenu *recentMenu() const { return m_recentMenu; }
+
+    // Missed notices: the badge on the bell and the hint "Velmora Alarm — N yeni bildirim".
+    void setMissedCount(int count);
+    int missedCount() const { return m_missedCount; }
+    // The entries of "Son bildirimler", newest first.
+    void setRecentNotices(const QStringList &labels);
 
     void onDoubleClick();
     void onSettings();
@@ -32,11 +41,19 @@ public:
     void onExit();
 
     static QIcon programIcon();
+    static QString hint(int missedCount);
+
+Q_SIGNALS:
+    // The entry at index of "Son bildirimler" was chosen.
+    void recentNoticeChosen(int index);
 
 private:
     TrayHost *m_host;
     QSystemTrayIcon *m_trayIcon;
     QMenu *m_menu;
+    QMenu *m_recentMenu;
+    QIcon m_bell;
+    int m_missedCount = 0;
 };
 
 } // namespace app

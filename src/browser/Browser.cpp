@@ -3,10 +3,19 @@
 #include "browser/BrowserPage.h"
 
 #include <QLayout>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
 namespace browser {
+
+namespace {
+quint64 nextDocument()
+{
+    static quint64 last = 0;
+    return ++last;
+}
+} // namespace
 
 Browser::Browser(QWebEngineProfile *profile, QObject *parent) : QObject(parent), m_profile(profile) {}
 
@@ -29,6 +38,8 @@ bool Browser::createBrowser(QWidget *host, const QUrl &defaultUrl)
     m_view->setPage(page);
     if (host->layout()) host->layout()->addWidget(m_view);
     m_pages.prepend(page);
+    m_document = nextDocument();
+    connect(page, &QWebEnginePage::loadStarted, this, [this] { m_document = nextDocument(); });
     wire(page);
     connect(page, &QWebEnginePage::titleChanged, this, &Browser::titleChanged);
     Q_EMIT afterCreated();
@@ -38,7 +49,22 @@ bool Browser::createBrowser(QWidget *host, const QUrl &defaultUrl)
 
 void Browser::wire(BrowserPage *page)
 {
-    connect(page, &BrowserPage::consoleMessage, this, &Browser::consoleMessage);
+    connect(page, &BrowserPage::consoleMessage, this,
+            [this, page](int level, const QString &message, int line, const QString &source) {
+                m_consoleDocument = page == mainPage() ? m_document : 0;
+                Q_EMIT consoleMessage(level, message, line, source);
+                m_consoleDocument = 0;
+            });
+}
+
+bool Browser::dispatchNoticeClick(const QString &detail, quint64 document)
+{
+    QWebEnginePage *page = mainPage();
+    if (!page || document == 0 || document != m_document) return false;
+    page->runJavaScript(
+        QStringLiteral("window.dispatchEvent(new CustomEvent('velmora-notice-click', {detail: %1}));").arg(detail),
+        QWebEngineScript::MainWorld);
+    return true;
 }
 
 QWebEnginePage *Browser::adoptPage(BrowserPage *page)

@@ -45,6 +45,14 @@ public:
     // Whether WebRTC may use only the default route and proxied connections (the default).
     void setWebRtcPublicInterfacesOnly(bool on) { m_webRtcPublicOnly = on; }
 
+    // The main page's current document: a number that changes with every load of the main frame.
+    quint64 document() const { return m_document; }
+    // While consoleMessage is delivered: the main page's document that logged it, 0 for other pages.
+    quint64 consoleDocument() const { return m_consoleDocument; }
+    // Fires the event "velmora-notice-click" on the main frame's window, with detail (JSON text) as its
+    // detail, if the main page still shows that document; false (and nothing happens) otherwise.
+    bool dispatchNoticeClick(const QString &detail, quint64 document);
+
     // Navigation of the main page; nothing happens without one.
     void load(const QUrl &url);
     void goBack();
@@ -67,6 +75,8 @@ private:
     QPointer<QWebEngineView> m_view;
     QList<QPointer<BrowserPage>> m_pages; // the main page first
     bool m_webRtcPublicOnly = true;
+    quint64 m_document = 0;
+    quint64 m_consoleDocument = 0;
 };
 
 } // namespace browser

@@ -23,6 +23,22 @@ bool isRemoteDebuggingSwitch(const QByteArray &arg)
     return arg.startsWith("--remote-debugging") || arg.startsWith("-remote-debugging");
 }
 
+// The engine takes only the last of several --disable-features switches: one switch holds them all.
+void disableFeatures(QByteArrayList &flags, const QByteArrayList &features)
+{
+    static const QByteArray name = "--disable-features=";
+    QByteArrayList all;
+    for (qsizetype i = flags.size() - 1; i >= 0; --i) {
+        if (!flags.at(i).startsWith(name)) continue;
+        all = flags.at(i).mid(name.size()).split(',') + all;
+        flags.removeAt(i);
+    }
+    for (const QByteArray &f : features)
+        if (!all.contains(f)) all.append(f);
+    all.removeAll(QByteArray());
+    flags << name + all.join(',');
+}
+
 } // namespace
 
 std::vector<char *> Runtime::prepareProcess(int argc, char **argv)
@@ -36,6 +52,12 @@ std::vector<char *> Runtime::prepareProcess(int argc, char **argv)
     flags << "--enable-logging=stderr"
           << "--log-level=0"
           << "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+    // A help-desk page runs in the tray as it runs in front: a hidden page's timers are not slowed to
+    // one a second (nor, after five minutes hidden, to one a minute), and its renderer keeps its priority.
+    flags << "--disable-background-timer-throttling"
+          << "--disable-renderer-backgrounding"
+          << "--disable-backgrounding-occluded-windows";
+    disableFeatures(flags, {"IntensiveWakeUpThrottling"});
     ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' ').constData(), 1);
 
     // An installed program keeps its spell-check dictionaries in its data folder; the engine looks only
@@ -106,6 +128,20 @@ DevToolsChannel *Runtime::devTools()
 {
     if (!m_devTools) m_devTools = std::make_unique<DevToolsChannel>(m_profile.get());
     return m_devTools.get();
+}
+
+void Runtime::announceProgram(const QString &version)
+{
+    QWebEngineScript announce;
+    announce.setName(QStringLiteral("velmora-alarm-announce"));
+    announce.setInjectionPoint(QWebEngineScript::DocumentCreation);
+    announce.setWorldId(QWebEngineScript::MainWorld);
+    announce.setRunsOnSubFrames(false);
+    QString quoted = version;
+    quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
+    announce.setSourceCode(QStringLiteral("window.velmoraAlarm = Object.freeze({version: \"") + quoted +
+                           QStringLiteral("\"});"));
+    m_profile->scripts()->insert(announce);
 }
 
 void Runtime::setLanguage(const QString &localeName)

@@ -36,6 +36,9 @@ public:
     // The language the browser asks servers for and the spell-check language, e.g. "tr-TR".
     void setLanguage(const QString &localeName);
 
+    // Tells the pages' main frames that they run inside the program: window.velmoraAlarm = {version}.
+    void announceProgram(const QString &version);
+
     // The console line that a page's uncaught script exception produces.
     static QString uncaughtExceptionMarker();
 

@@ -1,10 +1,10 @@
 #include "notify/NoticeBridge.h"
 
-#include "notify/NotificationManager.h"
 #include "notify/NoticeProtocol.h"
+#include "notify/NotificationManager.h"
 #include "platform/ActiveWindow.h"
-#include "settings/ProgramFiles.h"
 #include "platform/SoundPlayer.h"
+#include "settings/ProgramFiles.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -25,7 +25,33 @@ void NoticeBridge::setSoundPlayer(std::unique_ptr<platform::ISoundPlayer> player
     m_sound = std::move(player);
 }
 
-void NoticeBridge::onConsoleMessage(const QString &message)
+namespace {
+
+// The page's notice as it sent it, with the identifier the program derived; members of a value that is
+// no object are not the page's notice and are left out. A notice larger than MaxClickDetail is not kept
+// whole (the bridge remembers many): its detail holds the four notice members, title and text cut as
+// for the pop-up, and "noticeCut": true.
+QString clickDetail(const nlohmann::json &payload, const QString &id)
+{
+    nlohmann::json detail = payload.is_object() ? payload : nlohmann::json::object();
+    detail["noticeId"] = id.toStdString();
+    std::string text = detail.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (text.size() > NoticeBridge::MaxClickDetail) {
+        nlohmann::json cut = nlohmann::json::object();
+        for (const char *key : {"ntype", "nsound"})
+            if (const auto it = payload.find(key); it != payload.end() && !it->is_structured()) cut[key] = *it;
+        cut["ntitle"] = cutNotice(readString(payload, "ntitle")).toStdString();
+        cut["nmsg"] = cutNotice(readString(payload, "nmsg")).toStdString();
+        cut["noticeId"] = id.toStdString();
+        cut["noticeCut"] = true;
+        text = cut.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+void NoticeBridge::onConsoleMessage(const QString &message, quint64 document)
 {
     if (m_host->hostClosing()) return;
     if (!hasNoticeKeys(message)) return;
@@ -33,9 +59,56 @@ void NoticeBridge::onConsoleMessage(const QString &message)
     if (!payload) return;
     if (liveSupportPageInFront()) return;
     const NoticeContent notice = composeNotice(*payload);
-    notify(notice.title, notice.text, notice.id, notice.displayMs);
+    show({QDateTime::currentDateTime(), notice.title, notice.text, notice.id, clickDetail(*payload, notice.id),
+          document, 0},
+         notice.displayMs);
     // A duplicate that showed no pop-up still sounds.
     if (notice.sound) playSound();
+}
+
+void NoticeBridge::onWebNotification(quint64 key, const QString &title, const QString &body, const QString &tag,
+                                     bool silent)
+{
+    if (m_host->hostClosing()) return;
+    if (liveSupportPageInFront()) return;
+    const QString shownTitle = cutNotice(title), text = cutNotice(trimNotice(body));
+    // The tag is the page's own identifier; without one the notice is told apart as a console notice is.
+    const QString id = tag.isEmpty() ? noticeIdentifier(shownTitle, text) : tag;
+    if (!show({QDateTime::currentDateTime(), shownTitle, text, id, QString(), 0, key}, 15000)) {
+        // The page replaced its notification under the same tag: a click goes to the new one.
+        for (ShownNotice &n : m_shown)
+            if (n.id == id && n.webNotification) n.webNotification = key;
+    }
+    if (!silent) playSound();
+}
+
+void NoticeBridge::onWebNotificationClosed(quint64 key)
+{
+    for (const ShownNotice &n : std::as_const(m_shown))
+        if (n.webNotification == key) m_notifications->closePopup(n.id);
+}
+
+bool NoticeBridge::show(const ShownNotice &notice, int displayMs)
+{
+    if (m_notifications->findPopup(notice.id)) return false;
+    m_notifications->notify(notice.title, notice.text, notice.id, displayMs, 0, 0, false, QString());
+    remember(notice);
+    Q_EMIT noticeShown(notice);
+    return true;
+}
+
+void NoticeBridge::remember(const ShownNotice &notice)
+{
+    m_shown.append(notice);
+    while (m_shown.size() > MaxRemembered)
+        m_shown.removeFirst();
+}
+
+std::optional<ShownNotice> NoticeBridge::shownNotice(const QString &id) const
+{
+    for (qsizetype i = m_shown.size() - 1; i >= 0; --i)
+        if (m_shown.at(i).id == id) return m_shown.at(i);
+    return std::nullopt;
 }
 
 bool NoticeBridge::liveSupportPageInFront() const
@@ -67,9 +140,10 @@ void NoticeBridge::playSound()
     if (m_sound && QFileInfo(path).isFile()) m_sound->playAsync(QUrl::fromLocalFile(path));
 }
 
-void NoticeBridge::onPopupClicked(QObject *, const QString &)
+void NoticeBridge::onPopupClicked(QObject *, const QString &clickId)
 {
     m_host->showProgram();
+    if (const std::optional<ShownNotice> notice = shownNotice(clickId)) Q_EMIT noticeClicked(*notice);
 }
 
 } // namespace notify

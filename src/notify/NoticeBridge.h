@@ -1,11 +1,15 @@
 #pragma once
 
+#include "notify/ShownNotice.h"
+
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace notify {
 class NotificationManager;
@@ -29,33 +33,55 @@ public:
     virtual void showProgram() = 0;
 };
 
-// Turns the notices that pages write to their console into pop-ups and the notification sound, and
-// brings the main window forward when a pop-up is clicked.
+// Turns the notices that pages write to their console, and the pages' web notifications, into pop-ups
+// and the notification sound, and brings the main window forward when a pop-up is clicked; the click
+// is then reported with the notice, so that it reaches the page.
 class NoticeBridge : public QObject {
     Q_OBJECT
 public:
     NoticeBridge(NoticeHost *host, NotificationManager *asNotify, QObject *parent = nullptr);
     ~NoticeBridge() override;
 
-    // A console message of any page of the main browser component.
-    void onConsoleMessage(const QString &message);
+    // A console message of any page of the main browser component; document: the main page's document
+    // that logged it (0 for other pages).
+    void onConsoleMessage(const QString &message, quint64 document = 0);
+    // A web notification of a page; tag empty when the page gave none.
+    void onWebNotification(quint64 key, const QString &title, const QString &body, const QString &tag, bool silent);
+    // The page closed its web notification: its pop-up goes.
+    void onWebNotificationClosed(quint64 key);
 
     void notify(const QString &title, const QString &message, const QString &id, int displayMs);
     void playSound();
     void onPopupClicked(QObject *sender, const QString &clickId);
+    // The notice shown last with this identifier, if it is still remembered.
+    std::optional<ShownNotice> shownNotice(const QString &id) const;
+    // Notices remembered for clicks (the newest this many), and the largest click detail kept whole, in
+    // bytes of UTF-8.
+    static constexpr int MaxRemembered = 100;
+    static constexpr std::size_t MaxClickDetail = 64 * 1024;
 
     // The caption of the window in front of the user; replaceable so tests can set the desktop's answer.
     void setActiveCaptionSource(std::function<QString()> source) { m_activeCaption = std::move(source); }
     void setSoundPlayer(std::unique_ptr<platform::ISoundPlayer> player);
     QString soundFile() const;
 
+Q_SIGNALS:
+    // A notice became a pop-up.
+    void noticeShown(const notify::ShownNotice &notice);
+    // Its pop-up was clicked, after the main window was brought forward.
+    void noticeClicked(const notify::ShownNotice &notice);
+
 private:
     bool liveSupportPageInFront() const;
+    // Shows the notice unless a pop-up with its identifier is on screen; true when it showed.
+    bool show(const ShownNotice &notice, int displayMs);
+    void remember(const ShownNotice &notice);
 
     NoticeHost *m_host;
     NotificationManager *m_notifications;
     std::function<QString()> m_activeCaption;
     std::unique_ptr<platform::ISoundPlayer> m_sound;
+    QList<ShownNotice> m_shown; // oldest first
 };
 
 } // namespace notify

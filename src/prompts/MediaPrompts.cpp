@@ -3,8 +3,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
-#include <QWebEnginePage>
 #include <QStringList>
+#include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
@@ -121,13 +121,27 @@ void MediaPrompts::attach(QWebEnginePage *page)
     connect(page, &QWebEnginePage::featurePermissionRequested, this,
             [this, page](const QUrl &securityOrigin, QWebEnginePage::Feature feature) {
                 const unsigned permissions = permissionsOf(feature);
+                if (feature == QWebEnginePage::Notifications && sameOrigin(securityOrigin, m_notificationOrigin)) {
+                    page->setFeaturePermission(securityOrigin, feature, QWebEnginePage::PermissionGrantedByUser);
+                    return;
+                }
                 if (permissions == 0) {
-                    // Geolocation, mouse lock and notifications are not offered to pages.
+                    // Geolocation, mouse lock and other origins' notifications are not offered to pages.
                     page->setFeaturePermission(securityOrigin, feature, QWebEnginePage::PermissionDeniedByUser);
                     return;
                 }
                 queueRequest({page, securityOrigin, feature}, permissions);
             });
+}
+
+bool MediaPrompts::sameOrigin(const QUrl &a, const QUrl &b)
+{
+    if (!a.isValid() || !b.isValid() || a.host().isEmpty()) return false;
+    const auto defaultPort = [](const QUrl &u) {
+        return u.port(u.scheme() == QLatin1String("https") ? 443 : u.scheme() == QLatin1String("http") ? 80 : -1);
+    };
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           defaultPort(a) == defaultPort(b);
 }
 
 void MediaPrompts::queueRequest(const MediaRequest &request, unsigned permissions)

@@ -36,6 +36,10 @@ public:
 
     // Takes over the page's permission requests and installs the track watcher in its frames.
     void attach(QWebEnginePage *page);
+    // Pages of this address's origin may show web notifications without a question; every other
+    // origin is refused them.
+    void setNotificationOrigin(const QUrl &home) { m_notificationOrigin = home; }
+    static bool sameOrigin(const QUrl &a, const QUrl &b);
 
     // A console line of an attached page: true when it was the track watcher's report, which it
     // consumes; every other line is left to the caller.
@@ -54,6 +58,7 @@ private:
     QPointer<QMessageBox> m_question;
 
     std::unique_ptr<MediaRequest> m_request; // the pending request
+    QUrl m_notificationOrigin;
     QString m_requestingOrigin;
     unsigned m_requestedPermissions = 0;
 

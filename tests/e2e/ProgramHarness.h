@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -180,6 +181,26 @@ public:
                 result.append(x);
             }
         }
+        return result;
+    }
+
+    // The window's pixels as the X server holds them (opaque; black where it cannot be read).
+    QImage image(quint32 window)
+    {
+        const QRect g = geometryOf(window);
+        QImage result(g.size().isEmpty() ? QSize(1, 1) : g.size(), QImage::Format_RGB32);
+        result.fill(Qt::black);
+        xcb_get_image_reply_t *r = xcb_get_image_reply(
+            m_c,
+            xcb_get_image(m_c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, uint16_t(g.width()), uint16_t(g.height()), ~0u),
+            nullptr);
+        if (r && (r->depth == 24 || r->depth == 32) && xcb_get_image_data_length(r) >= g.width() * g.height() * 4) {
+            const auto *data = reinterpret_cast<const quint32 *>(xcb_get_image_data(r));
+            for (int y = 0; y < g.height(); ++y)
+                for (int x = 0; x < g.width(); ++x)
+                    result.setPixel(x, y, 0xff000000u | data[y * g.width() + x]);
+        }
+        free(r);
         return result;
     }
 

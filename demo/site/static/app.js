@@ -102,6 +102,70 @@ function flood({ text, count, over }) {
   remember('sunucu', count + ' × ' + text.slice(0, 80));
 }
 
+// A web notification, as help-desk pages that use the browser's standard notifications send them.
+// Every step is logged with the prefix "velmora-demo", so that a test can follow it.
+// closeAfterMs > 0: the page closes it itself after that long.
+function webNotify({ title, body, tag, silent, closeAfterMs }) {
+  if (typeof Notification !== 'function') {
+    console.log('velmora-demo webnotify unsupported');
+    return;
+  }
+  Notification.requestPermission().then((permission) => {
+    console.log('velmora-demo webnotify permission ' + permission);
+    if (permission !== 'granted') return;
+    const options = { body: body || '', silent: !!silent };
+    if (tag) options.tag = tag;
+    const n = new Notification(title || 'Velmora Destek', options);
+    n.addEventListener('click', () => {
+      console.log('velmora-demo webnotify click ' + (tag || title));
+      highlightConversation(title + ': ' + (body || ''));
+    });
+    remember('web bildirimi', title + ' — ' + (body || ''));
+    window.velmoraDemoNotifications = window.velmoraDemoNotifications || {};
+    window.velmoraDemoNotifications[tag || title] = n;
+    if (closeAfterMs > 0) setTimeout(() => n.close(), closeAfterMs);
+  });
+}
+
+// Marks the conversation whose person a notice names ("Ad Soyad: ileti").
+function highlightConversation(text) {
+  const name = String(text || '').split(':')[0].trim();
+  let found = false;
+  for (const item of document.querySelectorAll('.chat li')) {
+    const match = !!name && item.querySelector('b').textContent === name;
+    item.classList.toggle('active', match);
+    found = found || match;
+  }
+  return found;
+}
+
+// A click on a pop-up that the program showed for one of this page's notices.
+window.addEventListener('velmora-notice-click', (event) => {
+  console.log('velmora-demo notice-click ' + JSON.stringify(event.detail));
+  const found = highlightConversation(event.detail && event.detail.nmsg);
+  remember('bildirim tıklandı', (event.detail && event.detail.ntitle) + (found ? ' (konuşma açıldı)' : ''));
+});
+
+function renderWebNotifyButton() {
+  const box = document.getElementById('notice-buttons');
+  if (!box) return;
+  const fieldset = document.createElement('fieldset');
+  const legend = document.createElement('legend');
+  legend.textContent = 'Web bildirimi';
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.id = 'btn-web-notification';
+  button.textContent = 'Web bildirimi gönder';
+  button.addEventListener('click', () =>
+    webNotify({ title: 'Gülşen Kılıç', body: 'İade formunu nereden bulurum?', tag: 'sohbet-gulsen' }));
+  const status = document.createElement('small');
+  status.id = 'in-program';
+  status.textContent = window.velmoraAlarm ? ' Velmora Alarm ' + window.velmoraAlarm.version + ' içinde'
+                                           : ' Tarayıcıda';
+  fieldset.append(legend, button, status);
+  box.append(fieldset);
+}
+
 function connectPush() {
   const page = document.body.dataset.page || '';
   const status = document.getElementById('push-status');
@@ -115,13 +179,17 @@ function connectPush() {
   source.addEventListener('throw', () => throwUncaught('sunucunun istediği hata'));
   source.addEventListener('navigate', (event) => {
     const path = JSON.parse(event.data);
-    if (path.startsWith('/') && !path.startsWith('//')) window.location.assign(path);
+    const local = /^http:\/\/(localhost|127\.0\.0\.1):\d+\//.test(path);
+    if (local || (path.startsWith('/') && !path.startsWith('//'))) window.location.assign(path);
   });
+  source.addEventListener('webnotify', (event) => webNotify(JSON.parse(event.data)));
   if (status) {
     source.addEventListener('open', () => { status.textContent = 'Canlı bağlantı açık'; status.className = 'on'; });
     source.addEventListener('error', () => { status.textContent = 'Bağlantı bekleniyor…'; status.className = 'off'; });
   }
 }
 
+console.log('velmora-demo program ' + (window.velmoraAlarm ? window.velmoraAlarm.version : 'none'));
 renderNoticeButtons();
+renderWebNotifyButton();
 connectPush();

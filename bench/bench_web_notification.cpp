@@ -1,0 +1,121 @@
+// Latency of a web notification (`new Notification(...)` in the page) to its pop-up being exposed on
+// the X server, beside that of a console notice, in the same run and the same program window. Needs an
+// X display and the demo server at the program's home address (bench/run starts it on
+// http://127.0.0.1:8765/). Prints figures; asserts nothing.
+#include "app/MainWindow.h"
+#include "browser/Browser.h"
+#include "browser/Runtime.h"
+#include "notify/NotificationManager.h"
+#include "notify/NotificationWindow.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QWebEnginePage>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    return done();
+}
+
+void report(const char *name, std::vector<double> v)
+{
+    if (v.empty()) {
+        std::printf("%-34s no figures\n", name);
+        return;
+    }
+    std::sort(v.begin(), v.end());
+    const auto at = [&](double p) { return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))]; };
+    std::printf("%-34s median %7.2f ms  p10 %7.2f  p90 %7.2f  p99 %7.2f  (n=%zu)\n", name, at(0.5), at(0.1), at(0.9),
+                at(0.99), v.size());
+}
+
+class ExposeWatch : public QObject {
+public:
+    QElapsedTimer *clock = nullptr;
+    qint64 exposedAt = -1;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Expose && exposedAt < 0) {
+            if (auto *w = qobject_cast<QWindow *>(o);
+                w && w->isExposed() && w->title().startsWith(QStringLiteral("Ölçüm")))
+                exposedAt = clock->nsecsElapsed();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    std::vector<char *> args = browser::Runtime::prepareProcess(argc, argv);
+    int qtArgc = int(args.size()) - 1;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(qtArgc, args.data());
+    QApplication::setQuitOnLastWindowClosed(false);
+    const int rounds = QCoreApplication::arguments().size() > 1 ? QCoreApplication::arguments().at(1).toInt() : 100;
+    QElapsedTimer clock;
+    clock.start();
+
+    browser::Runtime runtime;
+    app::MainWindow frm(&runtime);
+    frm.showMaximized();
+    QWebEnginePage *main = nullptr;
+    waitFor([&] { return (main = frm.mainBrowser()->mainPage()) != nullptr; }, 30000);
+    waitFor([&] { return main->url().isValid() && !main->isLoading() && main->title().size() > 0; }, 30000);
+    QString permission;
+    main->runJavaScript(QStringLiteral("Notification.requestPermission().then(p => window.benchPermission = p); 0"));
+    waitFor(
+        [&] {
+            main->runJavaScript(QStringLiteral("window.benchPermission || ''"),
+                                [&](const QVariant &v) { permission = v.toString(); });
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            return !permission.isEmpty();
+        },
+        10000);
+    if (permission != QLatin1String("granted"))
+        std::printf("web notifications: permission '%s' at %s (the demo must be at the home address)\n",
+                    qPrintable(permission), qPrintable(main->url().toString()));
+
+    ExposeWatch watch;
+    watch.clock = &clock;
+    app.installEventFilter(&watch);
+    std::vector<double> console, web;
+    for (int i = 0; i < rounds; ++i) {
+        for (bool viaWeb : {false, true}) {
+            if (viaWeb && permission != QLatin1String("granted")) continue;
+            watch.exposedAt = -1;
+            const qint64 t0 = clock.nsecsElapsed();
+            main->runJavaScript(
+                viaWeb ? QStringLiteral("new Notification('Ölçüm', {body: 'web %1', tag: 'w%1'}); 0").arg(i)
+                       : QStringLiteral("console.log('{\"ntype\":0,\"ntitle\":\"Ölçüm\",\"nmsg\":\"konsol %1\"}')")
+                             .arg(i));
+            if (waitFor([&] { return watch.exposedAt >= 0; }, 5000))
+                (viaWeb ? web : console).push_back(double(watch.exposedAt - t0) / 1e6);
+            for (notify::NotificationWindow *form : frm.notificationManager()->popups())
+                form->onCloseClicked();
+            waitFor([&] { return frm.notificationManager()->popupCount() == 0; }, 5000);
+        }
+    }
+    app.removeEventFilter(&watch);
+    frm.releaseBrowsers();
+
+    report("console notice -> pop-up exposed", console);
+    report("web notification -> pop-up exposed", web);
+    return 0;
+}

@@ -1,0 +1,305 @@
+// What a click on a pop-up carries to the page, how missed notices are counted and listed, the badge
+// on the tray's bell, web notifications in the bridge, and the origin that may show them.
+#include "app/Tray.h"
+#include "app/TrayBadge.h"
+#include "notify/MissedNotices.h"
+#include "notify/NoticeBridge.h"
+#include "notify/NoticeProtocol.h"
+#include "notify/NotificationManager.h"
+#include "notify/NotificationWindow.h"
+#include "platform/SoundPlayer.h"
+#include "prompts/MediaPrompts.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMenu>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+class Host : public notify::NoticeHost, public app::TrayHost {
+public:
+    bool hostClosing() const override { return false; }
+    QString hostCaption() const override { return QStringLiteral("Velmora Alarm"); }
+    QUrl hostPageUrl() const override { return QUrl(QStringLiteral("http://127.0.0.1/")); }
+    void showProgram() override { ++shown; }
+    void openSettingsDialog() override {}
+    void requestExit() override {}
+    int shown = 0;
+};
+
+class CountingPlayer : public platform::ISoundPlayer {
+public:
+    explicit CountingPlayer(int *plays) : m_plays(plays) {}
+    void playAsync(const QUrl &) override { ++*m_plays; }
+
+private:
+    int *m_plays;
+};
+
+// A bridge over a manager that never ticks by itself, on a fixed work area.
+struct BridgeFixture {
+    BridgeFixture() : bridge(&host, &manager)
+    {
+        manager.setManualTicks(true);
+        manager.setWorkAreaOverride(QSize(1920, 1040));
+        manager.setPopupWidth(250);
+        bridge.setActiveCaptionSource([] { return QString(); });
+        bridge.setSoundPlayer(std::make_unique<CountingPlayer>(&plays));
+    }
+    void click(const QString &id) { Q_EMIT manager.popupClicked(nullptr, id); }
+    Host host;
+    notify::NotificationManager manager;
+    notify::NoticeBridge bridge;
+    int plays = 0;
+};
+
+notify::ShownNotice shown(const QString &title, const QString &text = QStringLiteral("metin"))
+{
+    return {QDateTime(QDate(2026, 12, 31), QTime(9, 5)), title, text, notify::noticeIdentifier(title, text), {}, 0, 0};
+}
+
+} // namespace
+
+class TestMissedNotices : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void clickCarriesTheNoticeAsThePageSentIt();
+    void webNotificationsShareTheManager();
+    void missedUntilSeenOrClicked();
+    void recentListIsTheNewestTen();
+    void badgeText_data();
+    void badgeText();
+    void badgeIsDrawnOnTheBell();
+    void trayMenuAndHint();
+    void notificationOrigin_data();
+    void notificationOrigin();
+};
+
+void TestMissedNotices::clickCarriesTheNoticeAsThePageSentIt()
+{
+    BridgeFixture f;
+    QSignalSpy shownSpy(&f.bridge, &notify::NoticeBridge::noticeShown);
+    int shownBeforeClick = -1;
+    QList<notify::ShownNotice> clicked;
+    QObject::connect(&f.bridge, &notify::NoticeBridge::noticeClicked, [&](const notify::ShownNotice &n) {
+        shownBeforeClick = f.host.shown;
+        clicked.append(n);
+    });
+
+    const QString message = QStringLiteral(R"({"ntype":2,"ntitle":"Yeni Mesaj","nmsg":"Ayşe: selam",)"
+                                           R"("konusma":{"no":58213,"etiket":["a"]},"nsound":false} sonrası)");
+    f.bridge.onConsoleMessage(message, 7);
+    QCOMPARE(shownSpy.size(), 1);
+    const auto notice = shownSpy.at(0).at(0).value<notify::ShownNotice>();
+    QCOMPARE(notice.document, quint64(7));
+    QCOMPARE(notice.id, QStringLiteral("(YENI MESAJ_AYSE\r\nYENI MESAJ)"));
+    // A repeated notice shows no second pop-up, and so is no second entry.
+    f.bridge.onConsoleMessage(message, 7);
+    QCOMPARE(shownSpy.size(), 1);
+
+    f.click(notice.id);
+    QCOMPARE(clicked.size(), 1);
+    QCOMPARE(shownBeforeClick, 1); // the window first
+    const QJsonObject detail = QJsonDocument::fromJson(clicked.at(0).clickDetail.toUtf8()).object();
+    QCOMPARE(detail.value(QStringLiteral("ntype")).toInt(), 2);
+    QCOMPARE(detail.value(QStringLiteral("nmsg")).toString(), QStringLiteral("Ayşe: selam")); // as sent, not reshaped
+    QCOMPARE(detail.value(QStringLiteral("konusma")).toObject().value(QStringLiteral("no")).toInt(), 58213);
+    QCOMPARE(detail.value(QStringLiteral("nsound")).toBool(true), false);
+    QCOMPARE(detail.value(QStringLiteral("noticeId")).toString(), notice.id);
+    QCOMPARE(detail.size(), 6);
+
+    // A notice that is no object gives the identifier alone; a click on an unknown pop-up only shows the window.
+    f.bridge.onConsoleMessage(QStringLiteral(R"(["ntitle","nmsg"])"));
+    const auto bare = shownSpy.last().at(0).value<notify::ShownNotice>();
+    QCOMPARE(QJsonDocument::fromJson(bare.clickDetail.toUtf8()).object(),
+             QJsonObject({{QStringLiteral("noticeId"), bare.id}}));
+    f.click(QStringLiteral("(YOK_YOK)"));
+    QCOMPARE(f.host.shown, 2);
+    QCOMPARE(clicked.size(), 1);
+
+    // A huge notice is not kept whole: the notice's own members, cut as for the pop-up, and the mark.
+    const QString big(300000, QLatin1Char('x'));
+    f.bridge.onConsoleMessage(
+        QStringLiteral(R"({"ntype":1,"ntitle":"%1","nmsg":"kısa","ek":"%1","nsound":true})").arg(big));
+    const auto huge = shownSpy.last().at(0).value<notify::ShownNotice>();
+    QVERIFY(huge.clickDetail.size() < 4000);
+    const QJsonObject cut = QJsonDocument::fromJson(huge.clickDetail.toUtf8()).object();
+    QCOMPARE(cut.value(QStringLiteral("ntitle")).toString(), big.left(notify::MaxNoticeLength));
+    QCOMPARE(cut.value(QStringLiteral("nmsg")).toString(), QStringLiteral("kısa"));
+    QCOMPARE(cut.value(QStringLiteral("ntype")).toInt(), 1);
+    QCOMPARE(cut.value(QStringLiteral("nsound")).toBool(), true);
+    QCOMPARE(cut.value(QStringLiteral("noticeId")).toString(), huge.id);
+    QCOMPARE(cut.value(QStringLiteral("noticeCut")).toBool(), true);
+    QVERIFY(!cut.contains(QStringLiteral("ek")));
+}
+
+void TestMissedNotices::webNotificationsShareTheManager()
+{
+    BridgeFixture f;
+    QSignalSpy shownSpy(&f.bridge, &notify::NoticeBridge::noticeShown);
+    QSignalSpy clickedSpy(&f.bridge, &notify::NoticeBridge::noticeClicked);
+
+    f.bridge.onWebNotification(5, QStringLiteral("Gülşen"), QStringLiteral("  iade?\n"), QStringLiteral("t-1"), false);
+    QCOMPARE(f.manager.popupCount(), 1);
+    QCOMPARE(f.manager.popups().at(0)->id, QStringLiteral("t-1"));
+    QCOMPARE(f.manager.popups().at(0)->text, QStringLiteral("iade?"));
+    QCOMPARE(f.plays, 1);
+    // The same tag: no second pop-up, a silent one no sound, and a click goes to the newer notification.
+    f.bridge.onWebNotification(6, QStringLiteral("Gülşen"), QStringLiteral("yeniden"), QStringLiteral("t-1"), true);
+    QCOMPARE(f.manager.popupCount(), 1);
+    QCOMPARE(shownSpy.size(), 1);
+    QCOMPARE(f.plays, 1);
+    f.click(QStringLiteral("t-1"));
+    QCOMPARE(clickedSpy.size(), 1);
+    QCOMPARE(clickedSpy.at(0).at(0).value<notify::ShownNotice>().webNotification, quint64(6));
+
+    // Without a tag, title and body tell it apart; the page's close() makes its pop-up go.
+    f.bridge.onWebNotification(7, QStringLiteral("Başlık"), QStringLiteral("gövde"), QString(), false);
+    QCOMPARE(f.manager.popups().at(1)->id, notify::noticeIdentifier(QStringLiteral("Başlık"), QStringLiteral("gövde")));
+    f.bridge.onWebNotificationClosed(7);
+    QCOMPARE(f.manager.popups().at(1)->state, notify::NotificationWindow::State::Shrinking);
+    QVERIFY(f.manager.popups().at(0)->state != notify::NotificationWindow::State::Shrinking);
+}
+
+void TestMissedNotices::missedUntilSeenOrClicked()
+{
+    bool inFront = false;
+    notify::MissedNotices missed(nullptr);
+    missed.setInFrontSource([&] { return inFront; });
+    QSignalSpy changed(&missed, &notify::MissedNotices::changed);
+    missed.add(shown(QStringLiteral("a")));
+    missed.add(shown(QStringLiteral("b")));
+    missed.add(shown(QStringLiteral("a"))); // shown again after its pop-up had gone: missed twice
+    inFront = true;
+    missed.add(shown(QStringLiteral("c"))); // the user had it in front
+    QCOMPARE(missed.count(), 3);
+    QCOMPARE(missed.recent().size(), 4);
+    missed.clicked(shown(QStringLiteral("a")).id);
+    QCOMPARE(missed.count(), 1);
+    missed.seen();
+    QCOMPARE(missed.count(), 0);
+    QCOMPARE(missed.recent().size(), 4); // the list stays
+    QCOMPARE(changed.size(), 6);
+
+    // The window's coming forward is seen by the window's own events.
+    QWidget window;
+    notify::MissedNotices watched(&window);
+    watched.add(shown(QStringLiteral("d")));
+    QCOMPARE(watched.count(), 1);
+    QEvent activate(QEvent::WindowActivate);
+    QCoreApplication::sendEvent(&window, &activate);
+    QCOMPARE(watched.count(), 0);
+}
+
+void TestMissedNotices::recentListIsTheNewestTen()
+{
+    notify::MissedNotices missed(nullptr);
+    missed.setInFrontSource([] { return false; });
+    for (int i = 1; i <= 12; ++i)
+        missed.add(shown(QStringLiteral("N%1").arg(i)));
+    QCOMPARE(missed.recent().size(), notify::MissedNotices::MaxRecent);
+    QCOMPARE(missed.recent().first().title, QStringLiteral("N12"));
+    QCOMPARE(missed.recent().last().title, QStringLiteral("N3"));
+    QCOMPARE(missed.count(), 12); // the count is not the list's length
+    QCOMPARE(notify::MissedNotices::label(shown(QStringLiteral("Ali & Veli"), QStringLiteral("Ali\r\nYeni Mesaj"))),
+             QStringLiteral("09:05  Ali && Veli — Ali Yeni Mesaj"));
+}
+
+void TestMissedNotices::badgeText_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("none") << 0 << QString();
+    QTest::newRow("one") << 1 << QStringLiteral("1");
+    QTest::newRow("nine") << 9 << QStringLiteral("9");
+    QTest::newRow("ten") << 10 << QStringLiteral("9+");
+    QTest::newRow("many") << 250 << QStringLiteral("9+");
+}
+
+void TestMissedNotices::badgeText()
+{
+    QFETCH(int, count);
+    QFETCH(QString, text);
+    QCOMPARE(app::TrayBadge::text(count), text);
+}
+
+void TestMissedNotices::badgeIsDrawnOnTheBell()
+{
+    const QIcon bell = app::Tray::programIcon();
+    for (int size : app::TrayBadge::sizes()) {
+        const QImage plain = bell.pixmap(size, size).toImage();
+        const QImage none = app::TrayBadge::icon(bell, 0).pixmap(size, size).toImage();
+        const QImage three = app::TrayBadge::icon(bell, 3).pixmap(size, size).toImage();
+        const QImage four = app::TrayBadge::icon(bell, 4).pixmap(size, size).toImage();
+        QCOMPARE(none, plain);
+        QCOMPARE(three.size(), QSize(size, size));
+        QVERIFY(three != plain);
+        QVERIFY(three != four);
+        // In the lower right corner; the top left stays the bell's.
+        QCOMPARE(three.copy(0, 0, size / 3, size / 3), plain.copy(0, 0, size / 3, size / 3));
+        QVERIFY(three.copy(size * 2 / 3, size * 2 / 3, size / 3, size / 3) !=
+                plain.copy(size * 2 / 3, size * 2 / 3, size / 3, size / 3));
+    }
+}
+
+void TestMissedNotices::trayMenuAndHint()
+{
+    Host host;
+    app::Tray tray(&host);
+    QStringList items;
+    for (QAction *a : tray.menu()->actions())
+        items.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+    QCOMPARE(items,
+             QStringList({QStringLiteral("Program Ayarları"), QStringLiteral("-"), QStringLiteral("Son bildirimler"),
+                          QStringLiteral("Göster"), QStringLiteral("Kapat")}));
+    QVERIFY(!tray.recentMenu()->isEnabled());
+
+    QSignalSpy chosen(&tray, &app::Tray::recentNoticeChosen);
+    tray.setRecentNotices({QStringLiteral("yeni"), QStringLiteral("eski")});
+    QVERIFY(tray.recentMenu()->isEnabled());
+    QCOMPARE(tray.recentMenu()->actions().size(), 2);
+    tray.recentMenu()->actions().at(1)->trigger();
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.at(0).at(0).toInt(), 1);
+
+    tray.setMissedCount(3);
+    QCOMPARE(tray.trayIcon()->toolTip(), QStringLiteral("Velmora Alarm — 3 yeni bildirim"));
+    tray.setMissedCount(0);
+    QCOMPARE(tray.trayIcon()->toolTip(), QStringLiteral("Velmora Alarm"));
+}
+
+void TestMissedNotices::notificationOrigin_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("home page's path") << "http://127.0.0.1:8765/"
+                                      << "http://127.0.0.1:8765/operator/live" << true;
+    QTest::newRow("another port") << "http://127.0.0.1:8766/"
+                                  << "http://127.0.0.1:8765/" << false;
+    QTest::newRow("another host name") << "http://localhost:8765/"
+                                       << "http://127.0.0.1:8765/" << false;
+    QTest::newRow("another scheme") << "https://destek.firma.com.tr/"
+                                    << "http://destek.firma.com.tr/" << false;
+    QTest::newRow("default port written") << "https://Destek.Firma.com.tr:443/"
+                                          << "https://destek.firma.com.tr/a" << true;
+    QTest::newRow("no home") << "http://127.0.0.1:8765/"
+                             << "" << false;
+    QTest::newRow("no host") << "data:text/html,x"
+                             << "data:text/html,x" << false;
+}
+
+void TestMissedNotices::notificationOrigin()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, home);
+    QFETCH(bool, same);
+    QCOMPARE(prompts::MediaPrompts::sameOrigin(QUrl(page), QUrl(home)), same);
+}
+
+QTEST_MAIN(TestMissedNotices)
+#include "tst_missed_notices.moc"
