@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QWebEngineProfile>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
@@ -64,6 +65,11 @@ std::vector<char *> Runtime::prepareProcess(int argc, char **argv)
 QString Runtime::cacheDirectory()
 {
     return settings::ProgramFiles::current().cacheDirectory();
+}
+
+QString Runtime::chromiumVersion()
+{
+    return QString::fromLatin1(qWebEngineChromiumVersion());
 }
 
 QString Runtime::uncaughtExceptionMarker()
