@@ -78,9 +78,9 @@ MainWindow::MainWindow(browser::Runtime *runtime, QWidget *parent)
     m_certificatePrompts = new prompts::CertificatePrompts(m_runtime->profile(), this, this);
     m_certificatePrompts->loadCertificateFolder(prompts::CertificatePrompts::defaultCertificateFolder());
     m_fileDialogs = new prompts::FileDialogs(this, this);
-    m_downloads = new downloads::DownloadDispatcher(m_runtime->profile(), this, statusText,
-                                                    browser::Runtime::cacheDirectory() + QStringLiteral("/downloads"),
-                                                    this);
+    m_downloads =
+        new downloads::DownloadDispatcher(m_runtime->profile(), this, statusText,
+                                          browser::Runtime::cacheDirectory() + QStringLiteral("/downloads"), this);
     m_router = new windows::ChildWindowRouter(this, this);
 
     m_browser = new browser::Browser(m_runtime->profile(), this);
@@ -97,9 +97,8 @@ MainWindow::MainWindow(browser::Runtime *runtime, QWidget *parent)
         if (windowTitle() != mainCaption()) setWindowTitle(mainCaption());
     });
     // A plain window's progress shows in the status bar; its other texts do not.
-    connect(m_browser, &browser::Browser::adoptedPageProgress, this, [this](int percent) {
-        m_statusPanels[0]->setText(navigation::LoadStatus::progressText(percent / 100.0));
-    });
+    connect(m_browser, &browser::Browser::adoptedPageProgress, this,
+            [this](int percent) { m_statusPanels[0]->setText(navigation::LoadStatus::progressText(percent / 100.0)); });
 
     m_tools = new tools::BrowserTools({m_browser, m_runtime->devTools(), this, m_splitter,
                                        [this] { return m_downloads->allowDownloads(); },

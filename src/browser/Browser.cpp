@@ -64,10 +64,10 @@ void Browser::watchContextMenu(QWebEnginePage *page)
     QWebEngineView *view = QWebEngineView::forPage(page);
     if (!view) return;
     view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(view, &QWidget::customContextMenuRequested, this, [this, page = QPointer<QWebEnginePage>(page)](
-                                                                       const QPoint &point) {
-        if (page) Q_EMIT contextMenuRequested(page, point);
-    });
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [this, page = QPointer<QWebEnginePage>(page)](const QPoint &point) {
+                if (page) Q_EMIT contextMenuRequested(page, point);
+            });
 }
 
 QMenu *Browser::createStandardContextMenu(QWebEnginePage *page, QWidget *parent) const
@@ -92,8 +92,8 @@ bool Browser::isPageInputWidget(const QObject *object)
 
 const QList<double> &Browser::zoomSteps()
 {
-    static const QList<double> steps{0.25, 1.0 / 3, 0.5, 2.0 / 3, 0.75, 0.8, 0.9, 1.0, 1.1,
-                                     1.25, 1.5,     1.75, 2.0,    2.5,  3.0, 4.0, 5.0};
+    static const QList<double> steps{0.25, 1.0 / 3, 0.5,  2.0 / 3, 0.75, 0.8, 0.9, 1.0, 1.1,
+                                     1.25, 1.5,     1.75, 2.0,     2.5,  3.0, 4.0, 5.0};
     return steps;
 }
 

@@ -7,10 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QWebEngineProfile>
-#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 #include <cstdlib>
 #include <cstring>

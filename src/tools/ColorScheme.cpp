@@ -33,9 +33,9 @@ void ColorScheme::apply()
     QJsonArray features;
     // No feature at all: the page sees the desktop's own preference again.
     if (m_mode != Mode::System)
-        features.append(QJsonObject{{QStringLiteral("name"), QStringLiteral("prefers-color-scheme")},
-                                    {QStringLiteral("value"), m_mode == Mode::Dark ? QStringLiteral("dark")
-                                                                                   : QStringLiteral("light")}});
+        features.append(QJsonObject{
+            {QStringLiteral("name"), QStringLiteral("prefers-color-scheme")},
+            {QStringLiteral("value"), m_mode == Mode::Dark ? QStringLiteral("dark") : QStringLiteral("light")}});
     m_channel->execute(m_page, QStringLiteral("Emulation.setEmulatedMedia"),
                        {{QStringLiteral("media"), QString()}, {QStringLiteral("features"), features}}, this,
                        [](const browser::DevToolsReply &) {});

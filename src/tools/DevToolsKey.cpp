@@ -26,7 +26,8 @@ bool DevToolsKey::eventFilter(QObject *watched, QEvent *event)
     if (key->key() != Qt::Key_F12 || !watched->isWidgetType() || browser::Browser::isPageInputWidget(watched))
         return false;
     if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat())
-        QMetaObject::invokeMethod(this, [this] { m_toggle(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { m_toggle(); }, Qt::QueuedConnection);
     return true;
 }
 

@@ -47,6 +47,8 @@ void PageMenu::onContextMenuRequested(QWebEnginePage *page, const QPoint &point)
 void PageMenu::addMainRows(QMenu *menu, const QPoint &point)
 {
     browser::Browser *b = m_parts.browser;
+    // The block's separators are marked as its own, apart from the engine's.
+    const auto separator = [menu] { menu->addSeparator()->setData(int(Separator)); };
     const auto add = [menu](const QString &caption, Command id, std::function<void()> action) {
         QAction *a = menu->addAction(caption);
         a->setData(int(id));
@@ -57,17 +59,17 @@ void PageMenu::addMainRows(QMenu *menu, const QPoint &point)
             a->setEnabled(false);
         return a;
     };
-    menu->addSeparator();
+    separator();
     add(QStringLiteral("Take snapshot..."), TakeSnapshot, {});
     add(QStringLiteral("Get navigation entries"), NavigationEntries, {});
-    menu->addSeparator();
+    separator();
     add(QStringLiteral("Copy displayed text to clipboard"), CopyText, {});
     add(QStringLiteral("Copy HTML to clipboard"), CopyHtml, {});
     add(QStringLiteral("Copy HTML frame identifiers to clipboard"), CopyFrameIds, {});
     add(QStringLiteral("Copy HTML frame names to clipboard"), CopyFrameNames, {});
-    menu->addSeparator();
+    separator();
     add(QStringLiteral("Save preferences as..."), SavePreferences, {});
-    menu->addSeparator();
+    separator();
     add(QStringLiteral("Modify HTML document"), ModifyHtml, [this] { runInClickedFrame(printPageStyleScript()); });
     add(QStringLiteral("Print using Javascript"), PrintWithScript,
         [this] { runInClickedFrame(QStringLiteral("window.print();")); });
@@ -82,15 +84,15 @@ void PageMenu::addMainRows(QMenu *menu, const QPoint &point)
         add(QStringLiteral("Unmute audio"), UnmuteAudio, [b] { b->setAudioMuted(false); });
     else
         add(QStringLiteral("Mute audio"), MuteAudio, [b] { b->setAudioMuted(true); });
-    menu->addSeparator();
+    separator();
     if (b->canZoomIn()) add(QStringLiteral("Increment zoom"), IncrementZoom, [b] { b->zoomIn(); });
     if (b->canZoomOut()) add(QStringLiteral("Decrement zoom"), DecrementZoom, [b] { b->zoomOut(); });
     if (b->canResetZoom()) add(QStringLiteral("Reset zoom"), ResetZoom, [b] { b->resetZoom(); });
     if (b->isFullScreen()) {
-        menu->addSeparator();
+        separator();
         add(QStringLiteral("Exit fullscreen"), ExitFullScreen, [b] { b->exitFullScreen(); });
     }
-    menu->addSeparator();
+    separator();
     QMenu *schemes = menu->addMenu(QStringLiteral("Color scheme"));
     schemes->menuAction()->setData(int(ColorSchemeMenu));
     auto *group = new QActionGroup(schemes);
@@ -139,16 +141,16 @@ void PageMenu::runInClickedFrame(const QString &script)
     if (frame->id.isEmpty()) return;
     // A world of its own in that frame; a frame that is gone by now has none, and nothing runs.
     browser::DevToolsChannel *channel = m_parts.channel;
-    channel->execute(page, QStringLiteral("Page.createIsolatedWorld"),
-                     {{QStringLiteral("frameId"), frame->id}, {QStringLiteral("worldName"), QStringLiteral("velmora")}},
-                     this, [this, channel, page = QPointer<QWebEnginePage>(page), script](const browser::DevToolsReply &reply) {
-                         const int context = reply.result.value(QStringLiteral("executionContextId")).toInt();
-                         if (!reply.ok || !page || context == 0) return;
-                         channel->execute(page, QStringLiteral("Runtime.evaluate"),
-                                          {{QStringLiteral("expression"), script},
-                                           {QStringLiteral("contextId"), context}},
-                                          this, [](const browser::DevToolsReply &) {});
-                     });
+    channel->execute(
+        page, QStringLiteral("Page.createIsolatedWorld"),
+        {{QStringLiteral("frameId"), frame->id}, {QStringLiteral("worldName"), QStringLiteral("velmora")}}, this,
+        [this, channel, page = QPointer<QWebEnginePage>(page), script](const browser::DevToolsReply &reply) {
+            const int context = reply.result.value(QStringLiteral("executionContextId")).toInt();
+            if (!reply.ok || !page || context == 0) return;
+            channel->execute(page, QStringLiteral("Runtime.evaluate"),
+                             {{QStringLiteral("expression"), script}, {QStringLiteral("contextId"), context}}, this,
+                             [](const browser::DevToolsReply &) {});
+        });
 }
 
 void PageMenu::showWindowDevTools(QWebEnginePage *page)

@@ -30,7 +30,8 @@ class PageMenu : public QObject {
     Q_OBJECT
 public:
     enum Command {
-        ShowDevTools = 26501,
+        Separator = 26500, // the block's own separators
+        ShowDevTools,
         HideDevTools,
         CopyHtml,
         ModifyHtml,
