@@ -70,7 +70,7 @@ bool load(QWebEnginePage *page, const QUrl &url)
 QMenu *waitForPopup()
 {
     QMenu *menu = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
             return menu && menu->isVisible();
@@ -101,7 +101,7 @@ QAction *action(QMenu *menu, int id)
 QMessageBox *waitForBox()
 {
     QMessageBox *box = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible()) box = b;
@@ -114,7 +114,7 @@ QMessageBox *waitForBox()
 QFileDialog *waitForSaveDialog()
 {
     QFileDialog *dialog = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible()) dialog = d;
@@ -132,7 +132,7 @@ QString answerBox()
     const QString text = box->text();
     const QPointer<QMessageBox> guard(box);
     box->button(QMessageBox::Ok)->click();
-    QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }, 5000);
+    (void)QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }, 5000);
     return text;
 }
 
@@ -297,7 +297,7 @@ QJsonObject TestBrowserTools::run(QWebEnginePage *target, const QString &method,
 {
     auto reply = std::make_shared<std::optional<browser::DevToolsReply>>();
     m_channel->execute(target, method, params, this, [reply](const browser::DevToolsReply &r) { *reply = r; });
-    QTest::qWaitFor([&] { return reply->has_value(); }, 15000);
+    (void)QTest::qWaitFor([&] { return reply->has_value(); }, 15000);
     if (!reply->has_value() || !(*reply)->ok)
         return {{u"failed"_s, reply->has_value() ? (*reply)->errorMessage : u"timeout"_s}};
     return (*reply)->result;
