@@ -13,6 +13,7 @@
 #include "tools/ToolMenu.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QImage>
@@ -220,11 +221,13 @@ private:
     tools::BrowserTools *m_tools = nullptr;
     QPushButton *m_configButton = nullptr;
     bool m_downloadsAllowed = true;
+    QPoint m_pointer;
 };
 
 void TestBrowserTools::initTestCase()
 {
     QVERIFY2(xdotool({u"version"_s}), "xdotool is needed for the mouse and the keys");
+    m_pointer = QCursor::pos();
     m_server.pages["/"] = "<html><head><style>body{margin:0}#target{position:absolute;left:100px;top:30px;"
                           "width:60px;height:40px;background:#8ac}</style></head><body><p>mhtml-check-text</p>"
                           "<div id=\"target\">x</div></body></html>";
@@ -270,6 +273,8 @@ void TestBrowserTools::initTestCase()
 
 void TestBrowserTools::cleanupTestCase()
 {
+    // The tests after this one on the same desktop find the pointer where it was.
+    xdotool({u"mousemove"_s, QString::number(m_pointer.x()), QString::number(m_pointer.y())});
     delete m_window; // the view goes with it; the browser's pages after it
     delete m_browser;
     delete m_channel;
