@@ -68,9 +68,13 @@ double treePssMiB()
 
 void report(const char *what, std::vector<double> v)
 {
+    QString each;
+    for (double x : v)
+        each += QString::number(x, 'f', 1) + u' ';
     std::sort(v.begin(), v.end());
-    std::printf("DevTools panel %-12s PSS of the process tree: median %.1f MiB (min %.1f, max %.1f, n=%zu)\n", what,
-                v[v.size() / 2], v.front(), v.back(), v.size());
+    std::printf("DevTools panel %-12s PSS of the process tree: median %.1f MiB (min %.1f, max %.1f, n=%zu; in order: "
+                "%s)\n",
+                what, v[v.size() / 2], v.front(), v.back(), v.size(), qPrintable(each.trimmed()));
 }
 
 } // namespace
