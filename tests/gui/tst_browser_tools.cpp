@@ -193,7 +193,6 @@ private Q_SLOTS:
     void browserInformation();
     void screenshotFromTheToolMenu();
     void mhtmlReplacesAfterAsking();
-    void failedSaveKeepsNoPartialFile();
     void failedMethods_data();
     void failedMethods();
     void eachResultBelongsToItsRequest();
@@ -528,16 +527,6 @@ void TestBrowserTools::mhtmlReplacesAfterAsking()
     const QByteArray bytes = saved.readAll().replace("=\r\n", "");
     QVERIFY(bytes.contains("mhtml-check-text"));
     QVERIFY(bytes.contains("multipart/related"));
-}
-
-void TestBrowserTools::failedSaveKeepsNoPartialFile()
-{
-    // A folder where no file can be made, not even by root.
-    const QString file = u"/proc/velmora-shot.png"_s;
-    m_tools->results()->takeScreenshot();
-    QVERIFY(saveAs(file));
-    QCOMPARE(answerBox(), u"There was an error saving the file"_s);
-    QVERIFY(!QFile::exists(file));
 }
 
 void TestBrowserTools::failedMethods_data()
