@@ -14,14 +14,19 @@
 #include "prompts/CertificatePrompts.h"
 #include "prompts/FileDialogs.h"
 #include "prompts/MediaPrompts.h"
+#include "tools/BrowserTools.h"
+#include "tools/DevToolsPanel.h"
+#include "tools/ToolMenu.h"
 #include "windows/ChildWindowRouter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -97,6 +102,13 @@ MainWindow::MainWindow(browser::Runtime *runtime, QWidget *parent)
     connect(m_browser, &browser::Browser::adoptedPageProgress, this,
             [this](int percent) { m_statusPanels[0]->setText(navigation::LoadStatus::progressText(percent / 100.0)); });
 
+    m_tools = new tools::BrowserTools({m_browser, m_runtime->devTools(), this, m_splitter,
+                                       [this] { return m_downloads->allowDownloads(); },
+                                       [this] { m_downloads->toggleAllowDownloads(); }},
+                                      this);
+    connect(m_loadStatus, &navigation::LoadStatus::configRequested, this,
+            [this](QPushButton *button) { m_tools->toolMenu()->popup(button); });
+
     connect(m_settings, &SettingsController::hotKeyPressed, this, &MainWindow::showProgram);
     m_settings->start();
     m_tray = new Tray(this, this);
@@ -171,7 +183,10 @@ void MainWindow::buildWidgets()
     m_browserHost->setObjectName(QStringLiteral("browserHost"));
     auto *hostLayout = new QVBoxLayout(m_browserHost);
     hostLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_browserHost, 1);
+    // The DevTools panel docks at the right of the page.
+    m_splitter = new QSplitter(Qt::Horizontal, central);
+    m_splitter->addWidget(m_browserHost);
+    layout->addWidget(m_splitter, 1);
     setCentralWidget(central);
 
     const int widths[] = {100, 500, 100, 100, 50};
@@ -243,6 +258,7 @@ void MainWindow::onBrowserCreated()
     m_fileDialogs->attach(page);
     // Sub-frame load ends and failures come through the DevTools channel.
     m_loadStatus->attach(page, m_runtime->devTools());
+    m_tools->attach(page);
     m_downloads->attachMainPage(page);
     QMetaObject::invokeMethod(this, &MainWindow::finishBrowserCreation, Qt::QueuedConnection);
 }
@@ -355,7 +371,7 @@ void MainWindow::closeChildWindows()
 
 void MainWindow::closeDevToolsPanel()
 {
-    // The DevTools panel closes here once there is one.
+    if (m_tools->panel()->isOpen()) m_tools->panel()->close();
 }
 
 bool MainWindow::closeBrowsers()

@@ -12,6 +12,7 @@
 #include <array>
 
 class QLabel;
+class QSplitter;
 class QWebEnginePage;
 namespace browser {
 class Browser;
@@ -37,6 +38,9 @@ class CertificatePrompts;
 class FileDialogs;
 class MediaPrompts;
 } // namespace prompts
+namespace tools {
+class BrowserTools;
+}
 namespace windows {
 class ChildWindowRouter;
 }
@@ -66,6 +70,7 @@ public:
     browser::Browser *mainBrowser() const { return m_browser; }
     notify::NotificationManager *notificationManager() const { return m_notifications; }
     notify::MissedNotices *missedNotices() const { return m_missed; }
+    tools::BrowserTools *browserTools() const { return m_tools; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -127,6 +132,8 @@ private:
     navigation::LoadStatus *m_loadStatus = nullptr;
     windows::ChildWindowRouter *m_router = nullptr;
     downloads::DownloadDispatcher *m_downloads = nullptr;
+    QSplitter *m_splitter = nullptr;
+    tools::BrowserTools *m_tools = nullptr;
 };
 
 } // namespace app

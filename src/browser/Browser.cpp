@@ -4,8 +4,13 @@
 
 #include <QLayout>
 #include <QWebEngineScript>
+#include <QMenu>
+#include <QWebEngineContextMenuRequest>
+#include <QWebEngineFullScreenRequest>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+
+#include <cmath>
 
 namespace browser {
 
@@ -42,6 +47,9 @@ bool Browser::createBrowser(QWidget *host, const QUrl &defaultUrl)
     connect(page, &QWebEnginePage::loadStarted, this, [this] { m_document = nextDocument(); });
     wire(page);
     connect(page, &QWebEnginePage::titleChanged, this, &Browser::titleChanged);
+    connect(page, &QWebEnginePage::fullScreenRequested, this,
+            [this](const QWebEngineFullScreenRequest &request) { m_fullScreen = request.toggleOn(); });
+    watchContextMenu(page);
     Q_EMIT afterCreated();
     page->load(defaultUrl);
     return true;
@@ -73,7 +81,149 @@ QWebEnginePage *Browser::adoptPage(BrowserPage *page)
     m_pages.append(page);
     wire(page);
     connect(page, &QWebEnginePage::loadProgress, this, &Browser::adoptedPageProgress);
+    watchContextMenu(page);
     return page;
+}
+
+void Browser::watchContextMenu(QWebEnginePage *page)
+{
+    QWebEngineView *view = QWebEngineView::forPage(page);
+    if (!view) return;
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [this, page = QPointer<QWebEnginePage>(page)](const QPoint &point) {
+                if (page) Q_EMIT contextMenuRequested(page, point);
+            });
+}
+
+QMenu *Browser::createStandardContextMenu(QWebEnginePage *page, QWidget *parent) const
+{
+    QWebEngineView *view = page ? QWebEngineView::forPage(page) : nullptr;
+    if (!view || !view->lastContextMenuRequest()) return nullptr;
+    QMenu *menu = view->createStandardContextMenu();
+    menu->setParent(parent, menu->windowFlags());
+    return menu;
+}
+
+QWidget *Browser::viewOf(QWebEnginePage *page)
+{
+    return page ? QWebEngineView::forPage(page) : nullptr;
+}
+
+bool Browser::isPageInputWidget(const QObject *object)
+{
+    const auto *view = object ? qobject_cast<const QWebEngineView *>(object->parent()) : nullptr;
+    return view && view->focusProxy() == object;
+}
+
+const QList<double> &Browser::zoomSteps()
+{
+    static const QList<double> steps{0.25, 1.0 / 3, 0.5,  2.0 / 3, 0.75, 0.8, 0.9, 1.0, 1.1,
+                                     1.25, 1.5,     1.75, 2.0,     2.5,  3.0, 4.0, 5.0};
+    return steps;
+}
+
+namespace {
+bool sameZoom(double a, double b)
+{
+    return std::abs(a - b) < 0.001;
+}
+} // namespace
+
+double Browser::zoomFactor() const
+{
+    const QWebEnginePage *page = mainPage();
+    return page ? page->zoomFactor() : 1.0;
+}
+
+bool Browser::canZoomIn() const
+{
+    return initialized() && zoomFactor() < zoomSteps().last() && !sameZoom(zoomFactor(), zoomSteps().last());
+}
+
+bool Browser::canZoomOut() const
+{
+    return initialized() && zoomFactor() > zoomSteps().first() && !sameZoom(zoomFactor(), zoomSteps().first());
+}
+
+bool Browser::canResetZoom() const
+{
+    return initialized() && !sameZoom(zoomFactor(), 1.0);
+}
+
+void Browser::zoomIn()
+{
+    const double now = zoomFactor();
+    for (double step : zoomSteps())
+        if (step > now && !sameZoom(step, now)) return setZoomFactor(step);
+}
+
+void Browser::zoomOut()
+{
+    const double now = zoomFactor();
+    const QList<double> &steps = zoomSteps();
+    for (auto it = steps.crbegin(); it != steps.crend(); ++it)
+        if (*it < now && !sameZoom(*it, now)) return setZoomFactor(*it);
+}
+
+void Browser::resetZoom()
+{
+    setZoomFactor(1.0);
+}
+
+void Browser::setZoomFactor(double factor)
+{
+    if (QWebEnginePage *page = mainPage()) page->setZoomFactor(factor);
+}
+
+bool Browser::audioMuted() const
+{
+    const QWebEnginePage *page = mainPage();
+    return page && page->isAudioMuted();
+}
+
+void Browser::setAudioMuted(bool muted)
+{
+    if (QWebEnginePage *page = mainPage()) page->setAudioMuted(muted);
+}
+
+void Browser::exitFullScreen()
+{
+    if (QWebEnginePage *page = mainPage()) page->triggerAction(QWebEnginePage::ExitFullScreen);
+}
+
+QWidget *Browser::createDevToolsView(QWebEnginePage *page, QWidget *parent)
+{
+    if (!page) return nullptr;
+    auto *view = new QWebEngineView(parent);
+    auto *tools = new QWebEnginePage(m_profile, view);
+    view->setPage(tools);
+    page->setDevToolsPage(tools);
+    // The view's page goes with it; the inspected page must not keep a pointer to it.
+    connect(view, &QObject::destroyed, page, [page = QPointer<QWebEnginePage>(page), tools] {
+        if (page && page->devToolsPage() == tools) page->setDevToolsPage(nullptr);
+    });
+    return view;
+}
+
+void Browser::closeDevTools(QWebEnginePage *page)
+{
+    if (page && page->devToolsPage()) page->setDevToolsPage(nullptr);
+}
+
+bool Browser::inspectElementAt(QWebEnginePage *page, const QPoint &point)
+{
+    QWebEngineView *view = page ? QWebEngineView::forPage(page) : nullptr;
+    if (!view || !page->devToolsPage() || !view->lastContextMenuRequest() ||
+        view->lastContextMenuRequest()->position() != point)
+        return false;
+    page->triggerAction(QWebEnginePage::InspectElement);
+    return true;
+}
+
+void Browser::focusPage()
+{
+    if (m_view) m_view->setFocus(Qt::OtherFocusReason);
 }
 
 QWebEngineView *Browser::view() const

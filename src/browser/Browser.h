@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QUrl>
 
+class QMenu;
+class QPoint;
 class QWebEngineProfile;
 class QWebEnginePage;
 class QWebEngineView;
@@ -58,6 +60,40 @@ public:
     void goBack();
     void goForward();
 
+    // The engine's own context-menu items for the last right-click in page's view (null without one).
+    QMenu *createStandardContextMenu(QWebEnginePage *page, QWidget *parent) const;
+    // The view that shows page, as a widget (null when none does).
+    static QWidget *viewOf(QWebEnginePage *page);
+    // The widget inside a view that takes the page's keys: its key events go to the page first and come
+    // back to the view's parent when the page leaves them.
+    static bool isPageInputWidget(const QObject *object);
+
+    // Zoom of the main page, by the engine's steps between its limits (25 % and 500 %).
+    static const QList<double> &zoomSteps();
+    double zoomFactor() const;
+    bool canZoomIn() const;
+    bool canZoomOut() const;
+    bool canResetZoom() const;
+    void zoomIn();
+    void zoomOut();
+    void resetZoom();
+
+    bool audioMuted() const;
+    void setAudioMuted(bool muted);
+    // Whether the main page shows in full screen.
+    bool isFullScreen() const { return m_fullScreen; }
+    void exitFullScreen();
+
+    // DevTools for page, in a new view made in parent (a top-level window when parent is a window of
+    // its own); it shows until closeDevTools or until the view goes.
+    QWidget *createDevToolsView(QWebEnginePage *page, QWidget *parent);
+    void closeDevTools(QWebEnginePage *page);
+    // Selects in page's DevTools the element at point, when that is the point of the last right-click in
+    // the page (the engine inspects only there); false otherwise.
+    bool inspectElementAt(QWebEnginePage *page, const QPoint &point);
+    // Gives the main page the keyboard focus.
+    void focusPage();
+
 Q_SIGNALS:
     // The main page exists (mainPage()); it has not loaded yet.
     void afterCreated();
@@ -67,9 +103,13 @@ Q_SIGNALS:
     // A console message of any page of the component.
     void consoleMessage(int level, const QString &message, int line, const QString &source);
     void allBrowsersClosed();
+    // A right-click in the view of page (the main page or an adopted one), at point in the view.
+    void contextMenuRequested(QWebEnginePage *page, const QPoint &point);
 
 private:
     void wire(BrowserPage *page);
+    void watchContextMenu(QWebEnginePage *page);
+    void setZoomFactor(double factor);
 
     QWebEngineProfile *m_profile;
     QPointer<QWebEngineView> m_view;
@@ -77,6 +117,7 @@ private:
     bool m_webRtcPublicOnly = true;
     quint64 m_document = 0;
     quint64 m_consoleDocument = 0;
+    bool m_fullScreen = false;
 };
 
 } // namespace browser

@@ -10,6 +10,7 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +87,11 @@ std::vector<char *> Runtime::prepareProcess(int argc, char **argv)
 QString Runtime::cacheDirectory()
 {
     return settings::ProgramFiles::current().cacheDirectory();
+}
+
+QString Runtime::chromiumVersion()
+{
+    return QString::fromLatin1(qWebEngineChromiumVersion());
 }
 
 QString Runtime::uncaughtExceptionMarker()

@@ -43,6 +43,8 @@ public:
     static QString uncaughtExceptionMarker();
 
     static QString cacheDirectory();
+    // The version of the engine's Chromium, e.g. "102.0.5005.177".
+    static QString chromiumVersion();
 
 private:
     std::unique_ptr<QWebEngineProfile> m_profile;
