@@ -191,13 +191,13 @@ class Handler(BaseHTTPRequestHandler):
             return
         if url.path == "/api/webnotify":
             try:
-                spec = json.loads(text)
+                request_body = json.loads(text)
             except ValueError:
-                spec = None
-            if not isinstance(spec, dict):
+                request_body = None
+            if not isinstance(request_body, dict):
                 self.send_text(HTTPStatus.BAD_REQUEST, "Gövde bir JSON nesnesi olmalı")
                 return
-            data = json.dumps(spec, ensure_ascii=False)
+            data = json.dumps(request_body, ensure_ascii=False)
             self.send_json({"delivered": self.hub.publish("webnotify", data, page)})
             return
         if url.path == "/api/flood":

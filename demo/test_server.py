@@ -239,10 +239,10 @@ class ServerTest(unittest.TestCase):
     def test_web_notification_and_navigation_to_another_host_name(self):
         stream = self.open_stream("live")
         self.wait_for_clients(1)
-        spec = {"title": "Gülşen Kılıç", "body": "İade formu?", "tag": "sohbet-1", "silent": True}
-        status, _, _, reply = self.request("POST", "/api/webnotify", json.dumps(spec).encode("utf-8"))
+        notification = {"title": "Gülşen Kılıç", "body": "İade formu?", "tag": "sohbet-1", "silent": True}
+        status, _, _, reply = self.request("POST", "/api/webnotify", json.dumps(notification).encode("utf-8"))
         self.assertEqual((status, json.loads(reply)), (200, {"delivered": 1}))
-        self.assertEqual(stream.next_event(), ("webnotify", json.dumps(spec, ensure_ascii=False)))
+        self.assertEqual(stream.next_event(), ("webnotify", json.dumps(notification, ensure_ascii=False)))
         for body in [b"[1]", b"nesne degil", b"\xff"]:
             with self.subTest(body=body):
                 self.assertEqual(self.request("POST", "/api/webnotify", body)[0], 400)
