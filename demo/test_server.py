@@ -100,6 +100,11 @@ class ServerTest(unittest.TestCase):
     def tearDownClass(cls):
         stop_server(cls.proc)
 
+    def setUp(self):
+        # The streams of the test before may still be open on the server's side (it sees a closed peer
+        # at its next poll): counts of delivered events start from none.
+        self.wait_for_clients(0)
+
     def request(self, method, path, body=None):
         conn = http.client.HTTPConnection("127.0.0.1", self.port, timeout=WAIT)
         try:
