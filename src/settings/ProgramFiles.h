@@ -20,7 +20,7 @@ public:
     enum class Layout { BesideExecutable, Installed };
 
     // What the user's folders come from. Relative or empty XDG values count as unset, as the XDG base
-    // directory specification asks.
+    // base directory rules ask.
     struct Environment {
         QString home;
         QString configHome; // $XDG_CONFIG_HOME
@@ -48,7 +48,7 @@ public:
     // What one running instance owns alone (its browser cache): the single-instance key is made from it.
     QString instanceDirectory() const;
 
-    // Creates the user's folders of an installed program (0700, as the XDG specification asks for new
+    // Creates the user's folders of an installed program (0700, as the XDG base directory rules ask for new
     // ones); false when one cannot be made. Nothing to do beside the executable.
     bool makeUserDirectories() const;
 

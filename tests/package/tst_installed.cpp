@@ -171,7 +171,7 @@ private:
     QString dataDir() const { return m_package.path(u"usr/share/velmora-alarm"_s); }
     QProcessEnvironment environment() const;
     // Hands the page a notice and records the sink until its pop-up has shown; the loud samples heard.
-    int soundOfNotice(const QString &title);
+    int soundOfNotice(const QString &title, int listenMs = 1500);
 
     package::Unpacked m_package;
     QTemporaryDir m_home;
@@ -258,7 +258,7 @@ void TestInstalled::findsItsDictionaries()
     QVERIFY(!QString::fromUtf8(m_program.readAllStandardError()).contains(u"Could not load dictionary"_s));
 }
 
-int TestInstalled::soundOfNotice(const QString &title)
+int TestInstalled::soundOfNotice(const QString &title, int listenMs)
 {
     m_sink.startRecording();
     m_server.pending = notice(title).toUtf8();
@@ -267,15 +267,16 @@ int TestInstalled::soundOfNotice(const QString &title)
     while (t.elapsed() < 20000 && m_x.windowsOf(m_program.processId(), title + u" - zil"_s).isEmpty())
         QTest::qWait(100);
     const bool shown = !m_x.windowsOf(m_program.processId(), title + u" - zil"_s).isEmpty();
-    QTest::qWait(1500);
+    QTest::qWait(listenMs);
     const int loud = m_sink.stopRecording();
     return shown ? loud : -1;
 }
 
 void TestInstalled::playsItsSoundOrTheUsersOwn()
 {
-    // The installed sound, from the data folder.
-    int loud = soundOfNotice(u"Kurulu"_s);
+    // The installed sound, from the data folder. The first sound of a run opens the audio stream, which
+    // takes a while on a busy machine.
+    int loud = soundOfNotice(u"Kurulu"_s, 5000);
     QVERIFY2(loud > 1000, qPrintable(QString::number(loud)));
 
     // The user's own comes first: here, silence.
