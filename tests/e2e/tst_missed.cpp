@@ -263,9 +263,17 @@ void TestMissed::webNotificationsBecomePopups()
     QCOMPARE(server.post(QStringLiteral("/api/navigate?host=localhost"), "/"), 200);
     QTRY_COMPARE_WITH_TIMEOUT(program.countInStderr(QStringLiteral("console: velmora-demo program 1.02.06")), 2, 15000);
     QVERIFY(pageConnected(server));
-    QCOMPARE(server.post(QStringLiteral("/api/webnotify"), R"({"title":"Yabancı","body":"köken","tag":"x"})"), 200);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        program.countInStderr(QStringLiteral("console: velmora-demo webnotify permission denied")), 1, 10000);
+    // The new page's push may connect a moment after it has loaded: ask until it has answered.
+    const auto denied = [&] {
+        return program.countInStderr(QStringLiteral("console: velmora-demo webnotify permission denied"));
+    };
+    QElapsedTimer asking;
+    asking.start();
+    while (denied() == 0 && asking.elapsed() < 20000) {
+        QCOMPARE(server.post(QStringLiteral("/api/webnotify"), R"({"title":"Yabancı","body":"köken","tag":"x"})"), 200);
+        QTest::qWait(1000);
+    }
+    QVERIFY(denied() >= 1);
     QTest::qWait(1000);
     QCOMPARE(m_x.windowsOf(program.pid(), QStringLiteral("Yabancı - köken")).size(), 0);
 }
