@@ -1,6 +1,7 @@
 // The DevTools channel's cost: memory of the whole process tree with and without it (run once with
 // "with" and once with "without"), and the round-trip time of a small command. Needs an X display
 // and a page address. Prints figures; asserts nothing.
+#include "BenchSupport.h"
 #include "browser/DevToolsChannel.h"
 #include "browser/Runtime.h"
 
@@ -17,44 +18,12 @@
 #include <cstdio>
 #include <vector>
 
+using bench::waitFor;
+using bench::treePssMiB;
+
 namespace {
 
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    return done();
-}
-
 // The PSS of this process and all its helpers, and how many processes that is.
-double treePssMiB(int *processes = nullptr)
-{
-    QList<qint64> tree{QCoreApplication::applicationPid()};
-    for (int i = 0; i < tree.size(); ++i)
-        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            bool ok = false;
-            const qint64 pid = entry.toLongLong(&ok);
-            if (!ok) continue;
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!stat.open(QIODevice::ReadOnly)) continue;
-            const QByteArray text = stat.readAll();
-            if (text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toLongLong() == tree.at(i) &&
-                !tree.contains(pid))
-                tree.append(pid);
-        }
-    double kib = 0;
-    if (processes) *processes = int(tree.size());
-    for (qint64 pid : tree) {
-        QFile f(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (line.startsWith("Pss:")) kib += line.mid(4).trimmed().split(' ').value(0).toDouble();
-    }
-    return kib / 1024;
-}
-
 } // namespace
 
 int main(int argc, char *argv[])

@@ -1,6 +1,7 @@
 // Memory of the DevTools panel: PSS of the whole process tree with the panel closed, open, and closed
 // again, over a few cycles (does closing give the memory back?). Needs an X display and a page
 // address. Prints figures; asserts nothing.
+#include "BenchSupport.h"
 #include "browser/Browser.h"
 #include "browser/DevToolsChannel.h"
 #include "browser/Runtime.h"
@@ -22,6 +23,9 @@
 #include <functional>
 #include <vector>
 
+using bench::waitFor;
+using bench::treePssMiB;
+
 namespace {
 
 void settle(int ms)
@@ -30,40 +34,6 @@ void settle(int ms)
     t.start();
     while (t.elapsed() < ms)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-}
-
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    return done();
-}
-
-double treePssMiB()
-{
-    QList<qint64> tree{QCoreApplication::applicationPid()};
-    for (int i = 0; i < tree.size(); ++i)
-        for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            bool ok = false;
-            const qint64 pid = entry.toLongLong(&ok);
-            if (!ok) continue;
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!stat.open(QIODevice::ReadOnly)) continue;
-            const QByteArray text = stat.readAll();
-            if (text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toLongLong() == tree.at(i) &&
-                !tree.contains(pid))
-                tree.append(pid);
-        }
-    double kib = 0;
-    for (qint64 pid : tree) {
-        QFile f(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        for (const QByteArray &line : f.readAll().split('\n'))
-            if (line.startsWith("Pss:")) kib += line.mid(4).trimmed().split(' ').value(0).toDouble();
-    }
-    return kib / 1024;
 }
 
 void report(const char *what, std::vector<double> v)

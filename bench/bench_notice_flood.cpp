@@ -8,6 +8,7 @@
 // The web engine's helpers are processes of their own; the figures are those of this process, where
 // the program's main window, its notices and the engine's browser side live. Needs an X display and
 // the demo server's address (bench/run starts both). Prints figures; asserts nothing.
+#include "BenchSupport.h"
 #include "app/MainWindow.h"
 #include "browser/Browser.h"
 #include "browser/Runtime.h"
@@ -31,6 +32,8 @@
 #include <memory>
 #include <vector>
 
+using bench::waitFor;
+
 namespace {
 
 constexpr int FloodCount = 10000;
@@ -39,15 +42,6 @@ constexpr int LargeCount = 200;
 constexpr int LargeBytes = 500 * 1000;
 
 // Waits in the event loop until done() holds or the time is up.
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    return done();
-}
-
 // A field of /proc/self/status in MiB (VmRSS: resident now, VmHWM: the peak since the last reset).
 double statusMiB(const char *field)
 {

@@ -2,6 +2,7 @@
 // server, through the program's own main window; beside the floor, a bare Qt WebEngine view that
 // only receives the same console message. Needs an X display and the demo server's address as the
 // first argument (bench/run starts both). Prints figures; asserts nothing.
+#include "BenchSupport.h"
 #include "app/MainWindow.h"
 #include "browser/Browser.h"
 #include "browser/Runtime.h"
@@ -21,6 +22,9 @@
 #include <cstdio>
 #include <vector>
 
+using bench::waitFor;
+using bench::ExposeWatch;
+
 namespace {
 
 class ConsolePage : public QWebEnginePage {
@@ -36,47 +40,12 @@ protected:
 };
 
 // Waits in the event loop until done() holds or the time is up.
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    return done();
-}
-
-void report(const char *name, std::vector<double> v)
-{
-    if (v.empty()) return;
-    std::sort(v.begin(), v.end());
-    const auto at = [&](double p) { return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))]; };
-    std::printf("%-34s median %7.2f ms  p10 %7.2f  p90 %7.2f  p99 %7.2f  (n=%zu)\n", name, at(0.5), at(0.1), at(0.9),
-                at(0.99), v.size());
-}
-
 QString script(int i)
 {
     return QStringLiteral("console.log('{\"ntype\":0,\"ntitle\":\"Ölçüm\",\"nmsg\":\"bildirim %1\"}')").arg(i);
 }
 
 // Records when a pop-up window is exposed.
-class ExposeWatch : public QObject {
-public:
-    QElapsedTimer *clock = nullptr;
-    qint64 exposedAt = -1;
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::Expose && exposedAt < 0) {
-            if (auto *w = qobject_cast<QWindow *>(o);
-                w && w->isExposed() && w->title().startsWith(QStringLiteral("Ölçüm")))
-                exposedAt = clock->nsecsElapsed();
-        }
-        return false;
-    }
-};
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -165,10 +134,10 @@ int main(int argc, char *argv[])
         frm.releaseBrowsers();
     }
 
-    report("bare view: console message", floor);
-    report("program: pop-up exposed on X", program);
-    report("  of it: console to the manager", arrival);
-    report("  of it: window created and mapped", creation);
-    report("  of it: map to exposure", exposure);
+    bench::reportMs("bare view: console message", floor);
+    bench::reportMs("program: pop-up exposed on X", program);
+    bench::reportMs("  of it: console to the manager", arrival);
+    bench::reportMs("  of it: window created and mapped", creation);
+    bench::reportMs("  of it: map to exposure", exposure);
     return 0;
 }

@@ -2,6 +2,7 @@
 // the X server, beside that of a console notice, in the same run and the same program window. Needs an
 // X display and the demo server at the program's home address (bench/run starts it on
 // http://127.0.0.1:8765/). Prints figures; asserts nothing.
+#include "BenchSupport.h"
 #include "app/MainWindow.h"
 #include "browser/Browser.h"
 #include "browser/Runtime.h"
@@ -19,45 +20,10 @@
 #include <functional>
 #include <vector>
 
+using bench::waitFor;
+using bench::ExposeWatch;
+
 namespace {
-
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    return done();
-}
-
-void report(const char *name, std::vector<double> v)
-{
-    if (v.empty()) {
-        std::printf("%-34s no figures\n", name);
-        return;
-    }
-    std::sort(v.begin(), v.end());
-    const auto at = [&](double p) { return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))]; };
-    std::printf("%-34s median %7.2f ms  p10 %7.2f  p90 %7.2f  p99 %7.2f  (n=%zu)\n", name, at(0.5), at(0.1), at(0.9),
-                at(0.99), v.size());
-}
-
-class ExposeWatch : public QObject {
-public:
-    QElapsedTimer *clock = nullptr;
-    qint64 exposedAt = -1;
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::Expose && exposedAt < 0) {
-            if (auto *w = qobject_cast<QWindow *>(o);
-                w && w->isExposed() && w->title().startsWith(QStringLiteral("Ölçüm")))
-                exposedAt = clock->nsecsElapsed();
-        }
-        return false;
-    }
-};
 
 } // namespace
 
@@ -115,7 +81,7 @@ int main(int argc, char *argv[])
     app.removeEventFilter(&watch);
     frm.releaseBrowsers();
 
-    report("console notice -> pop-up exposed", console);
-    report("web notification -> pop-up exposed", web);
+    bench::reportMs("console notice -> pop-up exposed", console);
+    bench::reportMs("web notification -> pop-up exposed", web);
     return 0;
 }
