@@ -21,11 +21,6 @@
 using bench::waitFor;
 using bench::treePssMiB;
 
-namespace {
-
-// The PSS of this process and all its helpers, and how many processes that is.
-} // namespace
-
 int main(int argc, char *argv[])
 {
     std::vector<char *> args = browser::Runtime::prepareProcess(argc, argv);

@@ -23,10 +23,6 @@
 using bench::waitFor;
 using bench::ExposeWatch;
 
-namespace {
-
-} // namespace
-
 int main(int argc, char *argv[])
 {
     std::vector<char *> args = browser::Runtime::prepareProcess(argc, argv);
