@@ -73,7 +73,14 @@ int main(int argc, char *argv[])
         splitter->addWidget(host);
         window.setCentralWidget(splitter);
         browser::Browser browser(&profile);
-        tools::BrowserTools tools({&browser, &channel, &window, splitter, [] { return true; }, [] {}});
+        tools::BrowserTools::Host parts;
+        parts.browser = &browser;
+        parts.channel = &channel;
+        parts.window = &window;
+        parts.splitter = splitter;
+        parts.downloadsAllowed = [] { return true; };
+        parts.toggleDownloads = [] {};
+        tools::BrowserTools tools(parts);
         window.show();
         browser.createBrowser(host, QUrl(a.at(1)));
         bool loaded = false;

@@ -102,10 +102,19 @@ MainWindow::MainWindow(browser::Runtime *runtime, QWidget *parent)
     connect(m_browser, &browser::Browser::adoptedPageProgress, this,
             [this](int percent) { m_statusPanels[0]->setText(navigation::LoadStatus::progressText(percent / 100.0)); });
 
-    m_tools = new tools::BrowserTools({m_browser, m_runtime->devTools(), this, m_splitter,
-                                       [this] { return m_downloads->allowDownloads(); },
-                                       [this] { m_downloads->toggleAllowDownloads(); }},
-                                      this);
+    tools::BrowserTools::Host toolsHost;
+    toolsHost.browser = m_browser;
+    toolsHost.channel = m_runtime->devTools();
+    toolsHost.window = this;
+    toolsHost.splitter = m_splitter;
+    toolsHost.downloadsAllowed = [this] { return m_downloads->allowDownloads(); };
+    toolsHost.toggleDownloads = [this] { m_downloads->toggleAllowDownloads(); };
+    toolsHost.profile = m_runtime->profile();
+    toolsHost.interceptor = m_runtime->requestInterceptor();
+    toolsHost.statusText = statusText;
+    toolsHost.setPanel = statusHost.setPanel;
+    toolsHost.closing = [this] { return m_shutdown->closingBrowsers(); };
+    m_tools = new tools::BrowserTools(toolsHost, this);
     connect(m_loadStatus, &navigation::LoadStatus::configRequested, this,
             [this](QPushButton *button) { m_tools->toolMenu()->popup(button); });
 

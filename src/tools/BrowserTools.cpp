@@ -10,7 +10,7 @@
 namespace tools {
 
 BrowserTools::BrowserTools(Host host, QObject *parent)
-    : QObject(parent), m_panel(new DevToolsPanel(host.browser, host.splitter, host.window, this)),
+    : QObject(parent), m_host(host), m_panel(new DevToolsPanel(host.browser, host.splitter, host.window, this)),
       m_results(new DevToolsResults(host.browser, host.channel, host.window, this)),
       m_colorScheme(new ColorScheme(host.channel, this)),
       m_pageMenu(new PageMenu({host.browser, host.channel, m_panel, m_results, m_colorScheme}, this)),

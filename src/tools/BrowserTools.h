@@ -6,11 +6,13 @@
 
 class QSplitter;
 class QWebEnginePage;
+class QWebEngineProfile;
 class QWidget;
 
 namespace browser {
 class Browser;
 class DevToolsChannel;
+class RequestInterceptor;
 } // namespace browser
 
 namespace tools {
@@ -34,6 +36,14 @@ public:
         QSplitter *splitter = nullptr; // holds the page; the panel goes at its right
         std::function<bool()> downloadsAllowed;
         std::function<void()> toggleDownloads;
+        // The profile of the browser's pages and the interceptor that sees their requests.
+        QWebEngineProfile *profile = nullptr;
+        browser::RequestInterceptor *interceptor = nullptr;
+        // The main window's status bar: the text of the address panel, and the text of panel n.
+        std::function<void(const QString &)> statusText;
+        std::function<void(int, const QString &)> setPanel;
+        // True once the main window has begun closing its browsers.
+        std::function<bool()> closing;
     };
     explicit BrowserTools(Host host, QObject *parent = nullptr);
 
@@ -47,6 +57,7 @@ public:
     ToolMenu *toolMenu() const { return m_toolMenu; }
 
 private:
+    Host m_host;
     DevToolsPanel *m_panel;
     DevToolsResults *m_results;
     ColorScheme *m_colorScheme;

@@ -17,6 +17,11 @@ PageMenu::PageMenu(Parts parts, QObject *parent) : QObject(parent), m_parts(part
     connect(m_parts.browser, &browser::Browser::contextMenuRequested, this, &PageMenu::onContextMenuRequested);
 }
 
+void PageMenu::setHandler(Command id, std::function<void()> handler)
+{
+    m_handlers.insert(int(id), std::move(handler));
+}
+
 QString PageMenu::printPageStyleScript()
 {
     return QStringLiteral("var css = '@page {size: A4; margin: 0;} @media print {html, body {width: 210mm; height: "
@@ -49,10 +54,10 @@ void PageMenu::addMainRows(QMenu *menu, const QPoint &point)
     browser::Browser *b = m_parts.browser;
     // The block's separators are marked as its own, apart from the engine's.
     const auto separator = [menu] { menu->addSeparator()->setData(int(Separator)); };
-    const auto add = [menu](const QString &caption, Command id, std::function<void()> action) {
+    const auto add = [this, menu](const QString &caption, Command id, std::function<void()> action) {
         QAction *a = menu->addAction(caption);
         a->setData(int(id));
-        // The tools of the next steps are in the menu already, not yet usable.
+        if (!action) action = m_handlers.value(int(id));
         if (action)
             QObject::connect(a, &QAction::triggered, menu, std::move(action));
         else

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <QHash>
+
 #include <functional>
 #include <memory>
 
@@ -66,6 +68,9 @@ public:
     };
     explicit PageMenu(Parts parts, QObject *parent = nullptr);
 
+    // The handler of a row whose work lives elsewhere (the page tools); a row without one is not usable.
+    void setHandler(Command id, std::function<void()> handler);
+
     // The script that gives the document an A4 page for printing.
     static QString printPageStyleScript();
 
@@ -77,6 +82,7 @@ private:
     void showWindowDevTools(QWebEnginePage *page);
 
     Parts m_parts;
+    QHash<int, std::function<void()>> m_handlers;
     struct ClickedFrame {
         bool known = false;
         QString id; // empty: none (the browser could not tell)

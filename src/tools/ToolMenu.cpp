@@ -18,7 +18,7 @@ ToolMenu::ToolMenu(Parts parts, QWidget *parent) : QObject(parent), m_parts(std:
     };
     DevToolsPanel *panel = m_parts.panel;
     DevToolsResults *results = m_parts.results;
-    // Items without an action belong to tools still to come: present, not yet usable.
+    // Items without an action here get theirs through setHandler; until then they are not usable.
     const Item items[] = {
         {"DevTools1", "DevTools", [panel] { panel->isOpen() ? panel->close() : panel->open(); }},
         {"N4", nullptr, {}},
@@ -48,7 +48,7 @@ ToolMenu::ToolMenu(Parts parts, QWidget *parent) : QObject(parent), m_parts(std:
         {"Toggleaudio1", "Toggle audio", {}},
         {"N5", nullptr, {}},
         {"Memoryinfo1", "Memory info...", {}},
-        {"CEFinfo1", "CEF info...", {}},
+        {"CEFinfo1", "Runtime info...", {}},
     };
     QMenu *zoom = nullptr;
     for (const Item &item : items) {
@@ -82,6 +82,14 @@ void ToolMenu::aboutToShow()
 {
     m_devTools->setText(m_parts.panel->isOpen() ? QStringLiteral("Hide DevTools") : QStringLiteral("Show DevTools"));
     m_allowDownloads->setChecked(m_parts.downloadsAllowed && m_parts.downloadsAllowed());
+}
+
+void ToolMenu::setHandler(const QString &name, std::function<void()> handler)
+{
+    QAction *a = m_menu->findChild<QAction *>(name);
+    if (!a || !handler) return;
+    connect(a, &QAction::triggered, this, std::move(handler));
+    a->setEnabled(true);
 }
 
 void ToolMenu::popup(QWidget *button)

@@ -25,6 +25,9 @@ public:
     };
     ToolMenu(Parts parts, QWidget *parent);
 
+    // Gives the item with that object name ("Print1", ...) its handler and makes it usable.
+    void setHandler(const QString &name, std::function<void()> handler);
+
     // Shows the menu just below the button's left edge.
     void popup(QWidget *button);
     QMenu *menu() const { return m_menu; }

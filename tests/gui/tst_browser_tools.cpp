@@ -252,10 +252,15 @@ void TestBrowserTools::initTestCase()
     layout->addWidget(m_splitter, 1);
     m_window->setCentralWidget(central);
     m_browser = new browser::Browser(m_profile, this);
-    m_tools =
-        new tools::BrowserTools({m_browser, m_channel, m_window, m_splitter, [this] { return m_downloadsAllowed; },
-                                 [this] { m_downloadsAllowed = !m_downloadsAllowed; }},
-                                this);
+    tools::BrowserTools::Host parts;
+    parts.browser = m_browser;
+    parts.channel = m_channel;
+    parts.window = m_window;
+    parts.splitter = m_splitter;
+    parts.downloadsAllowed = [this] { return m_downloadsAllowed; };
+    parts.toggleDownloads = [this] { m_downloadsAllowed = !m_downloadsAllowed; };
+    parts.profile = m_profile;
+    m_tools = new tools::BrowserTools(parts, this);
     connect(m_configButton, &QPushButton::clicked, this, [this] { m_tools->toolMenu()->popup(m_configButton); });
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
@@ -708,7 +713,7 @@ void TestBrowserTools::toolMenuItems()
              u"-|Open file with a FILE URL...|Open file with a DATA URL...|Save as MHTML...|-|Print|"
              "Print to PDF file...|-|Zoom|-|Preferences...|Resolve host...|Download image...|Simulate keyboard presses|"
              "Accept language...|Flush cookies|Find text...|Clear cache|Clear all storage for current URL|"
-             "Take screenshot|User agent...|Allow downloads|Toggle audio|-|Memory info...|CEF info..."_s);
+             "Take screenshot|User agent...|Allow downloads|Toggle audio|-|Memory info...|Runtime info..."_s);
     QStringList zoom;
     for (QAction *a : menu->findChild<QMenu *>(u"Zoom1"_s)->actions())
         zoom << a->text() + (a->isEnabled() ? u""_s : u" (off)"_s);
