@@ -22,10 +22,11 @@ class DevToolsKey;
 class DevToolsPanel;
 class DevToolsResults;
 class PageMenu;
+class PageTools;
 class ToolMenu;
 
 // The browser tools of the main window, wired together: the page menu, the tool menu, F12, the
-// DevTools panel and the DevTools-method results.
+// DevTools panel, the DevTools-method results and the page tools.
 class BrowserTools : public QObject {
     Q_OBJECT
 public:
@@ -55,6 +56,7 @@ public:
     ColorScheme *colorScheme() const { return m_colorScheme; }
     PageMenu *pageMenu() const { return m_pageMenu; }
     ToolMenu *toolMenu() const { return m_toolMenu; }
+    PageTools *pageTools() const { return m_pageTools; }
 
 private:
     Host m_host;
@@ -64,6 +66,7 @@ private:
     PageMenu *m_pageMenu;
     ToolMenu *m_toolMenu;
     DevToolsKey *m_key;
+    PageTools *m_pageTools;
 };
 
 } // namespace tools

@@ -3,11 +3,10 @@
 #include "browser/Browser.h"
 #include "browser/DevToolsChannel.h"
 #include "browser/Runtime.h"
+#include "tools/SaveFile.h"
 
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QScreen>
 #include <QStringEncoder>
 
@@ -99,33 +98,24 @@ void DevToolsResults::onResult(const browser::DevToolsReply &reply, Kind kind)
 
 void DevToolsResults::save(const QByteArray &bytes, Kind kind)
 {
-    auto *dialog = new QFileDialog(m_dialogParent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    // An existing file is replaced only when the user says so.
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    QString filter = QStringLiteral("All files (*)");
+    QString suffix;
     switch (kind) {
     case Kind::Screenshot:
-        dialog->setDefaultSuffix(QStringLiteral("png"));
-        dialog->setNameFilter(QStringLiteral("PNG files (*.png *.PNG)"));
+        suffix = QStringLiteral("png");
+        filter = QStringLiteral("PNG files (*.png *.PNG)");
         break;
     case Kind::Mhtml:
-        dialog->setDefaultSuffix(QStringLiteral("mhtml"));
-        dialog->setNameFilter(QStringLiteral("MHTML files (*.mhtml *.MHTML)"));
+        suffix = QStringLiteral("mhtml");
+        filter = QStringLiteral("MHTML files (*.mhtml *.MHTML)");
         break;
     case Kind::Other:
-        dialog->setNameFilter(QStringLiteral("All files (*)"));
         break;
     }
-    connect(dialog, &QFileDialog::fileSelected, this, [this, bytes](const QString &file) {
-        if (file.isEmpty()) return;
-        // The old file stays whole unless the new one is written completely.
-        QSaveFile out(file);
-        const bool ok = out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
-        showBox(ok ? QStringLiteral("File saved successfully") : QStringLiteral("There was an error saving the file"));
+    askFileToSave(m_dialogParent, filter, suffix, this, [this, bytes](const QString &file) {
+        showBox(writeWholeFile(file, bytes) ? QStringLiteral("File saved successfully")
+                                            : QStringLiteral("There was an error saving the file"));
     });
-    dialog->open();
 }
 
 void DevToolsResults::showBox(const QString &text)

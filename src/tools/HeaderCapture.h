@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class QWebEnginePage;
+
+namespace browser {
+class DevToolsChannel;
+}
+
+namespace tools {
+
+// The headers of the latest request and of the latest response of the main page's main frame (document,
+// scripts, images, XHR alike), one "name=value" line each, in the order the engine sent and received
+// them. They need not belong to the same resource.
+class HeaderCapture : public QObject {
+    Q_OBJECT
+public:
+    explicit HeaderCapture(browser::DevToolsChannel *channel, QObject *parent = nullptr);
+
+    // Starts capturing on page (the main page).
+    void attach(QWebEnginePage *page);
+
+    QStringList requestHeaders() const { return m_request.lines; }
+    QStringList responseHeaders() const { return m_response.lines; }
+    // The viewer's lines: both lists under their titles.
+    QStringList viewerLines() const;
+
+    // "name=value" lines of a protocol header object (in its order), or of a raw header block ("HTTP/1.1
+    // 200 OK\r\nName: value\r\n..."), whose order is the order on the wire.
+    static QStringList linesOf(const QJsonObject &headers);
+    static QStringList linesOfText(const QString &headersText);
+
+private:
+    struct Latest {
+        QString requestId;
+        QStringList lines;
+    };
+    void onEvent(const QString &method, const QJsonObject &params);
+    void askMainFrame();
+    bool isMainFrame(const QString &requestId) const;
+    void remember(const QString &requestId, const QString &frameId);
+
+    browser::DevToolsChannel *m_channel;
+    QPointer<QWebEnginePage> m_page;
+    QString m_mainFrameId;
+    QHash<QString, QString> m_frameOf; // requestId → frameId, for the ExtraInfo events that lack it
+    QList<QString> m_frameOrder;       // the same requestIds, oldest first, so the map stays small
+    // ExtraInfo events that came before their request's first event.
+    QHash<QString, QJsonObject> m_earlyRequestInfo;
+    QHash<QString, QJsonObject> m_earlyResponseInfo;
+    Latest m_request;
+    Latest m_response;
+};
+
+} // namespace tools
