@@ -58,8 +58,6 @@ void HeaderCapture::remember(const QString &requestId, const QString &frameId)
         if (m_frameOrder.size() > kRememberedRequests) {
             const QString old = m_frameOrder.takeFirst();
             m_frameOf.remove(old);
-            m_earlyRequestInfo.remove(old);
-            m_earlyResponseInfo.remove(old);
         }
     }
     m_frameOf.insert(requestId, frameId);
@@ -87,7 +85,10 @@ void HeaderCapture::onEvent(const QString &method, const QJsonObject &params)
         // header) replaces it when it comes.
         m_request = {requestId,
                      linesOf(params.value(QStringLiteral("request")).toObject().value(QStringLiteral("headers")).toObject())};
-        if (m_earlyRequestInfo.contains(requestId)) onEvent(kRequestExtraInfo, m_earlyRequestInfo.take(requestId));
+        if (m_earlyRequestInfo.contains(requestId)) {
+            m_earlyRequestOrder.removeOne(requestId);
+            onEvent(kRequestExtraInfo, m_earlyRequestInfo.take(requestId));
+        }
         return;
     }
     if (method == kResponseReceived) {
@@ -95,18 +96,25 @@ void HeaderCapture::onEvent(const QString &method, const QJsonObject &params)
         if (!isMainFrame(requestId)) return;
         m_response = {requestId,
                       linesOf(params.value(QStringLiteral("response")).toObject().value(QStringLiteral("headers")).toObject())};
-        if (m_earlyResponseInfo.contains(requestId)) onEvent(kResponseExtraInfo, m_earlyResponseInfo.take(requestId));
+        if (m_earlyResponseInfo.contains(requestId)) {
+            m_earlyResponseOrder.removeOne(requestId);
+            onEvent(kResponseExtraInfo, m_earlyResponseInfo.take(requestId));
+        }
         return;
     }
     const bool request = method == kRequestExtraInfo;
-    if (!m_frameOf.contains(requestId)) {
-        // The engine may report what went over the wire before the request itself.
-        if (m_earlyRequestInfo.size() + m_earlyResponseInfo.size() < kRememberedRequests)
-            (request ? m_earlyRequestInfo : m_earlyResponseInfo).insert(requestId, params);
+    if (m_frameOf.contains(requestId) && !isMainFrame(requestId)) return;
+    Latest &latest = request ? m_request : m_response;
+    if (latest.requestId != requestId) {
+        // What went over the wire often comes before the event it belongs to; it waits for it.
+        QHash<QString, QJsonObject> &early = request ? m_earlyRequestInfo : m_earlyResponseInfo;
+        QList<QString> &order = request ? m_earlyRequestOrder : m_earlyResponseOrder;
+        if (!early.contains(requestId)) order.append(requestId);
+        early.insert(requestId, params);
+        while (order.size() > kRememberedRequests)
+            early.remove(order.takeFirst());
         return;
     }
-    Latest &latest = request ? m_request : m_response;
-    if (latest.requestId != requestId) return;
     const QString text = params.value(QStringLiteral("headersText")).toString();
     latest.lines = text.isEmpty() ? linesOf(params.value(QStringLiteral("headers")).toObject()) : linesOfText(text);
 }

@@ -50,9 +50,11 @@ private:
     QString m_mainFrameId;
     QHash<QString, QString> m_frameOf; // requestId → frameId, for the ExtraInfo events that lack it
     QList<QString> m_frameOrder;       // the same requestIds, oldest first, so the map stays small
-    // ExtraInfo events that came before their request's first event.
+    // ExtraInfo events that came before the event they belong to, oldest first.
     QHash<QString, QJsonObject> m_earlyRequestInfo;
     QHash<QString, QJsonObject> m_earlyResponseInfo;
+    QList<QString> m_earlyRequestOrder;
+    QList<QString> m_earlyResponseOrder;
     Latest m_request;
     Latest m_response;
 };

@@ -34,6 +34,7 @@
 #include <QWebEngineView>
 
 #include <cstdio>
+#include <utility>
 
 namespace tools {
 
@@ -262,16 +263,25 @@ void PageTools::takeSnapshot()
 void PageTools::print()
 {
     if (!m_parts.browser->view()) return;
-    if (m_preview) {
+    if (m_preview && m_preview->isVisible()) {
         m_preview->raise();
         m_preview->activateWindow();
         return;
     }
+    // A closed preview that the engine still paints into keeps its printer until it is done.
+    if (m_rendering) return;
+    delete m_preview.data();
     m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     auto *preview = new QPrintPreviewDialog(m_printer.get(), m_parts.window);
     preview->setObjectName(QStringLiteral("PrintPreview"));
-    preview->setAttribute(Qt::WA_DeleteOnClose);
     m_preview = preview;
+    // Not while the engine paints into it: the dialog goes once the painting is over.
+    connect(preview, &QDialog::finished, this, [this] {
+        if (m_rendering)
+            m_closeAfterRendering = true;
+        else if (m_preview)
+            m_preview->deleteLater();
+    });
     connect(preview, &QPrintPreviewDialog::paintRequested, this, &PageTools::renderPreview);
     preview->open();
 }
@@ -290,6 +300,7 @@ void PageTools::renderPreview(QPrinter *printer)
     view->print(printer);
     loop.exec();
     m_rendering = false;
+    if (std::exchange(m_closeAfterRendering, false) && m_preview) m_preview->deleteLater();
 }
 
 void PageTools::printToPdf()

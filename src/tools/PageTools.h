@@ -114,6 +114,7 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     QPointer<QPrintPreviewDialog> m_preview;
     bool m_rendering = false;
+    bool m_closeAfterRendering = false;
     QHash<QString, QString> m_pdfTargets; // the engine's temporary file → the file the user chose
 };
 

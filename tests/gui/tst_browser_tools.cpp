@@ -411,11 +411,8 @@ void TestBrowserTools::pageMenuRows()
     }
     QCOMPARE(schemeRows, (QStringList{u"System"_s, u"Light"_s, u"Dark"_s}));
     QCOMPARE(checkedRows, QStringList{checked});
-    // The page tools of the next step are there, not yet usable; the others are.
-    const QList<int> later{tools::PageMenu::TakeSnapshot,    tools::PageMenu::NavigationEntries,
-                           tools::PageMenu::CopyText,        tools::PageMenu::CopyHtml,
-                           tools::PageMenu::CopyFrameIds,    tools::PageMenu::CopyFrameNames,
-                           tools::PageMenu::SavePreferences, tools::PageMenu::ShowHeaders};
+    // Every row is usable.
+    const QList<int> later;
     for (QAction *a : menu->actions())
         if (!a->isSeparator() && a->data().toInt() >= tools::PageMenu::ShowDevTools)
             QVERIFY2(a->isEnabled() == !later.contains(a->data().toInt()), qPrintable(a->text()));
@@ -717,12 +714,11 @@ void TestBrowserTools::toolMenuItems()
     QStringList zoom;
     for (QAction *a : menu->findChild<QMenu *>(u"Zoom1"_s)->actions())
         zoom << a->text() + (a->isEnabled() ? u""_s : u" (off)"_s);
-    QCOMPARE(zoom, (QStringList{u"Inc zoom (off)"_s, u"Dec zoom (off)"_s, u"Reset zoom (off)"_s}));
+    QCOMPARE(zoom, (QStringList{u"Inc zoom"_s, u"Dec zoom"_s, u"Reset zoom"_s}));
     QCOMPARE(disabled,
-             (QStringList{u"Openfile1"_s, u"OpenfilewithaDAT1"_s, u"Print1"_s, u"PrintinPDF1"_s, u"Preferences1"_s,
-                          u"Resolvehost1"_s, u"Downloadimage1"_s, u"Simulatekeyboardpresses1"_s, u"Acceptlanguage1"_s,
-                          u"Flushcookies1"_s, u"FindText1"_s, u"Clearcache1"_s, u"ClearallstorageforcurrentURL1"_s,
-                          u"Useragent1"_s, u"Toggleaudio1"_s, u"Memoryinfo1"_s, u"CEFinfo1"_s}));
+             (QStringList{u"Openfile1"_s, u"OpenfilewithaDAT1"_s, u"Preferences1"_s, u"Resolvehost1"_s,
+                          u"Downloadimage1"_s, u"Simulatekeyboardpresses1"_s, u"Acceptlanguage1"_s, u"Useragent1"_s,
+                          u"Memoryinfo1"_s, u"CEFinfo1"_s}));
     // The caption and the check follow the state each time the menu shows.
     QAction *devTools = menu->findChild<QAction *>(u"DevTools1"_s);
     QAction *downloads = menu->findChild<QAction *>(u"Allowdownloads1"_s);
