@@ -3,6 +3,7 @@
 #include "browser/Browser.h"
 #include "browser/DevToolsChannel.h"
 #include "tools/ColorScheme.h"
+#include "tools/CookieFlush.h"
 #include "tools/DevToolsResults.h"
 #include "tools/FindWindow.h"
 #include "tools/HeaderCapture.h"
@@ -39,7 +40,8 @@
 namespace tools {
 
 PageTools::PageTools(Parts parts, QObject *parent)
-    : QObject(parent), m_parts(std::move(parts)), m_headers(new HeaderCapture(m_parts.channel, this))
+    : QObject(parent), m_parts(std::move(parts)), m_headers(new HeaderCapture(m_parts.channel, this)),
+      m_cookies(new CookieFlush(m_parts.profile, this))
 {
 }
 
@@ -365,16 +367,12 @@ void PageTools::toggleAudio()
 
 // Cookies, cache, storage -------------------------------------------------------------------------------------------
 
-QString PageTools::cookieStoreText()
-{
-    return QStringLiteral("The browser engine cannot be asked to write its cookies now. It writes changed cookies "
-                          "to its store by itself within about 30 seconds, and all of them when the program "
-                          "closes.");
-}
-
 void PageTools::flushCookies()
 {
-    showBox(cookieStoreText());
+    m_cookies->flush([this](bool ok) {
+        showBox(ok ? QStringLiteral("The cookies were flushed successfully")
+                   : QStringLiteral("There was a problem flushing the cookies."));
+    });
 }
 
 void PageTools::clearCache()

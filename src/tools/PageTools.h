@@ -24,6 +24,7 @@ class RequestInterceptor;
 namespace tools {
 
 class ColorScheme;
+class CookieFlush;
 class DevToolsResults;
 class FindWindow;
 class HeaderCapture;
@@ -87,8 +88,7 @@ public:
     HeaderCapture *headerCapture() const { return m_headers; }
     TextViewer *viewer() const;
     FindWindow *findWindow() const;
-    // The box that tells what the cookie store does.
-    static QString cookieStoreText();
+    CookieFlush *cookieFlush() const { return m_cookies; }
 
 private:
     struct Frame {
@@ -107,6 +107,7 @@ private:
     Parts m_parts;
     QPointer<QWebEnginePage> m_page;
     HeaderCapture *m_headers;
+    CookieFlush *m_cookies;
     mutable QPointer<TextViewer> m_viewer;
     mutable QPointer<FindWindow> m_find;
     std::function<QJsonObject()> m_describe;

@@ -7,6 +7,7 @@
 #include "browser/RequestInterceptor.h"
 #include "tools/BrowserTools.h"
 #include "tools/ColorScheme.h"
+#include "tools/CookieFlush.h"
 #include "tools/FindWindow.h"
 #include "tools/HeaderCapture.h"
 #include "tools/PageTools.h"
@@ -27,6 +28,7 @@
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -114,6 +116,21 @@ bool saveAs(const QString &file, QString *filter = nullptr, QString *suffix = nu
     return true;
 }
 
+// "host name" of every cookie in the database, newest first, read by python3's sqlite3.
+QStringList cookiesOnDisk(const QString &database)
+{
+    QProcess python;
+    python.start(u"/usr/bin/python3"_s,
+                 {u"-c"_s,
+                  u"import sqlite3, sys\n"
+                  "c = sqlite3.connect('file:' + sys.argv[1] + '?mode=ro', uri=True)\n"
+                  "for host, name in c.execute('select host_key, name from cookies order by creation_utc desc'):\n"
+                  "  print(host, name)\n"_s,
+                  database});
+    if (!python.waitForFinished(10000) || python.exitCode() != 0) return {u"<python failed>"_s};
+    return QString::fromUtf8(python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
 QByteArray pngBytes()
 {
     QImage image(4, 4, QImage::Format_RGB32);
@@ -146,9 +163,13 @@ private Q_SLOTS:
     void printPreview_data();
     void printPreview();
     void findWindow();
+    void flushCookiesWritesTheDatabase();
+    void flushWithoutCookiesOnDisk();
+    // After the cookie tests: the engine takes a while to let an origin set cookies again once its
+    // storage was cleared.
     void devToolsMethods_data();
     void devToolsMethods();
-    void toggleAudioAndCookies();
+    void toggleAudio();
 
 private:
     QWebEnginePage *page() const { return m_browser->mainPage(); }
@@ -165,6 +186,7 @@ private:
     browser::Browser *m_browser = nullptr;
     tools::BrowserTools *m_tools = nullptr;
     QStringList m_status;
+    QStringList m_flushed; // cookies already flushed, newest first
 };
 
 void TestPageTools::initTestCase()
@@ -591,15 +613,41 @@ void TestPageTools::devToolsMethods()
                  storageCleared ? u"null"_s : u"yes"_s);
 }
 
-void TestPageTools::toggleAudioAndCookies()
+void TestPageTools::toggleAudio()
 {
     const bool muted = m_browser->audioMuted();
     trigger(u"Toggleaudio1"_s);
     QCOMPARE(m_browser->audioMuted(), !muted);
     trigger(u"Toggleaudio1"_s);
     QCOMPARE(m_browser->audioMuted(), muted);
-    trigger(u"Flushcookies1"_s);
-    QCOMPARE(answerBox(), tools::PageTools::cookieStoreText());
+}
+
+void TestPageTools::flushCookiesWritesTheDatabase()
+{
+    QVERIFY(load(page(), m_server.url("/other")));
+    const QString database = tools()->cookieFlush()->databasePath();
+    QCOMPARE(database, m_profile->persistentStoragePath() + u"/Cookies"_s);
+    // Cookies set just before each flush; the engine alone would write them only 30 seconds later.
+    for (const QString &name : {u"flushed_a"_s, u"flushed_b"_s}) {
+        evaluate(page(), u"document.cookie = '%1=yes; max-age=3600; path=/'; 1"_s.arg(name));
+        // The page's own reading of its cookies may lag behind for a moment.
+        QTRY_VERIFY(evaluate(page(), u"document.cookie"_s).toString().contains(name));
+        trigger(u"Flushcookies1"_s);
+        QCOMPARE(answerBox(), u"The cookies were flushed successfully"_s);
+        // Read by another process, as a user's tool would.
+        QCOMPARE(cookiesOnDisk(database), (QStringList{u"127.0.0.1 "_s + name}) + m_flushed);
+        m_flushed.prepend(u"127.0.0.1 "_s + name);
+    }
+}
+
+void TestPageTools::flushWithoutCookiesOnDisk()
+{
+    QWebEngineProfile memoryOnly;
+    tools::CookieFlush flush(&memoryOnly);
+    std::optional<bool> result;
+    flush.flush([&](bool ok) { result = ok; });
+    QTRY_VERIFY(result.has_value());
+    QCOMPARE(*result, false);
 }
 
 VELMORA_WEBENGINE_TEST_MAIN(TestPageTools)
