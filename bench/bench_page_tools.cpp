@@ -2,10 +2,11 @@
 // header capture keeps the Network domain on for the main page; the page's load time (20 reloads) and the
 // PSS of the process tree with it on and off. "cookies <address>": how long after a page sets a
 // persistent cookie it appears in the profile's cookie database, read by another process (python3's
-// sqlite3). Needs an X display and a page address. Prints figures; asserts nothing.
+// sqlite3), left to the engine and with "Flush cookies". Needs an X display and a page address. Prints figures; asserts nothing.
 #include "BenchSupport.h"
 #include "browser/DevToolsChannel.h"
 #include "browser/Runtime.h"
+#include "tools/CookieFlush.h"
 #include "tools/HeaderCapture.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <vector>
 
 using bench::treePssMiB;
@@ -87,9 +89,29 @@ int main(int argc, char *argv[])
             while (!cookieOnDisk(database, name) && clock.elapsed() < 120000)
                 waitFor([] { return false; }, 250);
             seconds.push_back(double(clock.elapsed()) / 1000);
-            std::printf("cookie %d on disk after %6.1f s\n", i, seconds.back());
+            std::printf("cookie %d on disk after %6.1f s (the engine alone)\n", i, seconds.back());
             std::fflush(stdout);
         }
+        // The same with "Flush cookies" right after the page set its cookie.
+        tools::CookieFlush flush(&profile);
+        std::vector<double> flushed;
+        for (int i = 0; i < 5; ++i) {
+            const QString name = QStringLiteral("bench_flushed_%1").arg(i);
+            bool set = false;
+            page->runJavaScript(QStringLiteral("document.cookie = '%1=1; max-age=3600; path=/'; 1").arg(name),
+                                [&](const QVariant &) { set = true; });
+            waitFor([&] { return set; }, 10000);
+            waitFor([] { return false; }, 200);
+            std::optional<bool> ok;
+            QElapsedTimer clock;
+            clock.start();
+            flush.flush([&](bool done) { ok = done; });
+            waitFor([&] { return ok.has_value(); }, 20000);
+            flushed.push_back(double(clock.nsecsElapsed()) / 1e6);
+            std::printf("flush %d: %s after %7.1f ms, cookie on disk: %s\n", i, ok.value_or(false) ? "done" : "failed",
+                        flushed.back(), cookieOnDisk(database, name) ? "yes" : "no");
+        }
+        bench::reportMs("flush cookies until on disk", flushed);
         return 0;
     }
 

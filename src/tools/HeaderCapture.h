@@ -15,8 +15,10 @@ class DevToolsChannel;
 namespace tools {
 
 // The headers of the latest request and of the latest response of the main page's main frame (document,
-// scripts, images, XHR alike), one "name=value" line each, in the order the engine sent and received
-// them. They need not belong to the same resource.
+// scripts, images, XHR alike), one "name=value" line each, as the network stack sent and received them
+// (cookies and the program's custom header included). The response keeps the order of the wire; the
+// engine reports a request's headers only as a map sorted by name, so that is their order. The two need
+// not belong to the same resource.
 class HeaderCapture : public QObject {
     Q_OBJECT
 public:

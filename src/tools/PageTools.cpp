@@ -28,7 +28,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
-#include <QTemporaryFile>
+#include <QRandomGenerator>
 #include <QTimer>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
@@ -310,15 +310,15 @@ void PageTools::printToPdf()
     askFileToSave(m_parts.window, QStringLiteral("PDF files (*.pdf *.PDF)"), QStringLiteral("pdf"), this,
                   [this](const QString &file) {
                       if (!m_page) return;
-                      // The engine writes beside the chosen file; the file is replaced only by a whole PDF.
-                      QTemporaryFile temporary(QFileInfo(file).dir().filePath(QStringLiteral(".velmora-XXXXXX.pdf")));
-                      temporary.setAutoRemove(false);
-                      if (!temporary.open()) {
-                          showBox(QStringLiteral("There was a problem generating the PDF file."));
-                          return;
-                      }
-                      const QString part = temporary.fileName();
-                      temporary.close();
+                      // The engine writes a new file beside the chosen one (with the folder's usual
+                      // permissions); the chosen file is replaced only by a whole PDF.
+                      const QFileInfo target(file);
+                      QString part;
+                      do {
+                          part = target.dir().filePath(u'.' + target.fileName() + u'.' +
+                                                       QString::number(QRandomGenerator::global()->generate(), 36) +
+                                                       QStringLiteral(".part"));
+                      } while (QFileInfo::exists(part) || m_pdfTargets.contains(part));
                       m_pdfTargets.insert(part, file);
                       m_page->printToPdf(part);
                   });

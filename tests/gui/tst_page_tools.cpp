@@ -468,6 +468,8 @@ void TestPageTools::snapshotHasTheViewsSize()
     const QImage image(file + u".bmp"_s, "BMP");
     QWidget *view = m_browser->view();
     QCOMPARE(image.size(), view->size() * view->devicePixelRatio());
+    // The page itself, not an empty surface.
+    QCOMPARE(image.pixelColor(image.width() - 5, image.height() - 5), QColor(Qt::white));
     // No box either way.
     QTest::qWait(300);
     QVERIFY(!waitForTopLevel<QMessageBox>(0));
