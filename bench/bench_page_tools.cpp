@@ -2,7 +2,8 @@
 // header capture keeps the Network domain on for the main page; the page's load time (20 reloads) and the
 // PSS of the process tree with it on and off. "cookies <address>": how long after a page sets a
 // persistent cookie it appears in the profile's cookie database, read by another process (python3's
-// sqlite3), left to the engine and with "Flush cookies". Needs an X display and a page address. Prints figures; asserts nothing.
+// sqlite3), left to the engine and with "Flush cookies". Needs an X display and a page address. Prints figures; asserts
+// nothing.
 #include "BenchSupport.h"
 #include "browser/DevToolsChannel.h"
 #include "browser/Runtime.h"

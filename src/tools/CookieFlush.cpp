@@ -10,7 +10,7 @@
 namespace tools {
 
 namespace {
-constexpr int kBatch = 512;   // pending changes that make the engine write at once
+constexpr int kBatch = 512; // pending changes that make the engine write at once
 constexpr int kPollMs = 50;
 constexpr int kGiveUpMs = 10000;
 } // namespace

@@ -23,9 +23,9 @@ void HeaderCapture::attach(QWebEnginePage *page)
 {
     if (!page || !m_channel) return;
     m_page = page;
-    m_channel->subscribe(
-        page, this, [this](const QString &method, const QJsonObject &params) { onEvent(method, params); },
-        {kRequestWillBeSent, kRequestExtraInfo, kResponseReceived, kResponseExtraInfo});
+    m_channel->subscribe(page, this,
+                         [this](const QString &method, const QJsonObject &params) { onEvent(method, params); },
+                         {kRequestWillBeSent, kRequestExtraInfo, kResponseReceived, kResponseExtraInfo});
     // Headers only: the engine keeps no bodies for this.
     m_channel->execute(page, QStringLiteral("Network.enable"),
                        {{QStringLiteral("maxTotalBufferSize"), 0},
@@ -83,8 +83,9 @@ void HeaderCapture::onEvent(const QString &method, const QJsonObject &params)
         if (!isMainFrame(requestId)) return;
         // What the page asked for; the network stack's own list (with cookies and the program's custom
         // header) replaces it when it comes.
-        m_request = {requestId,
-                     linesOf(params.value(QStringLiteral("request")).toObject().value(QStringLiteral("headers")).toObject())};
+        m_request = {
+            requestId,
+            linesOf(params.value(QStringLiteral("request")).toObject().value(QStringLiteral("headers")).toObject())};
         if (m_earlyRequestInfo.contains(requestId)) {
             m_earlyRequestOrder.removeOne(requestId);
             onEvent(kRequestExtraInfo, m_earlyRequestInfo.take(requestId));
@@ -94,8 +95,9 @@ void HeaderCapture::onEvent(const QString &method, const QJsonObject &params)
     if (method == kResponseReceived) {
         remember(requestId, params.value(QStringLiteral("frameId")).toString());
         if (!isMainFrame(requestId)) return;
-        m_response = {requestId,
-                      linesOf(params.value(QStringLiteral("response")).toObject().value(QStringLiteral("headers")).toObject())};
+        m_response = {
+            requestId,
+            linesOf(params.value(QStringLiteral("response")).toObject().value(QStringLiteral("headers")).toObject())};
         if (m_earlyResponseInfo.contains(requestId)) {
             m_earlyResponseOrder.removeOne(requestId);
             onEvent(kResponseExtraInfo, m_earlyResponseInfo.take(requestId));

@@ -27,8 +27,8 @@
 #include <QMetaEnum>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QScreen>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QTimer>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
@@ -109,9 +109,8 @@ void PageTools::askFrameAndCopyText()
     box->setLabelText(QStringLiteral("Type the fame name or leave it blank to select the main frame :"));
     box->setTextValue(QString());
     // A cancelled box gives an empty name, that is the main frame.
-    connect(box, &QInputDialog::finished, this, [this, box](int result) {
-        copyText(result == QDialog::Accepted ? box->textValue() : QString());
-    });
+    connect(box, &QInputDialog::finished, this,
+            [this, box](int result) { copyText(result == QDialog::Accepted ? box->textValue() : QString()); });
     box->open();
 }
 
@@ -183,16 +182,16 @@ void PageTools::evaluateInFrame(const QString &frameId, const QString &expressio
         [this, channel, page = m_page, expression, done = std::move(done)](const browser::DevToolsReply &reply) {
             const int context = reply.result.value(QStringLiteral("executionContextId")).toInt();
             if (!reply.ok || !page || context == 0) return;
-            channel->execute(page, QStringLiteral("Runtime.evaluate"),
-                             {{QStringLiteral("expression"), expression},
-                              {QStringLiteral("contextId"), context},
-                              {QStringLiteral("returnByValue"), true}},
-                             this, [done](const browser::DevToolsReply &result) {
-                                 const QJsonValue value = result.result.value(QStringLiteral("result"))
-                                                              .toObject()
-                                                              .value(QStringLiteral("value"));
-                                 if (result.ok && value.isString()) done(value.toString());
-                             });
+            channel->execute(
+                page, QStringLiteral("Runtime.evaluate"),
+                {{QStringLiteral("expression"), expression},
+                 {QStringLiteral("contextId"), context},
+                 {QStringLiteral("returnByValue"), true}},
+                this, [done](const browser::DevToolsReply &result) {
+                    const QJsonValue value =
+                        result.result.value(QStringLiteral("result")).toObject().value(QStringLiteral("value"));
+                    if (result.ok && value.isString()) done(value.toString());
+                });
         });
 }
 
@@ -227,8 +226,8 @@ QByteArray PageTools::preferencesText() const
     file.page = m_page;
     file.interceptor = m_parts.interceptor;
     if (m_parts.colorScheme)
-        file.colorScheme = QString::fromLatin1(QMetaEnum::fromType<ColorScheme::Mode>().valueToKey(
-            int(m_parts.colorScheme->mode())));
+        file.colorScheme =
+            QString::fromLatin1(QMetaEnum::fromType<ColorScheme::Mode>().valueToKey(int(m_parts.colorScheme->mode())));
     file.downloadsAllowed = m_parts.downloadsAllowed && m_parts.downloadsAllowed();
     if (m_describe) file.proxyDescription = m_describe();
     return file.toText();
@@ -383,8 +382,9 @@ void PageTools::clearCache()
 void PageTools::clearStorageForAddress()
 {
     const QString address = m_addressText ? m_addressText() : m_parts.browser->visibleUrl().toString();
-    m_parts.results->execute(QStringLiteral("Storage.clearDataForOrigin"),
-                             {{QStringLiteral("origin"), address}, {QStringLiteral("storageTypes"), QStringLiteral("all")}});
+    m_parts.results->execute(
+        QStringLiteral("Storage.clearDataForOrigin"),
+        {{QStringLiteral("origin"), address}, {QStringLiteral("storageTypes"), QStringLiteral("all")}});
 }
 
 // Find --------------------------------------------------------------------------------------------------------------

@@ -98,8 +98,9 @@ QJsonValue engineFile(const QWebEngineProfile *profile)
         QFile file(QDir(profile->persistentStoragePath()).filePath(name));
         if (!file.open(QIODevice::ReadOnly)) continue;
         const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-        if (document.isObject()) return QJsonObject{{QStringLiteral("file"), file.fileName()},
-                                                    {QStringLiteral("contents"), document.object()}};
+        if (document.isObject())
+            return QJsonObject{{QStringLiteral("file"), file.fileName()},
+                               {QStringLiteral("contents"), document.object()}};
     }
     return QJsonValue::Null;
 }
@@ -108,7 +109,8 @@ QJsonValue engineFile(const QWebEngineProfile *profile)
 
 QJsonObject PreferencesFile::applicationProxy()
 {
-    const char *types[] = {"DefaultProxy", "Socks5Proxy", "NoProxy", "HttpProxy", "HttpCachingProxy", "FtpCachingProxy"};
+    const char *types[] = {"DefaultProxy", "Socks5Proxy",      "NoProxy",
+                           "HttpProxy",    "HttpCachingProxy", "FtpCachingProxy"};
     const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
     const int type = int(proxy.type());
     QJsonObject json{

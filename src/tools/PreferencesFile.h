@@ -23,7 +23,7 @@ struct PreferencesFile {
     QWebEngineProfile *profile = nullptr;
     QWebEnginePage *page = nullptr;
     browser::RequestInterceptor *interceptor = nullptr;
-    QString colorScheme;         // "System", "Light" or "Dark"
+    QString colorScheme; // "System", "Light" or "Dark"
     bool downloadsAllowed = false;
     QJsonObject proxyDescription; // the preferences dialog's own description, when it gives one
 

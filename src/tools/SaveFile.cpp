@@ -17,10 +17,9 @@ void askFileToSave(QWidget *parent, const QString &nameFilter, const QString &su
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     if (!suffix.isEmpty()) dialog->setDefaultSuffix(suffix);
     dialog->setNameFilter(nameFilter);
-    QObject::connect(dialog, &QFileDialog::fileSelected, context,
-                     [chosen = std::move(chosen)](const QString &file) {
-                         if (!file.isEmpty()) chosen(file);
-                     });
+    QObject::connect(dialog, &QFileDialog::fileSelected, context, [chosen = std::move(chosen)](const QString &file) {
+        if (!file.isEmpty()) chosen(file);
+    });
     dialog->open();
 }
 

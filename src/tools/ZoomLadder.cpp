@@ -14,8 +14,8 @@ bool same(double a, double b)
 
 const QList<double> &factors()
 {
-    static const QList<double> steps{0.25, 1.0 / 3, 0.5, 2.0 / 3, 0.75, 0.9, 1.0, 1.1,
-                                     1.25, 1.5,     1.75, 2.0,    2.5,  3.0, 4.0, 5.0};
+    static const QList<double> steps{0.25, 1.0 / 3, 0.5,  2.0 / 3, 0.75, 0.9, 1.0, 1.1,
+                                     1.25, 1.5,     1.75, 2.0,     2.5,  3.0, 4.0, 5.0};
     return steps;
 }
 

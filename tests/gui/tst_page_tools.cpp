@@ -283,8 +283,10 @@ void TestPageTools::clipboardCopies()
     QFETCH(QString, frameName);
     QFETCH(QString, expected);
     QVERIFY(load(page(), m_server.url("/")));
-    QTRY_COMPARE(evaluate(page(), u"Array.from({length: frames.length}, (_, i) => frames[i].document.readyState).join()"_s).toString(),
-                 u"complete,complete"_s);
+    QTRY_COMPARE(
+        evaluate(page(), u"Array.from({length: frames.length}, (_, i) => frames[i].document.readyState).join()"_s)
+            .toString(),
+        u"complete,complete"_s);
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->setText(u"before"_s);
     QTRY_COMPARE(clipboard->text(), u"before"_s);
@@ -356,8 +358,7 @@ void TestPageTools::headersOfTheLatestMainFrameResource()
                          [](const QString &l) { return l.startsWith(u"Accept=image/"_s); }),
              qPrintable(request.join(u'|')));
     // The response as the server sent it, in its order.
-    QCOMPARE(response, (QStringList{u"Content-Type=image/png"_s, u"Cache-Control=no-store"_s,
-                                    u"Connection=close"_s,
+    QCOMPARE(response, (QStringList{u"Content-Type=image/png"_s, u"Cache-Control=no-store"_s, u"Connection=close"_s,
                                     u"Content-Length="_s + QString::number(pngBytes().size())}));
     viewer->close();
 }
@@ -374,9 +375,8 @@ void TestPageTools::navigationEntries()
     tools()->showNavigationEntries();
     QTRY_VERIFY(tools()->viewer()->isVisible());
     // Every entry in the order of visiting, the forward one too.
-    QCOMPARE(tools()->viewer()->lines(),
-             (QStringList{m_server.url("/").toString(), m_server.url("/other").toString(),
-                          m_server.url("/first").toString()}));
+    QCOMPARE(tools()->viewer()->lines(), (QStringList{m_server.url("/").toString(), m_server.url("/other").toString(),
+                                                      m_server.url("/first").toString()}));
     tools()->viewer()->close();
 }
 
@@ -386,9 +386,8 @@ void TestPageTools::zoomLadder_data()
     QTest::addColumn<QString>("item");
     QTest::addColumn<QStringList>("shown");
     QTest::newRow("up to 500 and one more")
-        << 1.0 << u"Inczoom1"_s
-        << QStringList{u"110"_s, u"125"_s, u"150"_s, u"175"_s, u"200"_s, u"250"_s, u"300"_s, u"400"_s, u"500"_s,
-                       u"500"_s};
+        << 1.0 << u"Inczoom1"_s << QStringList{u"110"_s, u"125"_s, u"150"_s, u"175"_s, u"200"_s,
+                                               u"250"_s, u"300"_s, u"400"_s, u"500"_s, u"500"_s};
     QTest::newRow("down to 25 and one more")
         << 1.0 << u"Deczoom1"_s
         << QStringList{u"90"_s, u"75"_s, u"66.6666666666667"_s, u"50"_s, u"33.3333333333333"_s, u"25"_s, u"25"_s};
