@@ -153,7 +153,10 @@ private Q_SLOTS:
     void clipboardCopies_data();
     void clipboardCopies();
     void headersOfTheLatestMainFrameResource();
+    void navigationEntries_data();
     void navigationEntries();
+    void headerLines_data();
+    void headerLines();
     void zoomLadder_data();
     void zoomLadder();
     void zoomTextUnderTurkishLocale();
@@ -363,21 +366,60 @@ void TestPageTools::headersOfTheLatestMainFrameResource()
     viewer->close();
 }
 
+void TestPageTools::navigationEntries_data()
+{
+    QTest::addColumn<QByteArrayList>("visits"); // after the history is cleared on "/"
+    QTest::addColumn<int>("back");
+    QTest::newRow("a single entry") << QByteArrayList{} << 0;
+    QTest::newRow("back and forward entries") << QByteArrayList{"/other", "/first"} << 1;
+}
+
 void TestPageTools::navigationEntries()
 {
+    QFETCH(QByteArrayList, visits);
+    QFETCH(int, back);
     QVERIFY(load(page(), m_server.url("/")));
     page()->history()->clear();
     QTRY_COMPARE(page()->history()->count(), 1);
-    QVERIFY(load(page(), m_server.url("/other")));
-    QVERIFY(load(page(), m_server.url("/first")));
-    page()->triggerAction(QWebEnginePage::Back);
-    QTRY_COMPARE(page()->url(), m_server.url("/other"));
+    QStringList expected{m_server.url("/").toString()};
+    for (const QByteArray &path : visits) {
+        QVERIFY(load(page(), m_server.url(path)));
+        expected << m_server.url(path).toString();
+    }
+    for (int i = 0; i < back; ++i) {
+        QSignalSpy loaded(page(), &QWebEnginePage::loadFinished);
+        page()->triggerAction(QWebEnginePage::Back);
+        QVERIFY(loaded.wait(20000));
+    }
     tools()->showNavigationEntries();
     QTRY_VERIFY(tools()->viewer()->isVisible());
-    // Every entry in the order of visiting, the forward one too.
-    QCOMPARE(tools()->viewer()->lines(), (QStringList{m_server.url("/").toString(), m_server.url("/other").toString(),
-                                                      m_server.url("/first").toString()}));
+    // Every entry in the order of visiting, the forward ones too.
+    QCOMPARE(tools()->viewer()->lines(), expected);
     tools()->viewer()->close();
+}
+
+void TestPageTools::headerLines_data()
+{
+    QTest::addColumn<QString>("text"); // a raw block, or (starting with "{") a protocol header object
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("raw, in its order") << u"HTTP/1.1 302 Found\r\nServer: test\r\nLocation: http://a:81/x\r\n"
+                                          "Set-Cookie: a=1\r\nSet-Cookie: b=2\r\nX-Empty:\r\n\r\n"_s
+                                       << QStringList{u"Server=test"_s, u"Location=http://a:81/x"_s,
+                                                      u"Set-Cookie=a=1"_s, u"Set-Cookie=b=2"_s, u"X-Empty="_s};
+    QTest::newRow("object, repeated values on their own lines")
+        << uR"({"Set-Cookie": "a=1\nb=2", "Accept": "*/*"})"_s
+        << QStringList{u"Accept=*/*"_s, u"Set-Cookie=a=1"_s, u"Set-Cookie=b=2"_s};
+    QTest::newRow("nothing") << u""_s << QStringList{};
+}
+
+void TestPageTools::headerLines()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    if (text.startsWith(u'{'))
+        QCOMPARE(tools::HeaderCapture::linesOf(QJsonDocument::fromJson(text.toUtf8()).object()), lines);
+    else
+        QCOMPARE(tools::HeaderCapture::linesOfText(text), lines);
 }
 
 void TestPageTools::zoomLadder_data()
