@@ -312,14 +312,14 @@ void PageTools::printToPdf()
                       // The engine writes a new file beside the chosen one (with the folder's usual
                       // permissions); the chosen file is replaced only by a whole PDF.
                       const QFileInfo target(file);
-                      QString part;
+                      QString partial;
                       do {
-                          part = target.dir().filePath(u'.' + target.fileName() + u'.' +
-                                                       QString::number(QRandomGenerator::global()->generate(), 36) +
-                                                       QStringLiteral(".part"));
-                      } while (QFileInfo::exists(part) || m_pdfTargets.contains(part));
-                      m_pdfTargets.insert(part, file);
-                      m_page->printToPdf(part);
+                          partial = target.dir().filePath(u'.' + target.fileName() + u'.' +
+                                                          QString::number(QRandomGenerator::global()->generate(), 36) +
+                                                          QStringLiteral(".part"));
+                      } while (QFileInfo::exists(partial) || m_pdfTargets.contains(partial));
+                      m_pdfTargets.insert(partial, file);
+                      m_page->printToPdf(partial);
                   });
 }
 

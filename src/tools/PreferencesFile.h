@@ -18,7 +18,7 @@ namespace tools {
 // What the browser really runs with, as one JSON document: the engine keeps no preference tree that
 // could be written out, so this gathers the profile, the page's settings, the proxy, the custom header,
 // zoom, colour scheme, audio, downloads and the engine's own preference file of the profile folder.
-// Passwords are never part of it.
+// Passwords are never written.
 struct PreferencesFile {
     QWebEngineProfile *profile = nullptr;
     QWebEnginePage *page = nullptr;
