@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 
@@ -21,6 +22,8 @@ class ColorScheme;
 class DevToolsKey;
 class DevToolsPanel;
 class DevToolsResults;
+class Diagnostics;
+class NetworkPreferences;
 class PageMenu;
 class ToolMenu;
 
@@ -44,6 +47,8 @@ public:
         std::function<void(int, const QString &)> setPanel;
         // True once the main window has begun closing its browsers.
         std::function<bool()> closing;
+        // Where the proxy settings for the next start are kept; empty: the program's settings file.
+        QString settingsFile;
     };
     explicit BrowserTools(Host host, QObject *parent = nullptr);
 
@@ -55,6 +60,8 @@ public:
     ColorScheme *colorScheme() const { return m_colorScheme; }
     PageMenu *pageMenu() const { return m_pageMenu; }
     ToolMenu *toolMenu() const { return m_toolMenu; }
+    NetworkPreferences *networkPreferences() const { return m_preferences; }
+    Diagnostics *diagnostics() const { return m_diagnostics; }
 
 private:
     Host m_host;
@@ -64,6 +71,8 @@ private:
     PageMenu *m_pageMenu;
     ToolMenu *m_toolMenu;
     DevToolsKey *m_key;
+    NetworkPreferences *m_preferences;
+    Diagnostics *m_diagnostics;
 };
 
 } // namespace tools
