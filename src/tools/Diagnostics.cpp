@@ -2,6 +2,7 @@
 
 #include "browser/Browser.h"
 #include "browser/DevToolsChannel.h"
+#include "platform/Locale.h"
 #include "platform/ProcessMemory.h"
 #include "tools/DevToolsResults.h"
 #include "tools/SaveDialog.h"
@@ -17,7 +18,6 @@
 #include <QInputDialog>
 #include <QJsonObject>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -139,9 +139,9 @@ QString Diagnostics::currentAcceptLanguage() const
 {
     const QString list = m_host.profile ? m_host.profile->httpAcceptLanguage() : QString();
     if (!list.isEmpty()) return list;
-    QString locale = QLocale::system().name();
-    if (locale == u"C" || locale == u"POSIX") return QStringLiteral("en-US");
-    return locale.replace(u'_', u'-');
+    // As the program sets it at start.
+    const QString locale = platform::browserLocaleName(platform::systemLocaleName());
+    return locale.isEmpty() ? QStringLiteral("tr-TR") : locale;
 }
 
 void Diagnostics::askAcceptLanguage()
@@ -219,7 +219,7 @@ void Diagnostics::showRuntimeInformation()
 
 QString Diagnostics::memoryInformationText(quint64 usedBytes, quint64 totalBytes, quint64 availableBytes, int load)
 {
-    const auto mb = [](quint64 bytes) { return QString::number(bytes >> 20) + QStringLiteral(" Mb"); };
+    const auto mb = [](quint64 bytes) -> QString { return QString::number(bytes >> 20) + QStringLiteral(" Mb"); };
     return QStringLiteral("Total memory used by this application : ") + mb(usedBytes) +
            QStringLiteral("\nTotal system memory : ") + mb(totalBytes) +
            QStringLiteral("\nAvailable physical memory : ") + mb(availableBytes) + QStringLiteral("\nMemory load : ") +
