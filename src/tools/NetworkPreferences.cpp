@@ -173,10 +173,14 @@ void NetworkPreferences::storeStartSettings(const ProxyPreferences &p)
 
 void NetworkPreferences::answerCredentials(const QUrl &, QAuthenticator *authenticator, const QString &proxyHost)
 {
-    if (m_current.type != ProxyPreferences::Type::FixedServers || !authenticator) return;
+    if (!authenticator) return;
     // Asked again for the same proxy: it refused them, and giving them again would only repeat that.
-    if (m_answered.contains(proxyHost)) {
-        qCInfo(lcPreferences) << "The proxy" << proxyHost << "refused the credentials of the preferences";
+    const bool refused = m_answered.contains(proxyHost);
+    if (m_current.type != ProxyPreferences::Type::FixedServers || refused) {
+        if (refused) qCInfo(lcPreferences) << "The proxy" << proxyHost << "refused the credentials of the preferences";
+        // A null authenticator cancels; one left as it came would send empty credentials, and the engine
+        // would ask again and again.
+        *authenticator = QAuthenticator();
         return;
     }
     m_answered.insert(proxyHost);
