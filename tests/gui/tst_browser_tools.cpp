@@ -719,10 +719,8 @@ void TestBrowserTools::toolMenuItems()
         zoom << a->text() + (a->isEnabled() ? u""_s : u" (off)"_s);
     QCOMPARE(zoom, (QStringList{u"Inc zoom (off)"_s, u"Dec zoom (off)"_s, u"Reset zoom (off)"_s}));
     QCOMPARE(disabled,
-             (QStringList{u"Openfile1"_s, u"OpenfilewithaDAT1"_s, u"Print1"_s, u"PrintinPDF1"_s, u"Preferences1"_s,
-                          u"Resolvehost1"_s, u"Downloadimage1"_s, u"Simulatekeyboardpresses1"_s, u"Acceptlanguage1"_s,
-                          u"Flushcookies1"_s, u"FindText1"_s, u"Clearcache1"_s, u"ClearallstorageforcurrentURL1"_s,
-                          u"Useragent1"_s, u"Toggleaudio1"_s, u"Memoryinfo1"_s, u"CEFinfo1"_s}));
+             (QStringList{u"Print1"_s, u"PrintinPDF1"_s, u"Flushcookies1"_s, u"FindText1"_s, u"Clearcache1"_s,
+                          u"ClearallstorageforcurrentURL1"_s, u"Toggleaudio1"_s}));
     // The caption and the check follow the state each time the menu shows.
     QAction *devTools = menu->findChild<QAction *>(u"DevTools1"_s);
     QAction *downloads = menu->findChild<QAction *>(u"Allowdownloads1"_s);
