@@ -8,10 +8,14 @@ namespace {
 QString modeName(ProxyStartup::Mode mode)
 {
     switch (mode) {
-    case ProxyStartup::Mode::AutoDetect: return QStringLiteral("auto_detect");
-    case ProxyStartup::Mode::PacScript: return QStringLiteral("pac_script");
-    case ProxyStartup::Mode::FixedServers: return QStringLiteral("fixed_servers");
-    case ProxyStartup::Mode::None: break;
+    case ProxyStartup::Mode::AutoDetect:
+        return QStringLiteral("auto_detect");
+    case ProxyStartup::Mode::PacScript:
+        return QStringLiteral("pac_script");
+    case ProxyStartup::Mode::FixedServers:
+        return QStringLiteral("fixed_servers");
+    case ProxyStartup::Mode::None:
+        break;
     }
     return {};
 }
@@ -62,7 +66,8 @@ QList<QPair<QString, QString>> ProxyStartup::entries() const
 QByteArrayList ProxyStartup::switches() const
 {
     switch (mode) {
-    case Mode::AutoDetect: return {"--proxy-auto-detect"};
+    case Mode::AutoDetect:
+        return {"--proxy-auto-detect"};
     case Mode::PacScript: {
         const QByteArray url = QUrl::fromUserInput(pacUrl.trimmed()).toEncoded();
         if (url.isEmpty()) return {};
@@ -76,7 +81,8 @@ QByteArrayList ProxyStartup::switches() const
         if (!bypass.isEmpty()) out << "--proxy-bypass-list=" + bypass;
         return out;
     }
-    case Mode::None: break;
+    case Mode::None:
+        break;
     }
     return {};
 }

@@ -101,9 +101,8 @@ void Diagnostics::ask(const QString &title, const QString &label, const QString 
     dialog->setLabelText(label);
     dialog->setTextValue(text);
     dialog->setWindowModality(Qt::ApplicationModal);
-    connect(dialog, &QDialog::finished, this, [dialog, done](int result) {
-        done(result == QDialog::Accepted, dialog->textValue());
-    });
+    connect(dialog, &QDialog::finished, this,
+            [dialog, done](int result) { done(result == QDialog::Accepted, dialog->textValue()); });
     dialog->open();
 }
 
@@ -175,9 +174,15 @@ void Diagnostics::resolveHost(const QString &address)
     QHostInfo::lookupHost(host, this, [this](const QHostInfo &info) {
         int error = 0;
         switch (info.error()) {
-        case QHostInfo::NoError: error = info.addresses().isEmpty() ? ErrNameNotResolved : 0; break;
-        case QHostInfo::HostNotFound: error = ErrNameNotResolved; break;
-        case QHostInfo::UnknownError: error = ErrNameResolutionFailed; break;
+        case QHostInfo::NoError:
+            error = info.addresses().isEmpty() ? ErrNameNotResolved : 0;
+            break;
+        case QHostInfo::HostNotFound:
+            error = ErrNameNotResolved;
+            break;
+        case QHostInfo::UnknownError:
+            error = ErrNameResolutionFailed;
+            break;
         }
         QStringList addresses;
         for (const QHostAddress &a : info.addresses())
@@ -236,8 +241,8 @@ void Diagnostics::showMemoryInformation()
 
 void Diagnostics::showBox(int icon, const QString &text)
 {
-    auto *box = new QMessageBox(QMessageBox::Icon(icon), DevToolsResults::title(), text, QMessageBox::Ok,
-                                m_host.window);
+    auto *box =
+        new QMessageBox(QMessageBox::Icon(icon), DevToolsResults::title(), text, QMessageBox::Ok, m_host.window);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("diagnosticsBox"));
     box->open();
@@ -282,25 +287,26 @@ void Diagnostics::downloadImage(const QUrl &url)
                 {QStringLiteral("url"), QString::fromUtf8(url.toEncoded())},
                 {QStringLiteral("options"),
                  QJsonObject{{QStringLiteral("disableCache"), false}, {QStringLiteral("includeCredentials"), true}}}};
-            m_host.channel->execute(
-                m_page, QStringLiteral("Network.loadNetworkResource"), params, this,
-                [this, url, name](const browser::DevToolsReply &reply) {
-                    const QJsonObject resource = reply.result.value(QStringLiteral("resource")).toObject();
-                    const QString stream = resource.value(QStringLiteral("stream")).toString();
-                    const int status = resource.value(QStringLiteral("httpStatusCode")).toInt();
-                    if (!reply.ok || !resource.value(QStringLiteral("success")).toBool() || status != 200 ||
-                        stream.isEmpty()) {
-                        qCInfo(lcDiagnostics) << "Image not downloaded:" << url.toDisplayString() << "status" << status
-                                              << resource.value(QStringLiteral("netErrorName")).toString()
-                                              << reply.errorMessage;
-                        if (!stream.isEmpty())
-                            m_host.channel->execute(m_page, QStringLiteral("IO.close"),
-                                                    {{QStringLiteral("handle"), stream}}, this,
-                                                    [](const browser::DevToolsReply &) {});
-                        return;
-                    }
-                    readImageStream(stream, {}, name);
-                });
+            m_host.channel->execute(m_page, QStringLiteral("Network.loadNetworkResource"), params, this,
+                                    [this, url, name](const browser::DevToolsReply &reply) {
+                                        const QJsonObject resource =
+                                            reply.result.value(QStringLiteral("resource")).toObject();
+                                        const QString stream = resource.value(QStringLiteral("stream")).toString();
+                                        const int status = resource.value(QStringLiteral("httpStatusCode")).toInt();
+                                        if (!reply.ok || !resource.value(QStringLiteral("success")).toBool() ||
+                                            status != 200 || stream.isEmpty()) {
+                                            qCInfo(lcDiagnostics)
+                                                << "Image not downloaded:" << url.toDisplayString() << "status"
+                                                << status << resource.value(QStringLiteral("netErrorName")).toString()
+                                                << reply.errorMessage;
+                                            if (!stream.isEmpty())
+                                                m_host.channel->execute(m_page, QStringLiteral("IO.close"),
+                                                                        {{QStringLiteral("handle"), stream}}, this,
+                                                                        [](const browser::DevToolsReply &) {});
+                                            return;
+                                        }
+                                        readImageStream(stream, {}, name);
+                                    });
         });
 }
 
@@ -325,8 +331,10 @@ void Diagnostics::readImageStream(const QString &handle, QByteArray data, const 
             if (!ok || eof) {
                 m_host.channel->execute(m_page, QStringLiteral("IO.close"), {{QStringLiteral("handle"), handle}}, this,
                                         [](const browser::DevToolsReply &) {});
-                if (ok) imageDownloaded(data, name);
-                else qCWarning(lcDiagnostics) << "The image could not be read:" << reply.errorMessage;
+                if (ok)
+                    imageDownloaded(data, name);
+                else
+                    qCWarning(lcDiagnostics) << "The image could not be read:" << reply.errorMessage;
                 return;
             }
             readImageStream(handle, std::move(data), name);

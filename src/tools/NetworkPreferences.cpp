@@ -24,7 +24,9 @@ ProxyPreferences fromStartup(const browser::ProxyStartup &s)
     ProxyPreferences p;
     p.maxConnections = s.maxConnections;
     switch (s.mode) {
-    case Mode::AutoDetect: p.type = ProxyPreferences::Type::AutoDetect; break;
+    case Mode::AutoDetect:
+        p.type = ProxyPreferences::Type::AutoDetect;
+        break;
     case Mode::PacScript:
         p.type = ProxyPreferences::Type::PacScript;
         p.scriptUrl = s.pacUrl;
@@ -49,7 +51,8 @@ ProxyPreferences fromStartup(const browser::ProxyStartup &s)
         }
         break;
     }
-    case Mode::None: break;
+    case Mode::None:
+        break;
     }
     return p;
 }
@@ -60,7 +63,9 @@ browser::ProxyStartup toStartup(const ProxyPreferences &p)
     browser::ProxyStartup s;
     s.maxConnections = p.maxConnections;
     switch (p.type) {
-    case ProxyPreferences::Type::AutoDetect: s.mode = Mode::AutoDetect; break;
+    case ProxyPreferences::Type::AutoDetect:
+        s.mode = Mode::AutoDetect;
+        break;
     case ProxyPreferences::Type::PacScript:
         if (!p.scriptUrl.trimmed().isEmpty()) {
             s.mode = Mode::PacScript;
@@ -76,7 +81,8 @@ browser::ProxyStartup toStartup(const ProxyPreferences &p)
         }
         break;
     case ProxyPreferences::Type::Direct:
-    case ProxyPreferences::Type::System: break;
+    case ProxyPreferences::Type::System:
+        break;
     }
     return s;
 }
@@ -89,8 +95,8 @@ NetworkPreferences::NetworkPreferences(browser::RequestInterceptor *interceptor,
 {
     // What this run started with.
     const settings::SettingsFile file(m_settingsFile);
-    m_current = fromStartup(
-        browser::ProxyStartup::read([&file](const QString &name) { return file.readValue(name, {}); }));
+    m_current =
+        fromStartup(browser::ProxyStartup::read([&file](const QString &name) { return file.readValue(name, {}); }));
 }
 
 void NetworkPreferences::attach(QWebEnginePage *page)
@@ -127,7 +133,9 @@ void NetworkPreferences::applyProxy(const ProxyPreferences &p)
         QNetworkProxyFactory::setUseSystemConfiguration(false);
         QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
         break;
-    case ProxyPreferences::Type::System: QNetworkProxyFactory::setUseSystemConfiguration(true); break;
+    case ProxyPreferences::Type::System:
+        QNetworkProxyFactory::setUseSystemConfiguration(true);
+        break;
     case ProxyPreferences::Type::FixedServers:
         if (p.scheme == ProxyPreferences::Scheme::Socks4) break; // at the next start
         QNetworkProxyFactory::setUseSystemConfiguration(false);
@@ -137,7 +145,8 @@ void NetworkPreferences::applyProxy(const ProxyPreferences &p)
             p.server, quint16(p.port)));
         break;
     case ProxyPreferences::Type::AutoDetect:
-    case ProxyPreferences::Type::PacScript: break; // at the next start
+    case ProxyPreferences::Type::PacScript:
+        break; // at the next start
     }
 }
 

@@ -3,6 +3,7 @@
 #include "tools/DevToolsResults.h"
 
 #include <QComboBox>
+#include <QFont>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -35,8 +36,7 @@ PreferencesDialog::PreferencesDialog(QWidget *parent)
       m_port(lineEdit("proxyPort", this)), m_username(lineEdit("proxyUsername", this)),
       m_password(lineEdit("proxyPassword", this)), m_scriptUrl(lineEdit("proxyScriptUrl", this)),
       m_bypassList(lineEdit("proxyBypassList", this)), m_maxConnections(new QSpinBox(this)),
-      m_headerName(lineEdit("headerName", this)), m_headerValue(lineEdit("headerValue", this)),
-      m_note(new QLabel(this))
+      m_headerName(lineEdit("headerName", this)), m_headerValue(lineEdit("headerValue", this)), m_note(new QLabel(this))
 {
     setObjectName(QStringLiteral("preferences"));
     setWindowTitle(QStringLiteral("Preferences"));
@@ -55,9 +55,19 @@ PreferencesDialog::PreferencesDialog(QWidget *parent)
     m_maxConnections->setRange(7, 99);
     m_note->setObjectName(QStringLiteral("startNote"));
     m_note->setWordWrap(true);
+    m_note->setAlignment(Qt::AlignCenter);
+    QFont small = m_note->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    m_note->setFont(small);
+    // Hidden, it keeps its place: the buttons stay where they are.
+    QSizePolicy keep = m_note->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_note->setSizePolicy(keep);
 
     auto *proxy = new QGroupBox(QStringLiteral(" Proxy "), this);
     auto *proxyForm = new QFormLayout(proxy);
+    proxyForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    proxyForm->setVerticalSpacing(3);
     proxyForm->addRow(QStringLiteral("Type"), m_type);
     auto *serverRow = new QHBoxLayout;
     serverRow->addWidget(m_scheme);
@@ -69,10 +79,11 @@ PreferencesDialog::PreferencesDialog(QWidget *parent)
     proxyForm->addRow(QStringLiteral("Script URL"), m_scriptUrl);
     proxyForm->addRow(QStringLiteral("ByPass list"), m_bypassList);
     proxyForm->addRow(QStringLiteral("Maximum connections per proxy"), m_maxConnections);
-    proxyForm->addRow(m_note);
 
     auto *header = new QGroupBox(QStringLiteral(" Custom header "), this);
     auto *headerForm = new QFormLayout(header);
+    headerForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    headerForm->setVerticalSpacing(3);
     headerForm->addRow(QStringLiteral("Name"), m_headerName);
     headerForm->addRow(QStringLiteral("Value"), m_headerValue);
 
@@ -85,7 +96,8 @@ PreferencesDialog::PreferencesDialog(QWidget *parent)
     connect(cancel, &QPushButton::clicked, this, &PreferencesDialog::reject);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(ok);
-    buttons->addStretch(1);
+    // Between the buttons: what waits for the next start.
+    buttons->addWidget(m_note, 1);
     buttons->addWidget(cancel);
 
     auto *layout = new QVBoxLayout(this);
@@ -159,14 +171,13 @@ void PreferencesDialog::updateNote()
     const ProxyPreferences v = values();
     QStringList waiting;
     for (const QString &name : v.waitingForStart())
-        waiting << (name == u"type"     ? QStringLiteral("this proxy type")
-                    : name == u"scheme" ? QStringLiteral("the SOCKS4 scheme")
+        waiting << (name == u"type"     ? QStringLiteral("the proxy type")
+                    : name == u"scheme" ? QStringLiteral("SOCKS4")
                                         : QStringLiteral("the bypass list"));
     QStringList lines;
-    if (!waiting.isEmpty())
-        lines << QStringLiteral("Takes effect at the next start: ") + waiting.join(QStringLiteral(", ")) + u'.';
+    if (!waiting.isEmpty()) lines << QStringLiteral("At the next start: ") + waiting.join(QStringLiteral(", ")) + u'.';
     if (v.maxConnectionsUnsupported())
-        lines << QStringLiteral("The maximum connections per proxy is kept, but the browser engine cannot be told it.");
+        lines << QStringLiteral("Connections per proxy: kept only; the engine has no such setting.");
     m_note->setText(lines.join(u'\n'));
     m_note->setVisible(!lines.isEmpty());
 }

@@ -8,11 +8,16 @@ namespace {
 QString typeName(ProxyPreferences::Type type)
 {
     switch (type) {
-    case ProxyPreferences::Type::Direct: return QStringLiteral("direct");
-    case ProxyPreferences::Type::AutoDetect: return QStringLiteral("auto_detect");
-    case ProxyPreferences::Type::System: return QStringLiteral("system");
-    case ProxyPreferences::Type::FixedServers: return QStringLiteral("fixed_servers");
-    case ProxyPreferences::Type::PacScript: return QStringLiteral("pac_script");
+    case ProxyPreferences::Type::Direct:
+        return QStringLiteral("direct");
+    case ProxyPreferences::Type::AutoDetect:
+        return QStringLiteral("auto_detect");
+    case ProxyPreferences::Type::System:
+        return QStringLiteral("system");
+    case ProxyPreferences::Type::FixedServers:
+        return QStringLiteral("fixed_servers");
+    case ProxyPreferences::Type::PacScript:
+        return QStringLiteral("pac_script");
     }
     return {};
 }
@@ -20,9 +25,12 @@ QString typeName(ProxyPreferences::Type type)
 QString schemeName(ProxyPreferences::Scheme scheme)
 {
     switch (scheme) {
-    case ProxyPreferences::Scheme::Http: return QStringLiteral("http");
-    case ProxyPreferences::Scheme::Socks4: return QStringLiteral("socks4");
-    case ProxyPreferences::Scheme::Socks5: return QStringLiteral("socks5");
+    case ProxyPreferences::Scheme::Http:
+        return QStringLiteral("http");
+    case ProxyPreferences::Scheme::Socks4:
+        return QStringLiteral("socks4");
+    case ProxyPreferences::Scheme::Socks5:
+        return QStringLiteral("socks5");
     }
     return {};
 }
@@ -33,9 +41,12 @@ QString ProxyPreferences::fixedServerString() const
 {
     const QString hostPort = server + u':' + QString::number(port);
     switch (scheme) {
-    case Scheme::Socks4: return QStringLiteral("socks4://") + hostPort;
-    case Scheme::Socks5: return QStringLiteral("socks5://") + hostPort;
-    case Scheme::Http: break;
+    case Scheme::Socks4:
+        return QStringLiteral("socks4://") + hostPort;
+    case Scheme::Socks5:
+        return QStringLiteral("socks5://") + hostPort;
+    case Scheme::Http:
+        break;
     }
     return hostPort;
 }

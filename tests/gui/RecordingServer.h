@@ -13,9 +13,9 @@ class RecordingServer : public QTcpServer {
 public:
     enum class Mode { Http, Socks5 };
     struct Request {
-        QByteArray socksTarget; // "host:port" asked for in the SOCKS5 handshake
-        QByteArray requestLine; // "GET http://host/ HTTP/1.1"
-        QByteArray target;      // the request line's target
+        QByteArray socksTarget;                // "host:port" asked for in the SOCKS5 handshake
+        QByteArray requestLine;                // "GET http://host/ HTTP/1.1"
+        QByteArray target;                     // the request line's target
         QHash<QByteArray, QByteArray> headers; // names in lower case
     };
     struct Reply {
@@ -76,7 +76,8 @@ private:
         r.target = r.requestLine.split(' ').value(1);
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const qsizetype colon = lines[i].indexOf(':');
-            if (colon > 0) r.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
+            if (colon > 0)
+                r.headers.insert(lines[i].left(colon).trimmed().toLower(), lines[i].mid(colon + 1).trimmed());
         }
         requests.append(r);
         if (!proxyAuthorization.isEmpty() && r.headers.value("proxy-authorization") != proxyAuthorization) {
@@ -94,8 +95,8 @@ private:
             QByteArray list;
             for (auto it = r.headers.cbegin(); it != r.headers.cend(); ++it)
                 list += it.key() + ": " + it.value() + "\n";
-            reply.body = "<html><head><title>recorded</title></head><body><pre id=\"headers\">" + QString::fromUtf8(list).toHtmlEscaped().toUtf8() +
-                         "</pre></body></html>";
+            reply.body = "<html><head><title>recorded</title></head><body><pre id=\"headers\">" +
+                         QString::fromUtf8(list).toHtmlEscaped().toUtf8() + "</pre></body></html>";
         }
         s->write("HTTP/1.1 " + QByteArray::number(reply.status) + " X\r\nContent-Type: " + reply.contentType +
                  "\r\nCache-Control: no-store\r\nConnection: close\r\nContent-Length: " +
@@ -122,17 +123,27 @@ private:
             qsizetype length = 0;
             QByteArray host;
             switch (byte(3)) {
-            case 1: length = 4 + 6; break;
-            case 3: length = 5 + byte(4) + 2; break;
-            case 4: length = 4 + 16 + 2; break;
-            default: s->abort(); return false;
+            case 1:
+                length = 4 + 6;
+                break;
+            case 3:
+                length = 5 + byte(4) + 2;
+                break;
+            case 4:
+                length = 4 + 16 + 2;
+                break;
+            default:
+                s->abort();
+                return false;
             }
             if (c.buffer.size() < length) return false;
-            if (byte(3) == 3) host = c.buffer.mid(5, byte(4));
+            if (byte(3) == 3)
+                host = c.buffer.mid(5, byte(4));
             else if (byte(3) == 1)
                 host = QByteArray::number(byte(4)) + '.' + QByteArray::number(byte(5)) + '.' +
                        QByteArray::number(byte(6)) + '.' + QByteArray::number(byte(7));
-            else host = "ipv6";
+            else
+                host = "ipv6";
             const int port = byte(length - 2) << 8 | byte(length - 1);
             c.socksTarget = host + ':' + QByteArray::number(port);
             c.buffer.remove(0, length);

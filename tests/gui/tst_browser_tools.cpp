@@ -718,9 +718,8 @@ void TestBrowserTools::toolMenuItems()
     for (QAction *a : menu->findChild<QMenu *>(u"Zoom1"_s)->actions())
         zoom << a->text() + (a->isEnabled() ? u""_s : u" (off)"_s);
     QCOMPARE(zoom, (QStringList{u"Inc zoom (off)"_s, u"Dec zoom (off)"_s, u"Reset zoom (off)"_s}));
-    QCOMPARE(disabled,
-             (QStringList{u"Print1"_s, u"PrintinPDF1"_s, u"Flushcookies1"_s, u"FindText1"_s, u"Clearcache1"_s,
-                          u"ClearallstorageforcurrentURL1"_s, u"Toggleaudio1"_s}));
+    QCOMPARE(disabled, (QStringList{u"Print1"_s, u"PrintinPDF1"_s, u"Flushcookies1"_s, u"FindText1"_s, u"Clearcache1"_s,
+                                    u"ClearallstorageforcurrentURL1"_s, u"Toggleaudio1"_s}));
     // The caption and the check follow the state each time the menu shows.
     QAction *devTools = menu->findChild<QAction *>(u"DevTools1"_s);
     QAction *downloads = menu->findChild<QAction *>(u"Allowdownloads1"_s);

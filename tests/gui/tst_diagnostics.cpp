@@ -52,7 +52,7 @@ QVariant evaluate(QWebEnginePage *page, const QString &script)
     return **result;
 }
 
-template<typename T> T *waitForVisible(const QString &name = {})
+template <typename T> T *waitForVisible(const QString &name = {})
 {
     T *found = nullptr;
     (void)QTest::qWaitFor(
@@ -116,7 +116,8 @@ private:
     QWebEnginePage *page() const { return m_browser->mainPage(); }
     void choose(const char *item);
     // Answers the input box that choosing item opens; checks its caption, prompt and default text.
-    QString answerInput(const char *item, const QString &title, const QString &label, const std::optional<QString> &answer);
+    QString answerInput(const char *item, const QString &title, const QString &label,
+                        const std::optional<QString> &answer);
     QFileDialog *openDialog(const char *item);
 
     RecordingServer m_server;
@@ -133,7 +134,9 @@ private:
 void TestDiagnostics::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    m_server.replies["/input"].body = "<html><body><input id=\"field\" style=\"position:absolute;left:10px;top:10px;width:200px;height:30px\"></body></html>";
+    m_server.replies["/input"].body =
+        "<html><body><input id=\"field\" "
+        "style=\"position:absolute;left:10px;top:10px;width:200px;height:30px\"></body></html>";
     m_profile = new QWebEngineProfile(this);
     m_channel = new browser::DevToolsChannel(m_profile, this);
     m_window = new QMainWindow;
@@ -233,8 +236,9 @@ void TestDiagnostics::acceptLanguage()
     m_server.requests.clear();
     QVERIFY(load(page(), m_server.url("/language")));
     QVERIFY(!m_server.requests.isEmpty());
-    QVERIFY2(m_server.requests.constFirst().headers.value("accept-language").startsWith(wanted.section(u',', 0, 0).toUtf8()),
-             m_server.requests.constFirst().headers.value("accept-language").constData());
+    QVERIFY2(
+        m_server.requests.constFirst().headers.value("accept-language").startsWith(wanted.section(u',', 0, 0).toUtf8()),
+        m_server.requests.constFirst().headers.value("accept-language").constData());
 }
 
 void TestDiagnostics::resolveHost_data()
@@ -242,8 +246,8 @@ void TestDiagnostics::resolveHost_data()
     QTest::addColumn<QString>("address");
     QTest::addColumn<QString>("pattern");
     QTest::newRow("localhost") << u"localhost"_s << u"^Resolved IPs : (.*,)?(127\\.0\\.0\\.1|::1)(,.*)?$"_s;
-    QTest::newRow("an address with a path") << u"http://localhost:8080/a/b"_s
-                                            << u"^Resolved IPs : (.*,)?(127\\.0\\.0\\.1|::1)(,.*)?$"_s;
+    QTest::newRow("an address with a path")
+        << u"http://localhost:8080/a/b"_s << u"^Resolved IPs : (.*,)?(127\\.0\\.0\\.1|::1)(,.*)?$"_s;
     QTest::newRow("a name that does not resolve")
         << u"nonexistent.invalid"_s << u"^There was a problem resolving the host\\.\r\nError code : -105$"_s;
 }
@@ -268,8 +272,9 @@ void TestDiagnostics::runtimeAndMemoryBoxes()
     choose("Memoryinfo1");
     const QString text = answerBox(&icon);
     QCOMPARE(icon, QMessageBox::Information);
-    const QRegularExpression lines(u"^Total memory used by this application : (\\d+) Mb\nTotal system memory : (\\d+) Mb\n"
-                                   "Available physical memory : (\\d+) Mb\nMemory load : (\\d+) %$"_s);
+    const QRegularExpression lines(
+        u"^Total memory used by this application : (\\d+) Mb\nTotal system memory : (\\d+) Mb\n"
+        "Available physical memory : (\\d+) Mb\nMemory load : (\\d+) %$"_s);
     const QRegularExpressionMatch m = lines.match(text);
     QVERIFY2(m.hasMatch(), qPrintable(text));
     // The program with its engine processes uses some memory, and no more than there is.
@@ -309,8 +314,8 @@ void TestDiagnostics::mousePosition()
     QCOMPARE(m_panels.value(3), u"y : 45"_s);
     // While the window closes the panels stay as they are.
     m_closing = true;
-    QMouseEvent later(QEvent::MouseMove, QPointF(7, 9), input->mapToGlobal(QPointF(7, 9)), Qt::NoButton,
-                      Qt::NoButton, Qt::NoModifier);
+    QMouseEvent later(QEvent::MouseMove, QPointF(7, 9), input->mapToGlobal(QPointF(7, 9)), Qt::NoButton, Qt::NoButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(input, &later);
     QCOMPARE(m_panels.value(2), u"x : 120"_s);
     QCOMPARE(m_panels.value(3), u"y : 45"_s);
@@ -376,7 +381,8 @@ void TestDiagnostics::dataUrl()
         QCOMPARE(page()->requestedUrl(), m_server.url("/"));
     } else {
         QVERIFY(page()->requestedUrl().toEncoded().startsWith(prefix));
-        QCOMPARE(page()->requestedUrl().toEncoded(), tools::Diagnostics::dataUrl(content, prefix.mid(5).split(';').value(0), "utf-8"));
+        QCOMPARE(page()->requestedUrl().toEncoded(),
+                 tools::Diagnostics::dataUrl(content, prefix.mid(5).split(';').value(0), "utf-8"));
         if (prefix.contains("text/html"))
             QTRY_COMPARE(evaluate(page(), u"document.body ? document.body.innerText : ''"_s).toString(),
                          u"data-check ü"_s);
@@ -411,8 +417,8 @@ void TestDiagnostics::imageDownload()
     // The page's own cookies go with the request.
     QCOMPARE(evaluate(page(), u"document.cookie = 'desk=7'; document.cookie"_s).toString(), u"desk=7"_s);
     m_server.requests.clear();
-    const QString shown = answerInput("Downloadimage1", u"Download Image"_s, u"URL:"_s,
-                                      m_server.url("/img/tested.bin").toString());
+    const QString shown =
+        answerInput("Downloadimage1", u"Download Image"_s, u"URL:"_s, m_server.url("/img/tested.bin").toString());
     QVERIFY(!shown.isEmpty());
     if (!saved) {
         // A download that must show nothing: the next one's dialog is the first to come.
@@ -426,7 +432,8 @@ void TestDiagnostics::imageDownload()
     const QString proposed = dialog->selectedFiles().value(0).section(u'/', -1);
     QCOMPARE(proposed, saved ? u"tested.bin"_s : u"good.bmp"_s);
     QCOMPARE(m_server.requests.constFirst().headers.value("cookie"), "desk=7"_ba);
-    const QString out = m_dir.filePath(u"image-%1.png"_s.arg(QString::fromLatin1(QTest::currentDataTag())).replace(u' ', u'-'));
+    const QString out =
+        m_dir.filePath(u"image-%1.png"_s.arg(QString::fromLatin1(QTest::currentDataTag())).replace(u' ', u'-'));
     dialog->selectFile(out);
     static_cast<QDialog *>(dialog)->accept();
     QTRY_VERIFY(QFile::exists(out));
@@ -459,8 +466,8 @@ void TestDiagnostics::userAgentOverride()
     QCOMPARE(m_server.requests.constFirst().headers.value("user-agent"), agent.toUtf8());
 
     // The default string, an empty answer and a cancelled box leave the override in place.
-    for (const std::optional<QString> &answer : {std::optional<QString>(standard), std::optional<QString>(u""_s),
-                                                 std::optional<QString>()}) {
+    for (const std::optional<QString> &answer :
+         {std::optional<QString>(standard), std::optional<QString>(u""_s), std::optional<QString>()}) {
         answerInput("Useragent1", u"VelmoraAlarm demo"_s, u"Set new user agent string"_s, answer);
         m_server.requests.clear();
         QVERIFY(load(page(), m_server.url("/ua-three")));

@@ -86,7 +86,7 @@ private:
     QWebEnginePage *page() const { return m_browser->mainPage(); }
     tools::NetworkPreferences *preferences() const { return m_tools->networkPreferences(); }
     tools::PreferencesDialog *openDialog();
-    template<typename T> T *control(const char *name) const
+    template <typename T> T *control(const char *name) const
     {
         return preferences()->dialog()->findChild<T *>(QString::fromLatin1(name));
     }
@@ -312,9 +312,10 @@ void TestPreferences::fixedServersReachTheEngine()
     }
     QTRY_COMPARE(page()->title(), u"recorded"_s);
     // Nothing of it waits for the next start.
-    QVERIFY(browser::ProxyStartup::read([this](const QString &name) {
-                return settings::SettingsFile(m_settingsFile).readValue(name, {});
-            }).switches().isEmpty());
+    QVERIFY(browser::ProxyStartup::read(
+                [this](const QString &name) { return settings::SettingsFile(m_settingsFile).readValue(name, {}); })
+                .switches()
+                .isEmpty());
 }
 
 void TestPreferences::proxyCredentials()
@@ -377,8 +378,8 @@ void TestPreferences::startOnlySettingsAreKept_data()
     QTest::newRow("HTTP with a bypass list")
         << int(T::FixedServers) << int(S::Http) << u""_s << u"*.local"_s << 32
         << QByteArrayList{"--proxy-server=10.0.0.5:1080", "--proxy-bypass-list=*.local"} << true;
-    QTest::newRow("connections per proxy") << int(T::Direct) << int(S::Http) << u""_s << u""_s << 50
-                                           << QByteArrayList{} << true;
+    QTest::newRow("connections per proxy")
+        << int(T::Direct) << int(S::Http) << u""_s << u""_s << 50 << QByteArrayList{} << true;
     QTest::newRow("direct") << int(T::Direct) << int(S::Http) << u""_s << u""_s << 32 << QByteArrayList{} << false;
 }
 

@@ -58,9 +58,12 @@ void TestDiagnosticsText::kilobyteField_data()
     QTest::newRow("Pss of smaps_rollup") << rollup << "Pss"_ba << 98765LL * 1024;
     QTest::newRow("not a prefix match") << rollup << "Pss_Anon"_ba << 40000LL * 1024;
     QTest::newRow("absent") << rollup << "Swap"_ba << -1LL;
-    QTest::newRow("no unit") << "HugePages_Total:       0\n"_ba << "HugePages_Total"_ba << 0LL;
-    QTest::newRow("unknown unit") << "Pss: 12 MB\n"_ba << "Pss"_ba << -1LL;
-    QTest::newRow("not a number") << "Pss: lots kB\n"_ba << "Pss"_ba << -1LL;
+    QTest::newRow("no unit") << "HugePages_Total:       0\n"_ba
+                             << "HugePages_Total"_ba << 0LL;
+    QTest::newRow("unknown unit") << "Pss: 12 MB\n"_ba
+                                  << "Pss"_ba << -1LL;
+    QTest::newRow("not a number") << "Pss: lots kB\n"_ba
+                                  << "Pss"_ba << -1LL;
     QTest::newRow("empty") << QByteArray() << "Pss"_ba << -1LL;
 }
 
@@ -79,8 +82,9 @@ void TestDiagnosticsText::meminfo_data()
     QTest::addColumn<quint64>("total");
     QTest::addColumn<quint64>("available");
     QTest::addColumn<int>("load");
-    QTest::newRow("usual") << "MemTotal:       16303428 kB\nMemFree:         1021012 kB\nMemAvailable:    8151714 kB\n"_ba
-                           << true << 16303428ULL * 1024 << 8151714ULL * 1024 << 50;
+    QTest::newRow("usual")
+        << "MemTotal:       16303428 kB\nMemFree:         1021012 kB\nMemAvailable:    8151714 kB\n"_ba << true
+        << 16303428ULL * 1024 << 8151714ULL * 1024 << 50;
     QTest::newRow("nearly full") << "MemAvailable: 100 kB\nMemTotal: 1000 kB\n"_ba << true << 1024000ULL << 102400ULL
                                  << 90;
     QTest::newRow("no MemAvailable") << "MemTotal: 1000 kB\nMemFree: 10 kB\n"_ba << false << 0ULL << 0ULL << 0;
@@ -143,11 +147,16 @@ void TestDiagnosticsText::dataUrl_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QByteArray>("mime");
     QTest::addColumn<QByteArray>("url");
-    QTest::newRow("plain") << "<p>hi</p>"_ba << "text/html"_ba << "data:text/html;charset=utf-8;base64,PHA%2BaGk8L3A%2B"_ba;
+    QTest::newRow("plain") << "<p>hi</p>"_ba
+                           << "text/html"_ba
+                           << "data:text/html;charset=utf-8;base64,PHA%2BaGk8L3A%2B"_ba;
     // Base64 "+", "/" and the padding "=" are escaped.
-    QTest::newRow("plus slash padding") << "\xfb\xff\xbf"_ba << "application/pdf"_ba
+    QTest::newRow("plus slash padding") << "\xfb\xff\xbf"_ba
+                                        << "application/pdf"_ba
                                         << "data:application/pdf;charset=utf-8;base64,%2B%2F%2B%2F"_ba;
-    QTest::newRow("padding") << "a"_ba << "text/html"_ba << "data:text/html;charset=utf-8;base64,YQ%3D%3D"_ba;
+    QTest::newRow("padding") << "a"_ba
+                             << "text/html"_ba
+                             << "data:text/html;charset=utf-8;base64,YQ%3D%3D"_ba;
     QTest::newRow("empty content: nothing") << QByteArray() << "text/html"_ba << QByteArray();
 }
 
@@ -309,7 +318,8 @@ void TestDiagnosticsText::startSwitches_data()
                             << QByteArrayList{"--proxy-server=socks4://10.0.0.5:1080"};
     QTest::newRow("bypass list, spaces taken out")
         << int(Mode::FixedServers) << u"10.0.0.5:3128"_s << u""_s << u"*.local, intranet --remote-debugging-port=1"_s
-        << QByteArrayList{"--proxy-server=10.0.0.5:3128", "--proxy-bypass-list=*.local,intranet--remote-debugging-port=1"};
+        << QByteArrayList{"--proxy-server=10.0.0.5:3128",
+                          "--proxy-bypass-list=*.local,intranet--remote-debugging-port=1"};
     QTest::newRow("fixed without a server") << int(Mode::FixedServers) << u" "_s << u""_s << u""_s << QByteArrayList{};
 }
 
