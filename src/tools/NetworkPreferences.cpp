@@ -95,8 +95,10 @@ NetworkPreferences::NetworkPreferences(browser::RequestInterceptor *interceptor,
 {
     // What this run started with.
     const settings::SettingsFile file(m_settingsFile);
-    m_current =
-        fromStartup(browser::ProxyStartup::read([&file](const QString &name) { return file.readValue(name, {}); }));
+    const browser::ProxyStartup started =
+        browser::ProxyStartup::read([&file](const QString &name) { return file.readValue(name, {}); });
+    m_current = fromStartup(started);
+    m_startedWithSwitches = !started.switches().isEmpty();
 }
 
 void NetworkPreferences::attach(QWebEnginePage *page)
@@ -108,6 +110,7 @@ void NetworkPreferences::openDialog()
 {
     if (!m_dialog) {
         m_dialog = new PreferencesDialog(m_dialogParent);
+        m_dialog->setStartedWithProxySwitches(m_startedWithSwitches);
         connect(m_dialog, &QDialog::accepted, this, [this] { apply(m_dialog->values()); });
     }
     m_dialog->setValues(m_current);

@@ -40,7 +40,7 @@ public:
     const ProxyPreferences &current() const { return m_current; }
     void apply(const ProxyPreferences &preferences);
     // The current settings for the saved preferences (no password).
-    QJsonObject description() const { return m_current.description(); }
+    QJsonObject description() const { return m_current.description(m_startedWithSwitches); }
     // Why the last apply could not keep the start-only settings; empty when it could.
     const QString &lastError() const { return m_lastError; }
 
@@ -55,6 +55,8 @@ private:
     QWidget *m_dialogParent;
     PreferencesDialog *m_dialog = nullptr;
     ProxyPreferences m_current;
+    // The settings file held proxy switches when this run began: the engine took them at its start.
+    bool m_startedWithSwitches = false;
     QString m_lastError;
     // Proxies already given the current credentials: asking again means they were refused.
     QSet<QString> m_answered;

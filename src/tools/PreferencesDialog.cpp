@@ -166,11 +166,17 @@ void PreferencesDialog::accept()
     QDialog::accept();
 }
 
+void PreferencesDialog::setStartedWithProxySwitches(bool on)
+{
+    m_startedWithSwitches = on;
+    updateNote();
+}
+
 void PreferencesDialog::updateNote()
 {
     const ProxyPreferences v = values();
     QStringList waiting;
-    for (const QString &name : v.waitingForStart())
+    for (const QString &name : v.waitingForStart(m_startedWithSwitches))
         waiting << (name == u"type"     ? QStringLiteral("the proxy type")
                     : name == u"scheme" ? QStringLiteral("SOCKS4")
                                         : QStringLiteral("the bypass list"));

@@ -22,6 +22,8 @@ public:
     ProxyPreferences values() const;
 
     void accept() override;
+    // This run's engine started with proxy switches (they stay over the system's settings).
+    void setStartedWithProxySwitches(bool on);
 
 private:
     void updateNote();
@@ -39,6 +41,7 @@ private:
     QLineEdit *m_headerValue;
     QLabel *m_note;
     int m_lastPort = 80;
+    bool m_startedWithSwitches = false;
 };
 
 } // namespace tools

@@ -67,31 +67,33 @@ QString ProxyPreferences::portError(const QString &text)
     return u'\'' + text + QStringLiteral("' is not a valid integer value");
 }
 
-QStringList ProxyPreferences::waitingForStart() const
+QStringList ProxyPreferences::waitingForStart(bool startedWithProxySwitches) const
 {
     QStringList out;
-    if (type == Type::AutoDetect || type == Type::PacScript) out << QStringLiteral("type");
+    if (type == Type::AutoDetect || type == Type::PacScript || (type == Type::System && startedWithProxySwitches))
+        out << QStringLiteral("type");
     if (type == Type::FixedServers && scheme == Scheme::Socks4) out << QStringLiteral("scheme");
     if (type == Type::FixedServers && !bypassList.trimmed().isEmpty()) out << QStringLiteral("bypassList");
     return out;
 }
 
-QJsonObject ProxyPreferences::description() const
+QJsonObject ProxyPreferences::description(bool startedWithProxySwitches) const
 {
-    return {{QStringLiteral("type"), typeName(type)},
-            {QStringLiteral("scheme"), schemeName(scheme)},
-            {QStringLiteral("server"), server},
-            {QStringLiteral("port"), port},
-            {QStringLiteral("fixedServer"), fixedServerString()},
-            {QStringLiteral("username"), username},
-            {QStringLiteral("passwordSet"), !password.isEmpty()},
-            {QStringLiteral("scriptUrl"), scriptUrl},
-            {QStringLiteral("bypassList"), bypassList},
-            {QStringLiteral("maxConnectionsPerProxy"), maxConnections},
-            {QStringLiteral("maxConnectionsPerProxyApplied"), !maxConnectionsUnsupported()},
-            {QStringLiteral("customHeaderName"), headerName},
-            {QStringLiteral("customHeaderValue"), headerValue},
-            {QStringLiteral("waitingForNextStart"), QJsonArray::fromStringList(waitingForStart())}};
+    return {
+        {QStringLiteral("type"), typeName(type)},
+        {QStringLiteral("scheme"), schemeName(scheme)},
+        {QStringLiteral("server"), server},
+        {QStringLiteral("port"), port},
+        {QStringLiteral("fixedServer"), fixedServerString()},
+        {QStringLiteral("username"), username},
+        {QStringLiteral("passwordSet"), !password.isEmpty()},
+        {QStringLiteral("scriptUrl"), scriptUrl},
+        {QStringLiteral("bypassList"), bypassList},
+        {QStringLiteral("maxConnectionsPerProxy"), maxConnections},
+        {QStringLiteral("maxConnectionsPerProxyApplied"), !maxConnectionsUnsupported()},
+        {QStringLiteral("customHeaderName"), headerName},
+        {QStringLiteral("customHeaderValue"), headerValue},
+        {QStringLiteral("waitingForNextStart"), QJsonArray::fromStringList(waitingForStart(startedWithProxySwitches))}};
 }
 
 } // namespace tools

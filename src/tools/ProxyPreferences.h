@@ -34,12 +34,13 @@ struct ProxyPreferences {
 
     // Which settings the engine takes only at the next start ("type", "scheme", "bypassList"), and
     // whether the connections per proxy differ from the engine's default, which it cannot be told at all.
-    QStringList waitingForStart() const;
+    // A run that started with proxy switches keeps them over the system's settings until it ends.
+    QStringList waitingForStart(bool startedWithProxySwitches = false) const;
     bool maxConnectionsUnsupported() const { return maxConnections != 32; }
 
     // The settings as data for the saved preferences: everything but the password, of which only
     // whether one is set.
-    QJsonObject description() const;
+    QJsonObject description(bool startedWithProxySwitches = false) const;
 
     bool operator==(const ProxyPreferences &) const = default;
 };

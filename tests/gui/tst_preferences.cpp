@@ -81,6 +81,7 @@ private Q_SLOTS:
     void startOnlySettingsAreKept();
     void customHeader_data();
     void customHeader();
+    void aRunStartedWithKeptSettings();
 
 private:
     QWebEnginePage *page() const { return m_browser->mainPage(); }
@@ -462,6 +463,40 @@ void TestPreferences::customHeader()
     if (sent) QCOMPARE(r.headers.value("x-velmora-desk"), value.toUtf8());
     QVERIFY(!r.headers.contains("x-previous"));
     QVERIFY(!r.headers.contains("x-injected"));
+}
+
+void TestPreferences::aRunStartedWithKeptSettings()
+{
+    const QString path = m_dir.filePath(u"kept.dat"_s);
+    const settings::SettingsFile file(path);
+    for (const auto &[name, value] :
+         {std::pair{u"ProxyStartMode"_s, u"fixed_servers"_s},
+          std::pair{u"ProxyStartServer"_s, u"socks4://10.0.0.5:1080"_s},
+          std::pair{u"ProxyStartBypassList"_s, u"*.local"_s}, std::pair{u"ProxyMaxConnections"_s, u"12"_s}})
+        QVERIFY(file.writeValue(name, value));
+    tools::NetworkPreferences kept(m_interceptor, path, m_window);
+    ProxyPreferences expected;
+    expected.type = ProxyPreferences::Type::FixedServers;
+    expected.scheme = ProxyPreferences::Scheme::Socks4;
+    expected.server = u"10.0.0.5"_s;
+    expected.port = 1080;
+    expected.bypassList = u"*.local"_s;
+    expected.maxConnections = 12;
+    QCOMPARE(kept.current(), expected);
+    kept.openDialog();
+    tools::PreferencesDialog *dialog = kept.dialog();
+    QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
+    QCOMPARE(dialog->values(), expected);
+    // The switches this run started with stay over the system's settings until the next start; a
+    // direct connection replaces them at once.
+    const auto note = [dialog] { return dialog->findChild<QLabel *>(u"startNote"_s); };
+    dialog->findChild<QComboBox *>(u"proxyType"_s)->setCurrentIndex(int(ProxyPreferences::Type::System));
+    dialog->findChild<QSpinBox *>(u"maxConnections"_s)->setValue(32);
+    QVERIFY(note()->isVisible());
+    QVERIFY(note()->text().contains(u"proxy type"_s));
+    dialog->findChild<QComboBox *>(u"proxyType"_s)->setCurrentIndex(int(ProxyPreferences::Type::Direct));
+    QVERIFY(!note()->isVisible());
+    dialog->reject();
 }
 
 VELMORA_WEBENGINE_TEST_MAIN(TestPreferences)

@@ -385,6 +385,11 @@ void TestDiagnosticsText::descriptionHasNoPassword()
     QCOMPARE(d.value(u"waitingForNextStart"_s).toArray(), (QJsonArray{u"scheme"_s, u"bypassList"_s}));
     p.password.clear();
     QCOMPARE(p.description().value(u"passwordSet"_s).toBool(), false);
+    // The system's settings wait for the next start only in a run that began with proxy switches.
+    p.type = ProxyPreferences::Type::System;
+    QCOMPARE(p.waitingForStart(false), QStringList());
+    QCOMPARE(p.waitingForStart(true), QStringList{u"type"_s});
+    QCOMPARE(p.description(true).value(u"waitingForNextStart"_s).toArray(), QJsonArray{u"type"_s});
 }
 
 QTEST_APPLESS_MAIN(TestDiagnosticsText)
