@@ -66,6 +66,13 @@ template <typename T> T *waitForVisible(const QString &name = {})
     return found;
 }
 
+template <typename T> T *visibleNow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *t = qobject_cast<T *>(w); t && t->isVisible()) return t;
+    return nullptr;
+}
+
 // Closes the box and returns its text.
 QString answerBox(QMessageBox::Icon *icon = nullptr)
 {
@@ -108,6 +115,7 @@ private Q_SLOTS:
     void fileUrl();
     void dataUrl_data();
     void dataUrl();
+    void unreadableFileIsOnlyLogged();
     void imageDownload_data();
     void imageDownload();
     void userAgentOverride();
@@ -392,6 +400,15 @@ void TestDiagnostics::dataUrl()
     QVERIFY(dialog);
     QCOMPARE(dialog->selectedNameFilter(), filter);
     dialog->reject();
+}
+
+void TestDiagnostics::unreadableFileIsOnlyLogged()
+{
+    QVERIFY(load(page(), m_server.url("/")));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Cannot read .*missing\\.html"_s));
+    m_tools->diagnostics()->loadAsDataUrl(m_dir.filePath(u"missing.html"_s), true);
+    QCOMPARE(page()->requestedUrl(), m_server.url("/"));
+    QVERIFY(!visibleNow<QMessageBox>());
 }
 
 void TestDiagnostics::imageDownload_data()
