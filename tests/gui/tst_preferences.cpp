@@ -351,12 +351,13 @@ void TestPreferences::proxyCredentials()
     preferences()->apply(p);
     for (int attempt = 0; attempt < 5 && refusing.requests.isEmpty(); ++attempt)
         QVERIFY(load(page(), kProxiedUrl));
-    QVERIFY(!refusing.requests.isEmpty());
-    QVERIFY(page()->title() != u"recorded"_s);
-    // Without credentials, then with the refused ones; no empty ones after.
-    QCOMPARE(refusing.requests.size(), 2);
-    QCOMPARE(refusing.requests.at(1).headers.value("proxy-authorization"),
-             "Basic " + QByteArray("agent:pw-7f3a").toBase64());
+    // The page's own request: without credentials, then with the refused ones; no empty ones after, and
+    // the proxy answered none of them.
+    QList<QByteArray> sent;
+    for (const RecordingServer::Request &r : std::as_const(refusing.requests))
+        if (r.requestLine == "GET http://proxytest.invalid/ HTTP/1.1") sent << r.headers.value("proxy-authorization");
+    QCOMPARE(sent, (QList<QByteArray>{QByteArray(), "Basic " + QByteArray("agent:pw-7f3a").toBase64()}));
+    QCOMPARE(refusing.proxyAuthRefusals, int(refusing.requests.size()));
 }
 
 void TestPreferences::startOnlySettingsAreKept_data()
