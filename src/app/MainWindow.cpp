@@ -20,6 +20,7 @@
 #include "windows/ChildWindowRouter.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -114,6 +115,7 @@ MainWindow::MainWindow(browser::Runtime *runtime, QWidget *parent)
     toolsHost.statusText = statusText;
     toolsHost.setPanel = statusHost.setPanel;
     toolsHost.closing = [this] { return m_shutdown->closingBrowsers(); };
+    toolsHost.addressText = [this] { return m_loadStatus->m_addressBox->currentText(); };
     m_tools = new tools::BrowserTools(toolsHost, this);
     connect(m_loadStatus, &navigation::LoadStatus::configRequested, this,
             [this](QPushButton *button) { m_tools->toolMenu()->popup(button); });

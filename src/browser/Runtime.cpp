@@ -1,8 +1,10 @@
 #include "browser/Runtime.h"
 
 #include "browser/DevToolsChannel.h"
+#include "browser/ProxyStartup.h"
 #include "browser/RequestInterceptor.h"
 #include "settings/ProgramFiles.h"
+#include "settings/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,6 +61,8 @@ std::vector<char *> Runtime::prepareProcess(int argc, char **argv)
           << "--disable-renderer-backgrounding"
           << "--disable-backgrounding-occluded-windows";
     disableFeatures(flags, {"IntensiveWakeUpThrottling"});
+    // The proxy settings that the engine takes only at start, as the preferences dialog left them.
+    flags << ProxyStartup::read([](const QString &name) { return settings::readValue(name, {}); }).switches();
     ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' ').constData(), 1);
 
     // An installed program keeps its spell-check dictionaries in its data folder; the engine looks only

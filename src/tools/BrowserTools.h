@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <functional>
 
@@ -21,6 +22,8 @@ class ColorScheme;
 class DevToolsKey;
 class DevToolsPanel;
 class DevToolsResults;
+class Diagnostics;
+class NetworkPreferences;
 class PageMenu;
 class PageTools;
 class ToolMenu;
@@ -45,6 +48,10 @@ public:
         std::function<void(int, const QString &)> setPanel;
         // True once the main window has begun closing its browsers.
         std::function<bool()> closing;
+        // Where the proxy settings for the next start are kept; empty: the program's settings file.
+        QString settingsFile;
+        // The address box's text (what "clear all storage" clears); the main page's address without it.
+        std::function<QString()> addressText;
     };
     explicit BrowserTools(Host host, QObject *parent = nullptr);
 
@@ -57,6 +64,8 @@ public:
     PageMenu *pageMenu() const { return m_pageMenu; }
     ToolMenu *toolMenu() const { return m_toolMenu; }
     PageTools *pageTools() const { return m_pageTools; }
+    NetworkPreferences *networkPreferences() const { return m_preferences; }
+    Diagnostics *diagnostics() const { return m_diagnostics; }
 
 private:
     Host m_host;
@@ -67,6 +76,8 @@ private:
     ToolMenu *m_toolMenu;
     DevToolsKey *m_key;
     PageTools *m_pageTools;
+    NetworkPreferences *m_preferences;
+    Diagnostics *m_diagnostics;
 };
 
 } // namespace tools

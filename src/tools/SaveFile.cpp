@@ -7,7 +7,7 @@
 namespace tools {
 
 void askFileToSave(QWidget *parent, const QString &nameFilter, const QString &suffix, QObject *context,
-                   std::function<void(const QString &file)> chosen)
+                   std::function<void(const QString &file)> chosen, const QString &proposedName)
 {
     auto *dialog = new QFileDialog(parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
@@ -17,6 +17,7 @@ void askFileToSave(QWidget *parent, const QString &nameFilter, const QString &su
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     if (!suffix.isEmpty()) dialog->setDefaultSuffix(suffix);
     dialog->setNameFilter(nameFilter);
+    if (!proposedName.isEmpty()) dialog->selectFile(proposedName);
     QObject::connect(dialog, &QFileDialog::fileSelected, context, [chosen = std::move(chosen)](const QString &file) {
         if (!file.isEmpty()) chosen(file);
     });
@@ -27,6 +28,18 @@ bool writeWholeFile(const QString &file, const QByteArray &bytes)
 {
     QSaveFile out(file);
     return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+}
+
+void saveWithDialog(QWidget *parent, const QByteArray &bytes, const QString &nameFilter, const QString &suffix,
+                    const QString &proposedName, QObject *context, std::function<void(bool saved)> done)
+{
+    askFileToSave(
+        parent, nameFilter, suffix, context,
+        [bytes, done = std::move(done)](const QString &file) {
+            const bool ok = writeWholeFile(file, bytes);
+            if (done) done(ok);
+        },
+        proposedName);
 }
 
 } // namespace tools

@@ -715,9 +715,8 @@ void TestBrowserTools::toolMenuItems()
     for (QAction *a : menu->findChild<QMenu *>(u"Zoom1"_s)->actions())
         zoom << a->text() + (a->isEnabled() ? u""_s : u" (off)"_s);
     QCOMPARE(zoom, (QStringList{u"Inc zoom"_s, u"Dec zoom"_s, u"Reset zoom"_s}));
-    QCOMPARE(disabled, (QStringList{u"Openfile1"_s, u"OpenfilewithaDAT1"_s, u"Preferences1"_s, u"Resolvehost1"_s,
-                                    u"Downloadimage1"_s, u"Simulatekeyboardpresses1"_s, u"Acceptlanguage1"_s,
-                                    u"Useragent1"_s, u"Memoryinfo1"_s, u"CEFinfo1"_s}));
+    // Every item does something now.
+    QCOMPARE(disabled, QStringList{});
     // The caption and the check follow the state each time the menu shows.
     QAction *devTools = menu->findChild<QAction *>(u"DevTools1"_s);
     QAction *downloads = menu->findChild<QAction *>(u"Allowdownloads1"_s);
