@@ -1,6 +1,7 @@
 // The browser tools on a real page and the real X server: the page menu's rows in each state of the
 // browser, items chosen with the mouse, the results of DevTools methods (files and boxes), F12 from the
 // page, the panel and other windows, and the colour scheme across reloads and navigations.
+#include "ToolsTestSupport.h"
 #include "WebEngineTest.h"
 #include "browser/Browser.h"
 #include "browser/BrowserPage.h"
@@ -51,21 +52,6 @@ bool clickAt(const QPoint &global, int button = 1)
 {
     return xdotool({u"mousemove"_s, QString::number(global.x()), QString::number(global.y()), u"sleep"_s, u"0.1"_s,
                     u"click"_s, QString::number(button)});
-}
-
-QVariant evaluate(QWebEnginePage *page, const QString &script)
-{
-    auto result = std::make_shared<std::optional<QVariant>>();
-    page->runJavaScript(script, [result](const QVariant &v) { *result = v; });
-    if (!QTest::qWaitFor([&] { return result->has_value(); }, 10000)) return {};
-    return **result;
-}
-
-bool load(QWebEnginePage *page, const QUrl &url)
-{
-    QSignalSpy spy(page, &QWebEnginePage::loadFinished);
-    page->load(url);
-    return spy.wait(20000);
 }
 
 QMenu *waitForPopup()

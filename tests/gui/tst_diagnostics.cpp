@@ -2,6 +2,7 @@
 // resolution, the runtime and memory boxes, the image download, the simulated typing, local files as file
 // and data addresses, and the mouse position in the status bar.
 #include "RecordingServer.h"
+#include "ToolsTestSupport.h"
 #include "WebEngineTest.h"
 #include "browser/Browser.h"
 #include "browser/DevToolsChannel.h"
@@ -36,21 +37,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-bool load(QWebEnginePage *page, const QUrl &url)
-{
-    QSignalSpy spy(page, &QWebEnginePage::loadFinished);
-    page->load(url);
-    return spy.wait(20000);
-}
-
-QVariant evaluate(QWebEnginePage *page, const QString &script)
-{
-    auto result = std::make_shared<std::optional<QVariant>>();
-    page->runJavaScript(script, [result](const QVariant &v) { *result = v; });
-    if (!QTest::qWaitFor([&] { return result->has_value(); }, 10000)) return {};
-    return **result;
-}
 
 template <typename T> T *waitForVisible(const QString &name = {})
 {
@@ -147,14 +133,10 @@ void TestDiagnostics::initTestCase()
         "style=\"position:absolute;left:10px;top:10px;width:200px;height:30px\"></body></html>";
     m_profile = new QWebEngineProfile(this);
     m_channel = new browser::DevToolsChannel(m_profile, this);
-    m_window = new QMainWindow;
-    m_window->resize(1000, 700);
-    auto *splitter = new QSplitter(m_window);
-    auto *host = new QWidget(splitter);
-    host->setLayout(new QVBoxLayout);
-    host->layout()->setContentsMargins(0, 0, 0, 0);
-    splitter->addWidget(host);
-    m_window->setCentralWidget(splitter);
+    const ToolsTestWindow shell = makeToolsTestWindow();
+    m_window = shell.window;
+    QSplitter *splitter = shell.splitter;
+    QWidget *host = shell.host;
     m_browser = new browser::Browser(m_profile, this);
     tools::BrowserTools::Host parts;
     parts.browser = m_browser;
@@ -183,8 +165,7 @@ void TestDiagnostics::cleanupTestCase()
 
 void TestDiagnostics::cleanup()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && (qobject_cast<QMessageBox *>(w) || qobject_cast<QDialog *>(w))) w->close();
+    closeOpenDialogs();
     m_closing = false;
 }
 

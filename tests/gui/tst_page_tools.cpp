@@ -1,6 +1,7 @@
 // The page tools on a real page: clipboard copies read back from the X server's clipboard, the server
 // headers of the main frame, the navigation entries, the zoom ladder and its status text, the files the
 // tools write (PDF, bitmap, preferences), print preview, the find window, cache, storage and audio.
+#include "ToolsTestSupport.h"
 #include "WebEngineTest.h"
 #include "browser/Browser.h"
 #include "browser/DevToolsChannel.h"
@@ -47,21 +48,6 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-QVariant evaluate(QWebEnginePage *page, const QString &script)
-{
-    auto result = std::make_shared<std::optional<QVariant>>();
-    page->runJavaScript(script, [result](const QVariant &v) { *result = v; });
-    if (!QTest::qWaitFor([&] { return result->has_value(); }, 10000)) return {};
-    return **result;
-}
-
-bool load(QWebEnginePage *page, const QUrl &url)
-{
-    QSignalSpy spy(page, &QWebEnginePage::loadFinished);
-    page->load(url);
-    return spy.wait(20000) && spy.first().first().toBool();
-}
 
 template <typename T> T *waitForTopLevel(int ms = 15000)
 {
@@ -214,14 +200,10 @@ void TestPageTools::initTestCase()
     m_interceptor = new browser::RequestInterceptor(this);
     m_profile->setUrlRequestInterceptor(m_interceptor);
     m_channel = new browser::DevToolsChannel(m_profile, this);
-    m_window = new QMainWindow;
-    m_window->resize(1000, 700);
-    auto *splitter = new QSplitter(m_window);
-    auto *host = new QWidget(splitter);
-    host->setLayout(new QVBoxLayout);
-    host->layout()->setContentsMargins(0, 0, 0, 0);
-    splitter->addWidget(host);
-    m_window->setCentralWidget(splitter);
+    const ToolsTestWindow shell = makeToolsTestWindow();
+    m_window = shell.window;
+    QSplitter *splitter = shell.splitter;
+    QWidget *host = shell.host;
     m_browser = new browser::Browser(m_profile, this);
     tools::BrowserTools::Host parts;
     parts.browser = m_browser;
@@ -285,7 +267,7 @@ void TestPageTools::clipboardCopies()
     QFETCH(QString, what);
     QFETCH(QString, frameName);
     QFETCH(QString, expected);
-    QVERIFY(load(page(), m_server.url("/")));
+    QVERIFY(loadSucceeds(page(), m_server.url("/")));
     QTRY_COMPARE(
         evaluate(page(), u"Array.from({length: frames.length}, (_, i) => frames[i].document.readyState).join()"_s)
             .toString(),
@@ -337,7 +319,7 @@ void TestPageTools::clipboardCopies()
 void TestPageTools::headersOfTheLatestMainFrameResource()
 {
     m_interceptor->setExtraHeader("X-Velmora-Test", "custom-value");
-    QVERIFY(load(page(), m_server.url("/image")));
+    QVERIFY(loadSucceeds(page(), m_server.url("/image")));
     QTRY_VERIFY_WITH_TIMEOUT(evaluate(page(), u"!!document.getElementById('late') && "
                                               "document.getElementById('late').naturalWidth === 4"_s)
                                  .toBool(),
@@ -378,12 +360,12 @@ void TestPageTools::navigationEntries()
 {
     QFETCH(QByteArrayList, visits);
     QFETCH(int, back);
-    QVERIFY(load(page(), m_server.url("/")));
+    QVERIFY(loadSucceeds(page(), m_server.url("/")));
     page()->history()->clear();
     QTRY_COMPARE(page()->history()->count(), 1);
     QStringList expected{m_server.url("/").toString()};
     for (const QByteArray &path : visits) {
-        QVERIFY(load(page(), m_server.url(path)));
+        QVERIFY(loadSucceeds(page(), m_server.url(path)));
         expected << m_server.url(path).toString();
     }
     for (int i = 0; i < back; ++i) {
@@ -473,7 +455,7 @@ void TestPageTools::zoomTextUnderTurkishLocale()
 
 void TestPageTools::pdfReplacesOnlyWhole()
 {
-    QVERIFY(load(page(), m_server.url("/other")));
+    QVERIFY(loadSucceeds(page(), m_server.url("/other")));
     const QString folder = m_dir.filePath(u"pdf"_s);
     QVERIFY(QDir().mkpath(folder));
     const QString file = folder + u"/page.pdf"_s;
@@ -494,7 +476,7 @@ void TestPageTools::pdfReplacesOnlyWhole()
 
 void TestPageTools::snapshotHasTheViewsSize()
 {
-    QVERIFY(load(page(), m_server.url("/other")));
+    QVERIFY(loadSucceeds(page(), m_server.url("/other")));
     const QString file = m_dir.filePath(u"snapshot"_s);
     tools()->takeSnapshot();
     QString filter, suffix;
@@ -566,7 +548,7 @@ void TestPageTools::printPreview_data()
 void TestPageTools::printPreview()
 {
     QFETCH(bool, fromPage);
-    QVERIFY(load(page(), m_server.url("/other")));
+    QVERIFY(loadSucceeds(page(), m_server.url("/other")));
     if (fromPage)
         page()->runJavaScript(u"window.print()"_s);
     else
@@ -584,7 +566,7 @@ void TestPageTools::printPreview()
 
 void TestPageTools::findWindow()
 {
-    QVERIFY(load(page(), m_server.url("/other")));
+    QVERIFY(loadSucceeds(page(), m_server.url("/other")));
     trigger(u"FindText1"_s);
     tools::FindWindow *find = tools()->findWindow();
     QTRY_VERIFY(find->isVisible());
@@ -647,7 +629,7 @@ void TestPageTools::devToolsMethods_data()
 void TestPageTools::devToolsMethods()
 {
     QFETCH(QString, item);
-    QVERIFY(load(page(), m_server.url("/other")));
+    QVERIFY(loadSucceeds(page(), m_server.url("/other")));
     evaluate(page(), u"localStorage.setItem('kept', 'yes'); 1"_s);
     trigger(item);
     QCOMPARE(answerBox(), u"DevTools method executed successfully!"_s);
@@ -667,7 +649,7 @@ void TestPageTools::toggleAudio()
 
 void TestPageTools::flushCookiesWritesTheDatabase()
 {
-    QVERIFY(load(page(), m_server.url("/other")));
+    QVERIFY(loadSucceeds(page(), m_server.url("/other")));
     const QString database = tools()->cookieFlush()->databasePath();
     QCOMPARE(database, m_profile->persistentStoragePath() + u"/Cookies"_s);
     // Cookies set just before each flush; the engine alone would write them only 30 seconds later.

@@ -2,6 +2,7 @@
 // engine (an HTTP and a SOCKS5 proxy of the test's own, on 127.0.0.1), the proxy credentials, the settings
 // kept for the next start, and the custom header.
 #include "RecordingServer.h"
+#include "ToolsTestSupport.h"
 #include "WebEngineTest.h"
 #include "browser/Browser.h"
 #include "browser/DevToolsChannel.h"
@@ -42,13 +43,6 @@ namespace {
 
 // An address that only a proxy can answer: it is never looked up while a proxy is in use.
 const QUrl kProxiedUrl(u"http://proxytest.invalid/"_s);
-
-bool load(QWebEnginePage *page, const QUrl &url)
-{
-    QSignalSpy spy(page, &QWebEnginePage::loadFinished);
-    page->load(url);
-    return spy.wait(20000);
-}
 
 QMessageBox *visibleBox(const QString &name)
 {
@@ -115,14 +109,10 @@ void TestPreferences::initTestCase()
     m_interceptor = new browser::RequestInterceptor(m_profile);
     m_profile->setUrlRequestInterceptor(m_interceptor);
     m_channel = new browser::DevToolsChannel(m_profile, this);
-    m_window = new QMainWindow;
-    m_window->resize(1000, 700);
-    auto *splitter = new QSplitter(m_window);
-    auto *host = new QWidget(splitter);
-    host->setLayout(new QVBoxLayout);
-    host->layout()->setContentsMargins(0, 0, 0, 0);
-    splitter->addWidget(host);
-    m_window->setCentralWidget(splitter);
+    const ToolsTestWindow shell = makeToolsTestWindow();
+    m_window = shell.window;
+    QSplitter *splitter = shell.splitter;
+    QWidget *host = shell.host;
     m_browser = new browser::Browser(m_profile, this);
     tools::BrowserTools::Host parts;
     parts.browser = m_browser;
@@ -150,8 +140,7 @@ void TestPreferences::cleanupTestCase()
 
 void TestPreferences::cleanup()
 {
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->isVisible() && (qobject_cast<QMessageBox *>(w) || qobject_cast<QDialog *>(w))) w->close();
+    closeOpenDialogs();
     if (tools::PreferencesDialog *d = preferences()->dialog()) d->reject();
     ProxyPreferences direct;
     direct.type = ProxyPreferences::Type::Direct;
