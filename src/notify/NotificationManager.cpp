@@ -2,6 +2,7 @@
 
 #include "notify/NotificationWindow.h"
 #include "platform/SoundPlayer.h"
+#include "platform/WindowHints.h"
 
 #include <QGuiApplication>
 #include <QMenu>
@@ -9,6 +10,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 // The sound resources sit in a static library: registered by hand (and outside a namespace).
 static void initSoundResources()
@@ -228,6 +230,16 @@ bool NotificationManager::showNotice(const QString &title, const QString &text, 
     return true;
 }
 
+void NotificationManager::placeCollected()
+{
+    if (m_places.empty()) return;
+    const std::vector<platform::WindowPlace> places = std::exchange(m_places, {});
+    if (platform::placeWindows(places)) return;
+    // Without X11, one by one.
+    for (const platform::WindowPlace &p : places)
+        if (p.window) p.window->setGeometry(p.geometry);
+}
+
 void NotificationManager::startTick()
 {
     if (!m_manualTicks) m_tickTimer.start();
@@ -242,10 +254,13 @@ void NotificationManager::animationTick()
 {
     if (m_inProcess) return;
     m_inProcess = true;
+    m_placing = true;
     for (qsizetype i = m_popups.size() - 1; i >= 0; --i) {
         NotificationWindow *form = m_popups.at(i).data();
         if (form && !form->finished()) form->step(m_popupHeight);
     }
+    m_placing = false;
+    placeCollected();
     m_inProcess = false;
     if (m_cellFreed) {
         m_cellFreed = false;

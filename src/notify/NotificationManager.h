@@ -11,6 +11,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
+
+#include "platform/WindowHints.h"
 
 namespace platform {
 class ISoundPlayer;
@@ -133,11 +136,14 @@ private:
     std::optional<std::pair<int, int>> freeCell() const;
     void startTick();
     void stopTick();
+    void placeCollected();
     void popupClosed(NotificationWindow *form);
 
     Color m_startColor = 15921131;
     Color m_endColor = 12093776;
     bool m_inProcess = false;
+    bool m_placing = false;                      // a tick collects the moves of the shown pop-ups here
+    std::vector<platform::WindowPlace> m_places; // and places them together at its end
     bool m_cellFreed = false; // a pop-up gave its cell up during this tick
     int m_popupHeight = 150;
     int m_popupWidth = 150;

@@ -16,6 +16,7 @@
 
 Q_DECLARE_METATYPE(notify::NotificationWindow::State)
 #include <QToolButton>
+#include <QWindow>
 
 #include <cmath>
 #include <set>
@@ -454,6 +455,9 @@ void TestNotify::growShowShrinkInTicks()
     f.tick(37);
     QCOMPARE(form->winHeight(), 152);
     QCOMPARE(form->state, notify::NotificationWindow::State::Growing);
+    // The ticks place the windows in batches: the widgets know their new place at once.
+    QCOMPARE(form->geometry(), QRect(form->winLeft(), form->winTop(), 250, 152));
+    QCOMPARE(form->windowHandle()->geometry(), form->geometry());
     f.tick();
     QCOMPARE(form->state, notify::NotificationWindow::State::Showing);
     f.tick(ticksUntilShrinking - 1 - 38);
