@@ -85,7 +85,9 @@ private:
     QHash<QString, QString> m_frameNames; // frame id -> name
     QSet<QString> m_reportedFrames;       // sub-frames whose load end was shown, this document
     void reportSubFrame(const QString &id, const QString &name);
-    QHash<QString, QPair<QString, QString>> m_requests; // document request id -> frame id, address
+    QHash<QString, QString> m_pendingErrors; // failed sub-frame id -> the address it failed to load
+    QSet<QString> m_errorShown;              // sub-frames given the error page, this document
+    void showFrameError(const QString &frameId, const QString &failedUrl);
 };
 
 } // namespace navigation

@@ -232,6 +232,8 @@ void TestLoadStatus::failedLoadsShowTheErrorPage()
     QTRY_VERIFY_WITH_TIMEOUT((readFrame(), QTest::qWait(300), frameText->contains(u"Failed to load URL"_s)), 15000);
     const QString shownInFrame = *frameText;
     QVERIFY2(shownInFrame.contains(m_server.url("/drop").toString()), qPrintable(shownInFrame));
+    // The error as the engine named it: the connection closed without an answer.
+    QVERIFY2(shownInFrame.contains(u"net::ERR_EMPTY_RESPONSE (-324)"_s), qPrintable(shownInFrame));
 
     // An aborted load shows no error page.
     load(m_view->page(), m_server.url("/"));
