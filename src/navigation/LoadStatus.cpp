@@ -14,6 +14,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 
+#include <utility>
+
 namespace navigation {
 
 namespace {
@@ -112,7 +114,26 @@ void LoadStatus::attach(QWebEnginePage *page, browser::DevToolsChannel *channel)
 {
     m_page = page;
     m_channel = channel;
-    if (channel) {
+    // The channel's work starts after the first document has loaded, so that its pages do not slow the
+    // program's start-up; that document's sub-frames (load ends, failures) are read from its frame tree.
+    if (page->url().isEmpty() && !page->isLoading())
+        m_frameEventsPending = true;
+    else
+        watchFrameEvents();
+    page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+    connect(page, &QWebEnginePage::loadProgress, this, &LoadStatus::onLoadProgress);
+    connect(page, &QWebEnginePage::loadingChanged, this, &LoadStatus::onLoadingChanged);
+    connect(page, &QWebEnginePage::linkHovered, this, &LoadStatus::onLinkHovered);
+    connect(page, &QWebEnginePage::urlChanged, this, &LoadStatus::onUrlChanged);
+    connect(page, &QWebEnginePage::fullScreenRequested, this, &LoadStatus::onFullScreenRequested);
+}
+
+void LoadStatus::watchFrameEvents()
+{
+    m_frameEventsPending = false;
+    browser::DevToolsChannel *channel = m_channel;
+    QWebEnginePage *page = m_page;
+    if (channel && page) {
         // Frames only: a failed sub-frame is known by the engine's error document that takes its place, so
         // the page's requests (a polling page makes many) need not be watched.
         channel->subscribe(page, this,
@@ -125,12 +146,6 @@ void LoadStatus::attach(QWebEnginePage *page, browser::DevToolsChannel *channel)
             if (!frame.isEmpty()) m_mainFrameId = frame.value(QStringLiteral("id")).toString();
         });
     }
-    page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
-    connect(page, &QWebEnginePage::loadProgress, this, &LoadStatus::onLoadProgress);
-    connect(page, &QWebEnginePage::loadingChanged, this, &LoadStatus::onLoadingChanged);
-    connect(page, &QWebEnginePage::linkHovered, this, &LoadStatus::onLinkHovered);
-    connect(page, &QWebEnginePage::urlChanged, this, &LoadStatus::onUrlChanged);
-    connect(page, &QWebEnginePage::fullScreenRequested, this, &LoadStatus::onFullScreenRequested);
 }
 
 QString LoadStatus::progressText(double progress)
@@ -172,6 +187,10 @@ void LoadStatus::onLoadProgress(int percent)
 
 void LoadStatus::onLoadingChanged(const QWebEngineLoadingInfo &info)
 {
+    if (m_frameEventsPending && info.status() != QWebEngineLoadingInfo::LoadStartedStatus) {
+        m_subFramesFromTree = true;
+        watchFrameEvents();
+    }
     if (m_host.closing() || !m_page) return;
     const bool isLoading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
     m_backButton->setEnabled(m_page->history()->canGoBack());
@@ -191,9 +210,19 @@ void LoadStatus::onLoadFinished(bool)
     // The sub-frames loaded with the document; the engine reports only the main frame. The protocol's
     // live events can miss them while the page's session is renewed after a navigation, so the frame
     // tree is read once the document is complete.
+    // The main frame's name: what the page calls its window.
+    const auto showMainFrame = [this, page = m_page] {
+        page->runJavaScript(QStringLiteral("window.name"), [this, page](const QVariant &name) {
+            if (page && !m_host.closing()) m_host.setPanel(1, frameLoadedText(true, name.toString()));
+        });
+    };
+    // The first document's sub-frames are known from its tree alone: the main frame's text follows
+    // theirs, as it does when they are reported while they load.
+    const bool fromTreeOnly = std::exchange(m_subFramesFromTree, false);
     if (m_channel) {
-        m_channel->execute(m_page, QStringLiteral("Page.getFrameTree"), {}, this, [this](const browser::DevToolsReply &r) {
-            if (m_host.closing()) return;
+        m_channel->execute(m_page, QStringLiteral("Page.getFrameTree"), {}, this,
+                           [this, fromTreeOnly, showMainFrame, page = m_page](const browser::DevToolsReply &r) {
+            if (m_host.closing() || !page) return;
             std::function<void(const QJsonObject &)> walk = [&](const QJsonObject &node) {
                 for (const QJsonValue &child : node.value(QStringLiteral("childFrames")).toArray()) {
                     const QJsonObject frame = child.toObject().value(QStringLiteral("frame")).toObject();
@@ -206,12 +235,10 @@ void LoadStatus::onLoadFinished(bool)
                 }
             };
             walk(r.result.value(QStringLiteral("frameTree")).toObject());
+            if (fromTreeOnly) showMainFrame();
         });
     }
-    // The main frame's name: what the page calls its window.
-    m_page->runJavaScript(QStringLiteral("window.name"), [this, page = m_page](const QVariant &name) {
-        if (page && !m_host.closing()) m_host.setPanel(1, frameLoadedText(true, name.toString()));
-    });
+    if (!m_channel || !fromTreeOnly) showMainFrame();
 }
 
 void LoadStatus::reportSubFrame(const QString &id, const QString &name)

@@ -77,10 +77,13 @@ private:
     void onFullScreenRequested(QWebEngineFullScreenRequest request);
 
     void onFrameEvent(const QString &method, const QJsonObject &params);
+    void watchFrameEvents();
 
     Host m_host;
     QPointer<QWebEnginePage> m_page;
     browser::DevToolsChannel *m_channel = nullptr;
+    bool m_frameEventsPending = false; // the frame events are watched from the first document's end on
+    bool m_subFramesFromTree = false;  // that document's sub-frames are reported from its tree
     QString m_mainFrameId;
     QHash<QString, QString> m_frameNames; // frame id -> name
     QSet<QString> m_reportedFrames;       // sub-frames whose load end was shown, this document
