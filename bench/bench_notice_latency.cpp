@@ -56,7 +56,8 @@ int main(int argc, char *argv[])
     QApplication app(qtArgc, args.data());
     QApplication::setQuitOnLastWindowClosed(false);
     if (QCoreApplication::arguments().size() < 2) {
-        std::fprintf(stderr, "usage: bench_notice_latency <demo address> [rounds] [gap between notices, ms] [nospare]\n");
+        std::fprintf(stderr,
+                     "usage: bench_notice_latency <demo address> [rounds] [gap between notices, ms] [nospare]\n");
         return 2;
     }
     const QUrl page(QCoreApplication::arguments().at(1));

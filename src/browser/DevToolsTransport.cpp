@@ -45,8 +45,7 @@ QString jsStringLiteral(const QByteArray &utf8)
 
 } // namespace
 
-DevToolsTransport::DevToolsTransport(QWebEngineProfile *profile, QObject *parent)
-    : QObject(parent), m_profile(profile)
+DevToolsTransport::DevToolsTransport(QWebEngineProfile *profile, QObject *parent) : QObject(parent), m_profile(profile)
 {
     initBrowserResources();
 }

@@ -222,21 +222,24 @@ void LoadStatus::onLoadFinished(bool)
     if (m_channel) {
         m_channel->execute(m_page, QStringLiteral("Page.getFrameTree"), {}, this,
                            [this, fromTreeOnly, showMainFrame, page = m_page](const browser::DevToolsReply &r) {
-            if (m_host.closing() || !page) return;
-            std::function<void(const QJsonObject &)> walk = [&](const QJsonObject &node) {
-                for (const QJsonValue &child : node.value(QStringLiteral("childFrames")).toArray()) {
-                    const QJsonObject frame = child.toObject().value(QStringLiteral("frame")).toObject();
-                    const QString id = frame.value(QStringLiteral("id")).toString();
-                    reportSubFrame(id, frame.value(QStringLiteral("name")).toString());
-                    // A failure whose events were missed is found here too.
-                    const QString unreachable = frame.value(QStringLiteral("unreachableUrl")).toString();
-                    if (!unreachable.isEmpty() && !m_errorShown.contains(id)) showFrameError(id, unreachable);
-                    walk(child.toObject());
-                }
-            };
-            walk(r.result.value(QStringLiteral("frameTree")).toObject());
-            if (fromTreeOnly) showMainFrame();
-        });
+                               if (m_host.closing() || !page) return;
+                               std::function<void(const QJsonObject &)> walk = [&](const QJsonObject &node) {
+                                   for (const QJsonValue &child : node.value(QStringLiteral("childFrames")).toArray()) {
+                                       const QJsonObject frame =
+                                           child.toObject().value(QStringLiteral("frame")).toObject();
+                                       const QString id = frame.value(QStringLiteral("id")).toString();
+                                       reportSubFrame(id, frame.value(QStringLiteral("name")).toString());
+                                       // A failure whose events were missed is found here too.
+                                       const QString unreachable =
+                                           frame.value(QStringLiteral("unreachableUrl")).toString();
+                                       if (!unreachable.isEmpty() && !m_errorShown.contains(id))
+                                           showFrameError(id, unreachable);
+                                       walk(child.toObject());
+                                   }
+                               };
+                               walk(r.result.value(QStringLiteral("frameTree")).toObject());
+                               if (fromTreeOnly) showMainFrame();
+                           });
     }
     if (!m_channel || !fromTreeOnly) showMainFrame();
 }
@@ -326,11 +329,11 @@ void LoadStatus::showFrameError(const QString &frameId, const QString &failedUrl
     m_pendingErrors.remove(frameId);
     // The engine's error document names the error (its code element, and the data it is built from); it
     // is read in a world of its own, out of the page scripts' reach, then replaced by the program's page.
-    const QString expression = QStringLiteral(
-        "(() => { const e = document.querySelector('.error-code');"
-        " if (e && /^ERR_[A-Z0-9_]+$/.test(e.textContent.trim())) return e.textContent.trim();"
-        " const m = document.documentElement.innerHTML.match(/\"errorCode\":\"(ERR_[A-Z0-9_]+)\"/);"
-        " return m ? m[1] : ''; })()");
+    const QString expression =
+        QStringLiteral("(() => { const e = document.querySelector('.error-code');"
+                       " if (e && /^ERR_[A-Z0-9_]+$/.test(e.textContent.trim())) return e.textContent.trim();"
+                       " const m = document.documentElement.innerHTML.match(/\"errorCode\":\"(ERR_[A-Z0-9_]+)\"/);"
+                       " return m ? m[1] : ''; })()");
     const QPointer<QWebEnginePage> page = m_page;
     m_channel->execute(
         page, QStringLiteral("Page.createIsolatedWorld"), {{QStringLiteral("frameId"), frameId}}, this,
@@ -345,7 +348,8 @@ void LoadStatus::showFrameError(const QString &frameId, const QString &failedUrl
                     if (!page || page != m_page || m_host.closing()) return;
                     const QString name =
                         r.result.value(QStringLiteral("result")).toObject().value(QStringLiteral("value")).toString();
-                    const QString errorText = QStringLiteral("net::") + (name.isEmpty() ? QStringLiteral("ERR_FAILED") : name);
+                    const QString errorText =
+                        QStringLiteral("net::") + (name.isEmpty() ? QStringLiteral("ERR_FAILED") : name);
                     const int code = netErrorCode(errorText);
                     if (code == -3) return; // aborted
                     m_channel->execute(page, QStringLiteral("Page.setDocumentContent"),

@@ -48,13 +48,14 @@ QString firstChildFrameText(browser::DevToolsChannel *channel, QWebEnginePage *p
         const QString frameId = children.first().toObject().value(u"frame"_s).toObject().value(u"id"_s).toString();
         channel->execute(page, u"Page.createIsolatedWorld"_s, {{u"frameId"_s, frameId}}, channel,
                          [channel, page, text](const browser::DevToolsReply &world) {
-                             channel->execute(page, u"Runtime.evaluate"_s,
-                                              {{u"expression"_s, u"document.body ? document.body.innerText : ''"_s},
-                                               {u"contextId"_s, world.result.value(u"executionContextId"_s)},
-                                               {u"returnByValue"_s, true}},
-                                              channel, [text](const browser::DevToolsReply &v) {
-                                                  *text = v.result.value(u"result"_s).toObject().value(u"value"_s).toString();
-                                              });
+                             channel->execute(
+                                 page, u"Runtime.evaluate"_s,
+                                 {{u"expression"_s, u"document.body ? document.body.innerText : ''"_s},
+                                  {u"contextId"_s, world.result.value(u"executionContextId"_s)},
+                                  {u"returnByValue"_s, true}},
+                                 channel, [text](const browser::DevToolsReply &v) {
+                                     *text = v.result.value(u"result"_s).toObject().value(u"value"_s).toString();
+                                 });
                          });
     });
     if (!QTest::qWaitFor([&] { return text->has_value(); }, 5000)) return {};
@@ -231,8 +232,8 @@ void TestLoadStatus::failedLoadsShowTheErrorPage()
     // A sub-frame that fails gets the error page in its place.
     QVERIFY(load(m_view->page(), m_server.url("/badframe")));
     QString shownInFrame;
-    QTRY_VERIFY_WITH_TIMEOUT((shownInFrame = firstChildFrameText(m_channel, m_view->page())).contains(u"Failed to load URL"_s),
-                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (shownInFrame = firstChildFrameText(m_channel, m_view->page())).contains(u"Failed to load URL"_s), 15000);
     QVERIFY2(shownInFrame.contains(m_server.url("/drop").toString()), qPrintable(shownInFrame));
     // The error as the engine named it: the connection closed without an answer.
     QVERIFY2(shownInFrame.contains(u"net::ERR_EMPTY_RESPONSE (-324)"_s), qPrintable(shownInFrame));
@@ -269,8 +270,8 @@ void TestLoadStatus::firstDocumentsFailedFrameShowsTheErrorPage()
     status.attach(view.page(), m_channel);
     QVERIFY(load(view.page(), m_server.url("/badframe")));
     QString shownInFrame;
-    QTRY_VERIFY_WITH_TIMEOUT((shownInFrame = firstChildFrameText(m_channel, view.page())).contains(u"Failed to load URL"_s),
-                             15000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (shownInFrame = firstChildFrameText(m_channel, view.page())).contains(u"Failed to load URL"_s), 15000);
     QVERIFY2(shownInFrame.contains(m_server.url("/drop").toString()), qPrintable(shownInFrame));
     QVERIFY2(shownInFrame.contains(u"net::ERR_EMPTY_RESPONSE (-324)"_s), qPrintable(shownInFrame));
     QTRY_VERIFY(panel1.contains(u"main frame loaded : ''"_s));
