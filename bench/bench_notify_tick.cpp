@@ -60,6 +60,10 @@ int main(int argc, char *argv[])
     notify.setPopupWidth(250);
     notify.setPopupHeight(150);
     notify.setWorkAreaOverride(QSize(1920, 1040));
+    // The spare pop-up window is built once, a moment after the manager: built here, so that the idle
+    // figure counts what recurs.
+    notify.prepareSpare();
+    QCoreApplication::processEvents();
 
     std::printf("idle manager before any pop-up: %.2f wake-ups/s (tick timer running: %d)\n",
                 idleWakeupsPerSecond(5000), int(notify.tickRunning()));
