@@ -56,11 +56,17 @@ int main(int argc, char *argv[])
     QApplication app(qtArgc, args.data());
     QApplication::setQuitOnLastWindowClosed(false);
     if (QCoreApplication::arguments().size() < 2) {
-        std::fprintf(stderr, "usage: bench_notice_latency <demo address>\n");
+        std::fprintf(stderr,
+                     "usage: bench_notice_latency <demo address> [rounds] [gap between notices, ms] [nospare]\n");
         return 2;
     }
     const QUrl page(QCoreApplication::arguments().at(1));
     const int rounds = QCoreApplication::arguments().size() > 2 ? QCoreApplication::arguments().at(2).toInt() : 200;
+    // Notices come apart, not back to back: between two, the program has time to get ready for the
+    // next (its spare pop-up window). 0 sends them back to back.
+    const int gapMs = QCoreApplication::arguments().size() > 3 ? QCoreApplication::arguments().at(3).toInt() : 100;
+    // "nospare": every notice finds no spare pop-up window, as before there was one (for comparison).
+    const bool noSpare = QCoreApplication::arguments().value(4) == QLatin1String("nospare");
     QElapsedTimer clock;
     clock.start();
 
@@ -113,6 +119,7 @@ int main(int argc, char *argv[])
         QObject::connect(frm.notificationManager(), &notify::NotificationManager::noticeAccepted, &app,
                          [&] { mappedAt = clock.nsecsElapsed(); });
         for (int i = 0; i < rounds; ++i) {
+            if (noSpare) delete frm.notificationManager()->sparePopup();
             watch.exposedAt = -1;
             arrivedAt = mappedAt = -1;
             const qint64 t0 = clock.nsecsElapsed();
@@ -129,6 +136,7 @@ int main(int argc, char *argv[])
             for (notify::NotificationWindow *form : frm.notificationManager()->popups())
                 form->onCloseClicked();
             waitFor([&] { return frm.notificationManager()->popupCount() == 0; }, 5000);
+            if (gapMs > 0) waitFor([] { return false; }, gapMs);
         }
         app.removeEventFilter(&watch);
         frm.releaseBrowsers();

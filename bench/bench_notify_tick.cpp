@@ -60,13 +60,17 @@ int main(int argc, char *argv[])
     notify.setPopupWidth(250);
     notify.setPopupHeight(150);
     notify.setWorkAreaOverride(QSize(1920, 1040));
+    // The spare pop-up window is built once, a moment after the manager: built here, so that the idle
+    // figure counts what recurs.
+    notify.prepareSpare();
+    QCoreApplication::processEvents();
 
     std::printf("idle manager before any pop-up: %.2f wake-ups/s (tick timer running: %d)\n",
                 idleWakeupsPerSecond(5000), int(notify.tickRunning()));
 
     // 42 pop-ups growing, showing and shrinking together, stepped by hand so that only the tick is timed.
     notify.setManualTicks(true);
-    std::vector<double> grow, show, shrink;
+    std::vector<double> grow, show, shrink, after;
     for (int round = 0; round < 5; ++round) {
         for (int i = 0; i < 42; ++i)
             notify.notify(QStringLiteral("Başlık"), QStringLiteral("Mesaj %1").arg(i), QString::number(i), 200, 0, 0,
@@ -80,9 +84,12 @@ int main(int argc, char *argv[])
             notify.animationTick();
             const double us = double(t.nsecsElapsed()) / 1000.0;
             (state == notify::NotificationWindow::State::Growing ? grow : state == notify::NotificationWindow::State::Showing ? show : shrink).push_back(us);
-            // Let the X server and the window manager take the moves, as between real ticks.
+            // Let the X server and the window manager take the moves, as between real ticks; the
+            // painting and the server's answers the tick caused are timed apart.
+            t.restart();
             QCoreApplication::processEvents();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (state == notify::NotificationWindow::State::Growing) after.push_back(double(t.nsecsElapsed()) / 1000.0);
             if (++tick > 2000) break;
         }
     }
@@ -94,6 +101,9 @@ int main(int argc, char *argv[])
     report("growing", grow);
     report("showing", show);
     report("shrinking", shrink);
+    if (!after.empty())
+        std::printf("events after a growing tick (painting, the server's answers) median %8.1f us  p99 %8.1f us\n",
+                    percentile(after, 0.5), percentile(after, 0.99));
 
     notify.setManualTicks(false);
     std::printf("idle manager after the pop-ups have gone: %.2f wake-ups/s (tick timer running: %d)\n",

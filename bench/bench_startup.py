@@ -196,6 +196,7 @@ def main():
         if os.environ.get("BENCH_PART") == "busy":
             busy(work)
             return 0
+        startup_only = os.environ.get("BENCH_PART") == "startup"
         results = {"bare": [], "program": []}
         cpu = {}
         for i in range(RUNS):
@@ -214,7 +215,8 @@ def main():
         mb = statistics.median(r[1] for r in results["bare"])
         mp = statistics.median(r[1] for r in results["program"])
         print(f"ratio program/bare: start-up {sp / sb:.2f}, PSS {mp / mb:.2f} (+{mp - mb:.1f} MiB)")
-        busy(work)
+        if not startup_only:
+            busy(work)
     finally:
         server.terminate()
         server.wait()

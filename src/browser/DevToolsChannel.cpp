@@ -55,6 +55,8 @@ void DevToolsChannel::execute(QWebEnginePage *page, const QString &method, const
             guard.data(), [callback, reply] { callback(reply); }, Qt::QueuedConnection);
     };
     Command command{method, params, std::move(done), timeoutMs};
+    // The channel's pages are made for its first command, not with the program.
+    m_transport->start();
     if (m_transport->hasFailed()) {
         command.done(DevToolsReply::error(ErrorChannelFailed, QStringLiteral("The DevTools channel failed")));
         return;

@@ -45,11 +45,17 @@ QString jsStringLiteral(const QByteArray &utf8)
 
 } // namespace
 
-DevToolsTransport::DevToolsTransport(QWebEngineProfile *profile, QObject *parent) : QObject(parent)
+DevToolsTransport::DevToolsTransport(QWebEngineProfile *profile, QObject *parent) : QObject(parent), m_profile(profile)
 {
     initBrowserResources();
-    m_target = std::make_unique<QWebEnginePage>(profile);
-    m_frontend = std::make_unique<QWebEnginePage>(profile);
+}
+
+void DevToolsTransport::start()
+{
+    if (m_state != State::Idle) return;
+    m_state = State::Starting;
+    m_target = std::make_unique<QWebEnginePage>(m_profile);
+    m_frontend = std::make_unique<QWebEnginePage>(m_profile);
     m_frontend->setUrlRequestInterceptor(new BlockInspectorScripts(m_frontend.get()));
     auto *relay = new DevToolsRelay(m_frontend.get());
     relay->sink = [this](const QString &json) {

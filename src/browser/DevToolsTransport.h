@@ -22,6 +22,11 @@ public:
     explicit DevToolsTransport(QWebEngineProfile *profile, QObject *parent = nullptr);
     ~DevToolsTransport() override;
 
+    // Makes its pages and starts the DevTools page; until the first call nothing runs in the engine
+    // for it (no page, no renderer). Later calls do nothing.
+    void start();
+    bool isStarted() const { return m_state != State::Idle; }
+
     bool isReady() const { return m_state == State::Ready; }
     bool hasFailed() const { return m_state == State::Failed; }
 
@@ -36,7 +41,7 @@ Q_SIGNALS:
     void messageReceived(const QJsonObject &message);
 
 private:
-    enum class State { Starting, Ready, Failed };
+    enum class State { Idle, Starting, Ready, Failed };
 
     void frontendLoaded(bool ok);
     void fail();
@@ -44,7 +49,8 @@ private:
 
     std::unique_ptr<QWebEnginePage> m_target;
     std::unique_ptr<QWebEnginePage> m_frontend;
-    State m_state = State::Starting;
+    QWebEngineProfile *m_profile;
+    State m_state = State::Idle;
     std::optional<QStringList> m_wantedEvents;
 };
 

@@ -14,6 +14,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
 
+#include <utility>
+
 namespace navigation {
 
 namespace {
@@ -112,31 +114,38 @@ void LoadStatus::attach(QWebEnginePage *page, browser::DevToolsChannel *channel)
 {
     m_page = page;
     m_channel = channel;
-    if (channel) {
-        channel->subscribe(page, this,
-                           [this](const QString &method, const QJsonObject &params) { onFrameEvent(method, params); },
-                           {QStringLiteral("Page.frameNavigated"), QStringLiteral("Page.frameStoppedLoading"),
-                            QStringLiteral("Network.requestWillBeSent"), QStringLiteral("Network.loadingFinished"),
-                            QStringLiteral("Network.loadingFailed")});
-        channel->execute(page, QStringLiteral("Page.enable"), {}, this, [](const browser::DevToolsReply &) {});
-        // The load status reads requests, never their bodies: the engine buffers none for it.
-        channel->execute(page, QStringLiteral("Network.enable"),
-                         {{QStringLiteral("maxTotalBufferSize"), 0},
-                          {QStringLiteral("maxResourceBufferSize"), 0},
-                          {QStringLiteral("maxPostDataSize"), 0}},
-                         this, [](const browser::DevToolsReply &) {});
-        channel->execute(page, QStringLiteral("Page.getFrameTree"), {}, this, [this](const browser::DevToolsReply &r) {
-            const QJsonObject frame =
-                r.result.value(QStringLiteral("frameTree")).toObject().value(QStringLiteral("frame")).toObject();
-            if (!frame.isEmpty()) m_mainFrameId = frame.value(QStringLiteral("id")).toString();
-        });
-    }
+    // The channel's work starts after the first document has loaded, so that its pages do not slow the
+    // program's start-up; that document's sub-frames (load ends, failures) are read from its frame tree.
+    if (page->url().isEmpty() && !page->isLoading())
+        m_frameEventsPending = true;
+    else
+        watchFrameEvents();
     page->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
     connect(page, &QWebEnginePage::loadProgress, this, &LoadStatus::onLoadProgress);
     connect(page, &QWebEnginePage::loadingChanged, this, &LoadStatus::onLoadingChanged);
     connect(page, &QWebEnginePage::linkHovered, this, &LoadStatus::onLinkHovered);
     connect(page, &QWebEnginePage::urlChanged, this, &LoadStatus::onUrlChanged);
     connect(page, &QWebEnginePage::fullScreenRequested, this, &LoadStatus::onFullScreenRequested);
+}
+
+void LoadStatus::watchFrameEvents()
+{
+    m_frameEventsPending = false;
+    browser::DevToolsChannel *channel = m_channel;
+    QWebEnginePage *page = m_page;
+    if (channel && page) {
+        // Frames only: a failed sub-frame is known by the engine's error document that takes its place, so
+        // the page's requests (a polling page makes many) need not be watched.
+        channel->subscribe(page, this,
+                           [this](const QString &method, const QJsonObject &params) { onFrameEvent(method, params); },
+                           {QStringLiteral("Page.frameNavigated"), QStringLiteral("Page.frameStoppedLoading")});
+        channel->execute(page, QStringLiteral("Page.enable"), {}, this, [](const browser::DevToolsReply &) {});
+        channel->execute(page, QStringLiteral("Page.getFrameTree"), {}, this, [this](const browser::DevToolsReply &r) {
+            const QJsonObject frame =
+                r.result.value(QStringLiteral("frameTree")).toObject().value(QStringLiteral("frame")).toObject();
+            if (!frame.isEmpty()) m_mainFrameId = frame.value(QStringLiteral("id")).toString();
+        });
+    }
 }
 
 QString LoadStatus::progressText(double progress)
@@ -178,6 +187,10 @@ void LoadStatus::onLoadProgress(int percent)
 
 void LoadStatus::onLoadingChanged(const QWebEngineLoadingInfo &info)
 {
+    if (m_frameEventsPending && info.status() != QWebEngineLoadingInfo::LoadStartedStatus) {
+        m_subFramesFromTree = true;
+        watchFrameEvents();
+    }
     if (m_host.closing() || !m_page) return;
     const bool isLoading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
     m_backButton->setEnabled(m_page->history()->canGoBack());
@@ -197,24 +210,38 @@ void LoadStatus::onLoadFinished(bool)
     // The sub-frames loaded with the document; the engine reports only the main frame. The protocol's
     // live events can miss them while the page's session is renewed after a navigation, so the frame
     // tree is read once the document is complete.
-    if (m_channel) {
-        m_channel->execute(m_page, QStringLiteral("Page.getFrameTree"), {}, this, [this](const browser::DevToolsReply &r) {
-            if (m_host.closing()) return;
-            std::function<void(const QJsonObject &)> walk = [&](const QJsonObject &node) {
-                for (const QJsonValue &child : node.value(QStringLiteral("childFrames")).toArray()) {
-                    const QJsonObject frame = child.toObject().value(QStringLiteral("frame")).toObject();
-                    reportSubFrame(frame.value(QStringLiteral("id")).toString(),
-                                   frame.value(QStringLiteral("name")).toString());
-                    walk(child.toObject());
-                }
-            };
-            walk(r.result.value(QStringLiteral("frameTree")).toObject());
-        });
-    }
     // The main frame's name: what the page calls its window.
-    m_page->runJavaScript(QStringLiteral("window.name"), [this, page = m_page](const QVariant &name) {
-        if (page && !m_host.closing()) m_host.setPanel(1, frameLoadedText(true, name.toString()));
-    });
+    const auto showMainFrame = [this, page = m_page] {
+        page->runJavaScript(QStringLiteral("window.name"), [this, page](const QVariant &name) {
+            if (page && !m_host.closing()) m_host.setPanel(1, frameLoadedText(true, name.toString()));
+        });
+    };
+    // The first document's sub-frames are known from its tree alone: the main frame's text follows
+    // theirs, as it does when they are reported while they load.
+    const bool fromTreeOnly = std::exchange(m_subFramesFromTree, false);
+    if (m_channel) {
+        m_channel->execute(m_page, QStringLiteral("Page.getFrameTree"), {}, this,
+                           [this, fromTreeOnly, showMainFrame, page = m_page](const browser::DevToolsReply &r) {
+                               if (m_host.closing() || !page) return;
+                               std::function<void(const QJsonObject &)> walk = [&](const QJsonObject &node) {
+                                   for (const QJsonValue &child : node.value(QStringLiteral("childFrames")).toArray()) {
+                                       const QJsonObject frame =
+                                           child.toObject().value(QStringLiteral("frame")).toObject();
+                                       const QString id = frame.value(QStringLiteral("id")).toString();
+                                       reportSubFrame(id, frame.value(QStringLiteral("name")).toString());
+                                       // A failure whose events were missed is found here too.
+                                       const QString unreachable =
+                                           frame.value(QStringLiteral("unreachableUrl")).toString();
+                                       if (!unreachable.isEmpty() && !m_errorShown.contains(id))
+                                           showFrameError(id, unreachable);
+                                       walk(child.toObject());
+                                   }
+                               };
+                               walk(r.result.value(QStringLiteral("frameTree")).toObject());
+                               if (fromTreeOnly) showMainFrame();
+                           });
+    }
+    if (!m_channel || !fromTreeOnly) showMainFrame();
 }
 
 void LoadStatus::reportSubFrame(const QString &id, const QString &name)
@@ -272,8 +299,18 @@ void LoadStatus::onFrameEvent(const QString &method, const QJsonObject &params)
         if (!frame.contains(QStringLiteral("parentId"))) {
             m_mainFrameId = id;
             m_reportedFrames.clear(); // a new document
+            m_errorShown.clear();
+            m_pendingErrors.clear();
         } else {
             m_reportedFrames.remove(id); // the frame loads anew
+            m_errorShown.remove(id);
+            // A sub-frame whose load failed holds the engine's error document, which still names the
+            // address it failed to load; the error page replaces it once that document is complete.
+            const QString unreachable = frame.value(QStringLiteral("unreachableUrl")).toString();
+            if (unreachable.isEmpty())
+                m_pendingErrors.remove(id);
+            else
+                m_pendingErrors.insert(id, unreachable);
         }
     } else if (method == QLatin1String("Page.frameStoppedLoading")) {
         // The main frame's end comes from the engine itself.
@@ -281,25 +318,46 @@ void LoadStatus::onFrameEvent(const QString &method, const QJsonObject &params)
         // A frame whose navigation was not seen (the session was being renewed) has no name here yet:
         // the frame tree read at the document's end reports it.
         if (m_frameNames.contains(id)) reportSubFrame(id, m_frameNames.value(id));
-    } else if (method == QLatin1String("Network.requestWillBeSent")) {
-        if (params.value(QStringLiteral("type")).toString() == QLatin1String("Document"))
-            m_requests.insert(
-                params.value(QStringLiteral("requestId")).toString(),
-                {params.value(QStringLiteral("frameId")).toString(),
-                 params.value(QStringLiteral("request")).toObject().value(QStringLiteral("url")).toString()});
-    } else if (method == QLatin1String("Network.loadingFinished")) {
-        m_requests.remove(params.value(QStringLiteral("requestId")).toString());
-    } else if (method == QLatin1String("Network.loadingFailed")) {
-        const auto request = m_requests.take(params.value(QStringLiteral("requestId")).toString());
-        const QString errorText = params.value(QStringLiteral("errorText")).toString();
-        const int code = params.value(QStringLiteral("canceled")).toBool() ? -3 : netErrorCode(errorText);
-        // A failed sub-frame gets the error page in its place; the main frame's failure comes from the engine.
-        if (request.first.isEmpty() || request.first == m_mainFrameId || code == -3 || !m_channel || !m_page) return;
-        m_channel->execute(m_page, QStringLiteral("Page.setDocumentContent"),
-                           {{QStringLiteral("frameId"), request.first},
-                            {QStringLiteral("html"), errorPage(request.second, errorText, code)}},
-                           this, [](const browser::DevToolsReply &) {});
+        if (m_pendingErrors.contains(id)) showFrameError(id, m_pendingErrors.value(id));
     }
+}
+
+void LoadStatus::showFrameError(const QString &frameId, const QString &failedUrl)
+{
+    if (!m_channel || !m_page || m_host.closing()) return;
+    m_errorShown.insert(frameId);
+    m_pendingErrors.remove(frameId);
+    // The engine's error document names the error (its code element, and the data it is built from); it
+    // is read in a world of its own, out of the page scripts' reach, then replaced by the program's page.
+    const QString expression =
+        QStringLiteral("(() => { const e = document.querySelector('.error-code');"
+                       " if (e && /^ERR_[A-Z0-9_]+$/.test(e.textContent.trim())) return e.textContent.trim();"
+                       " const m = document.documentElement.innerHTML.match(/\"errorCode\":\"(ERR_[A-Z0-9_]+)\"/);"
+                       " return m ? m[1] : ''; })()");
+    const QPointer<QWebEnginePage> page = m_page;
+    m_channel->execute(
+        page, QStringLiteral("Page.createIsolatedWorld"), {{QStringLiteral("frameId"), frameId}}, this,
+        [this, page, frameId, failedUrl, expression](const browser::DevToolsReply &world) {
+            if (!page || page != m_page || !world.ok) return;
+            m_channel->execute(
+                page, QStringLiteral("Runtime.evaluate"),
+                {{QStringLiteral("expression"), expression},
+                 {QStringLiteral("contextId"), world.result.value(QStringLiteral("executionContextId"))},
+                 {QStringLiteral("returnByValue"), true}},
+                this, [this, page, frameId, failedUrl](const browser::DevToolsReply &r) {
+                    if (!page || page != m_page || m_host.closing()) return;
+                    const QString name =
+                        r.result.value(QStringLiteral("result")).toObject().value(QStringLiteral("value")).toString();
+                    const QString errorText =
+                        QStringLiteral("net::") + (name.isEmpty() ? QStringLiteral("ERR_FAILED") : name);
+                    const int code = netErrorCode(errorText);
+                    if (code == -3) return; // aborted
+                    m_channel->execute(page, QStringLiteral("Page.setDocumentContent"),
+                                       {{QStringLiteral("frameId"), frameId},
+                                        {QStringLiteral("html"), errorPage(failedUrl, errorText, code)}},
+                                       this, [](const browser::DevToolsReply &) {});
+                });
+        });
 }
 
 void LoadStatus::onLinkHovered(const QString &url)

@@ -77,15 +77,20 @@ private:
     void onFullScreenRequested(QWebEngineFullScreenRequest request);
 
     void onFrameEvent(const QString &method, const QJsonObject &params);
+    void watchFrameEvents();
 
     Host m_host;
     QPointer<QWebEnginePage> m_page;
     browser::DevToolsChannel *m_channel = nullptr;
+    bool m_frameEventsPending = false; // the frame events are watched from the first document's end on
+    bool m_subFramesFromTree = false;  // that document's sub-frames are reported from its tree
     QString m_mainFrameId;
     QHash<QString, QString> m_frameNames; // frame id -> name
     QSet<QString> m_reportedFrames;       // sub-frames whose load end was shown, this document
     void reportSubFrame(const QString &id, const QString &name);
-    QHash<QString, QPair<QString, QString>> m_requests; // document request id -> frame id, address
+    QHash<QString, QString> m_pendingErrors; // failed sub-frame id -> the address it failed to load
+    QSet<QString> m_errorShown;              // sub-frames given the error page, this document
+    void showFrameError(const QString &frameId, const QString &failedUrl);
 };
 
 } // namespace navigation

@@ -2,6 +2,7 @@
 
 #include "notify/NotificationWindow.h"
 #include "platform/SoundPlayer.h"
+#include "platform/WindowHints.h"
 
 #include <QGuiApplication>
 #include <QMenu>
@@ -9,6 +10,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <utility>
 
 // The sound resources sit in a static library: registered by hand (and outside a namespace).
 static void initSoundResources()
@@ -23,6 +25,10 @@ std::array<bool, GridSize * GridSize> popupGrid{};
 namespace {
 constexpr int TickMs = 20;
 constexpr int QueueIntervalMs = 10000;
+// The spare pop-up window is built this long after the last one was taken, when the pop-up just shown
+// has been mapped and painted; the first one once the program's start-up is over.
+constexpr int SpareDelayMs = 50;
+constexpr int FirstSpareDelayMs = 2000;
 
 } // namespace
 
@@ -39,6 +45,9 @@ NotificationManager::NotificationManager(QObject *owner) : QObject(owner), m_sou
     m_tickTimer.setInterval(TickMs);
     m_tickTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_tickTimer, &QTimer::timeout, this, &NotificationManager::animationTick);
+    m_spareTimer.setSingleShot(true);
+    connect(&m_spareTimer, &QTimer::timeout, this, &NotificationManager::prepareSpare);
+    m_spareTimer.start(FirstSpareDelayMs);
     popupGrid.fill(false);
 }
 
@@ -47,6 +56,11 @@ NotificationManager::~NotificationManager()
     m_queueTimer.stop();
     m_queue.clear();
     stopTick();
+    m_spareTimer.stop();
+    if (m_spare) {
+        m_spare->detachOwner();
+        delete m_spare.data();
+    }
     // Ticks run on this thread, so none can be half done here; the pop-ups go without their close
     // handlers, as the manager that counts them is going too.
     const auto popups = m_popups;
@@ -196,7 +210,7 @@ bool NotificationManager::showNotice(const QString &title, const QString &text, 
     ++m_popupCount;
     Q_EMIT popupCountChanged(m_popupCount);
 
-    auto *form = new NotificationWindow(this);
+    NotificationWindow *form = takeWindow();
     m_popups.append(form);
     if (showPopup && m_popupMenu) form->optionsButton()->setMenu(m_popupMenu);
     else form->optionsButton()->hide();
@@ -228,6 +242,41 @@ bool NotificationManager::showNotice(const QString &title, const QString &text, 
     return true;
 }
 
+void NotificationManager::placeCollected()
+{
+    if (m_places.empty()) return;
+    const std::vector<platform::WindowPlace> places = std::exchange(m_places, {});
+    if (platform::placeWindows(places)) return;
+    // Without X11, one by one.
+    for (const platform::WindowPlace &p : places)
+        if (p.window) p.window->setGeometry(p.geometry);
+}
+
+NotificationWindow *NotificationManager::sparePopup() const
+{
+    return m_spare.data();
+}
+
+void NotificationManager::prepareSpare()
+{
+    m_spareTimer.stop();
+    if (m_spare) return;
+    m_spare = new NotificationWindow(this);
+    // Styled and with its native window made, hidden: what is left for a notice is its texts and the map.
+    m_spare->ensurePolished();
+    for (QWidget *child : m_spare->findChildren<QWidget *>())
+        child->ensurePolished();
+}
+
+NotificationWindow *NotificationManager::takeWindow()
+{
+    NotificationWindow *form = m_spare.data();
+    m_spare.clear();
+    if (!form) form = new NotificationWindow(this);
+    m_spareTimer.start(SpareDelayMs);
+    return form;
+}
+
 void NotificationManager::startTick()
 {
     if (!m_manualTicks) m_tickTimer.start();
@@ -242,10 +291,13 @@ void NotificationManager::animationTick()
 {
     if (m_inProcess) return;
     m_inProcess = true;
+    m_placing = true;
     for (qsizetype i = m_popups.size() - 1; i >= 0; --i) {
         NotificationWindow *form = m_popups.at(i).data();
         if (form && !form->finished()) form->step(m_popupHeight);
     }
+    m_placing = false;
+    placeCollected();
     m_inProcess = false;
     if (m_cellFreed) {
         m_cellFreed = false;

@@ -11,6 +11,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
+
+#include "platform/WindowHints.h"
 
 namespace platform {
 class ISoundPlayer;
@@ -101,6 +104,13 @@ public:
     // Where sound resources are played; replaceable so that what is played can be observed.
     void setSoundPlayer(std::unique_ptr<platform::ISoundPlayer> player);
 
+    // A hidden pop-up window built in advance, taken by the next notice so that its arrival does not
+    // wait for a window to be built; a new one is built a moment after it was taken. Null while there is none.
+    NotificationWindow *sparePopup() const;
+    // Builds the spare now if there is none (otherwise it comes on its timer).
+    void prepareSpare();
+    bool spareTimerRunning() const { return m_spareTimer.isActive(); }
+
     // With manual ticks, no timer runs: animationTick and queueTick are called by the owner
     // (used to step the animation deterministically).
     void setManualTicks(bool manual);
@@ -133,11 +143,15 @@ private:
     std::optional<std::pair<int, int>> freeCell() const;
     void startTick();
     void stopTick();
+    void placeCollected();
+    NotificationWindow *takeWindow();
     void popupClosed(NotificationWindow *form);
 
     Color m_startColor = 15921131;
     Color m_endColor = 12093776;
     bool m_inProcess = false;
+    bool m_placing = false;                      // a tick collects the moves of the shown pop-ups here
+    std::vector<platform::WindowPlace> m_places; // and places them together at its end
     bool m_cellFreed = false; // a pop-up gave its cell up during this tick
     int m_popupHeight = 150;
     int m_popupWidth = 150;
@@ -148,6 +162,8 @@ private:
     QList<QueuedNotice> m_queue;
     QTimer m_queueTimer;
     QTimer m_tickTimer;
+    QTimer m_spareTimer;
+    QPointer<NotificationWindow> m_spare;
     bool m_manualTicks = false;
     QList<QPointer<NotificationWindow>> m_popups;
     std::optional<QSize> m_workAreaOverride;

@@ -186,6 +186,11 @@ void NotificationWindow::setWindowPos(int X, int Y, int Width, int Height)
     m_winWidth = Width;
     m_winHeight = Height;
     if (Height > 0) {
+        // During a tick the shown pop-ups are placed together, in one write to the X server.
+        if (isVisible() && m_owner && m_owner->m_placing) {
+            m_owner->m_places.push_back({this, QRect(X, Y, Width, Height)});
+            return;
+        }
         // A window whose place did not change costs the X server nothing.
         if (geometry() != QRect(X, Y, Width, Height)) setGeometry(X, Y, Width, Height);
         if (!isVisible()) show();

@@ -3,6 +3,8 @@
 #include "platform/X11Connection.h"
 
 #include <QWidget>
+#include <QWindow>
+#include <qpa/qplatformwindow.h>
 
 #include <algorithm>
 #include <array>
@@ -31,6 +33,40 @@ void setSkipTaskbar(QWidget *window)
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, wid, state, XCB_ATOM_ATOM, 32, static_cast<uint32_t>(atoms.size()),
                         atoms.data());
     xcb_flush(c);
+}
+
+} // namespace platform
+
+namespace platform {
+bool placeWindows(const std::vector<WindowPlace> &places)
+{
+    xcb_connection_t *c = x11::connection();
+    if (!c) return false;
+    std::vector<const WindowPlace *> placed;
+    for (const WindowPlace &p : places) {
+        QWindow *window = p.window ? p.window->windowHandle() : nullptr;
+        QPlatformWindow *native = window ? window->handle() : nullptr;
+        // A scaled window's pixels are not the widget's: the toolkit converts them.
+        if (!native || window->devicePixelRatio() != 1.0) {
+            if (p.window) p.window->setGeometry(p.geometry);
+            continue;
+        }
+        const uint16_t mask =
+            XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+        const std::array<uint32_t, 4> values{
+            static_cast<uint32_t>(p.geometry.x()), static_cast<uint32_t>(p.geometry.y()),
+            static_cast<uint32_t>(p.geometry.width()), static_cast<uint32_t>(p.geometry.height())};
+        xcb_configure_window(c, static_cast<xcb_window_t>(native->winId()), mask, values.data());
+        placed.push_back(&p);
+    }
+    xcb_flush(c);
+    // The toolkit's own idea of the native window is set to what was asked for, so that the widget's
+    // move and resize (its events, its repaint) go on as usual but write nothing more to the server.
+    for (const WindowPlace *p : placed) {
+        p->window->windowHandle()->handle()->QPlatformWindow::setGeometry(p->geometry);
+        p->window->setGeometry(p->geometry);
+    }
+    return true;
 }
 
 } // namespace platform

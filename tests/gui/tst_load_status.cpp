@@ -39,6 +39,29 @@ bool load(QWebEnginePage *page, const QUrl &url)
     return spy.wait(20000);
 }
 
+// The text of the page's first sub-frame, read in an isolated world of that frame; empty when it cannot be read.
+QString firstChildFrameText(browser::DevToolsChannel *channel, QWebEnginePage *page)
+{
+    auto text = std::make_shared<std::optional<QString>>();
+    channel->execute(page, u"Page.getFrameTree"_s, {}, channel, [channel, page, text](const browser::DevToolsReply &r) {
+        const QJsonArray children = r.result.value(u"frameTree"_s).toObject().value(u"childFrames"_s).toArray();
+        const QString frameId = children.first().toObject().value(u"frame"_s).toObject().value(u"id"_s).toString();
+        channel->execute(page, u"Page.createIsolatedWorld"_s, {{u"frameId"_s, frameId}}, channel,
+                         [channel, page, text](const browser::DevToolsReply &world) {
+                             channel->execute(
+                                 page, u"Runtime.evaluate"_s,
+                                 {{u"expression"_s, u"document.body ? document.body.innerText : ''"_s},
+                                  {u"contextId"_s, world.result.value(u"executionContextId"_s)},
+                                  {u"returnByValue"_s, true}},
+                                 channel, [text](const browser::DevToolsReply &v) {
+                                     *text = v.result.value(u"result"_s).toObject().value(u"value"_s).toString();
+                                 });
+                         });
+    });
+    if (!QTest::qWaitFor([&] { return text->has_value(); }, 5000)) return {};
+    return text->value_or(QString());
+}
+
 QString html(QWebEnginePage *page)
 {
     auto result = std::make_shared<std::optional<QString>>();
@@ -60,6 +83,7 @@ private Q_SLOTS:
     void frameLoadEnds();
     void addressListGrowsByDistinctAddresses();
     void failedLoadsShowTheErrorPage();
+    void firstDocumentsFailedFrameShowsTheErrorPage();
     void fullScreenInAndOut();
 
 private:
@@ -207,31 +231,12 @@ void TestLoadStatus::failedLoadsShowTheErrorPage()
 
     // A sub-frame that fails gets the error page in its place.
     QVERIFY(load(m_view->page(), m_server.url("/badframe")));
-    // The failed frame's text, read in an isolated world of that frame.
-    auto frameText = std::make_shared<QString>();
-    const auto readFrame = [this, frameText] {
-        browser::DevToolsChannel *channel = m_channel;
-        QWebEnginePage *page = m_view->page();
-        channel->execute(page, u"Page.getFrameTree"_s, {}, channel, [channel, page, frameText](const browser::DevToolsReply &r) {
-            const QJsonArray children = r.result.value(u"frameTree"_s).toObject().value(u"childFrames"_s).toArray();
-            const QString frameId = children.first().toObject().value(u"frame"_s).toObject().value(u"id"_s).toString();
-            channel->execute(page, u"Page.createIsolatedWorld"_s, {{u"frameId"_s, frameId}}, channel,
-                             [channel, page, frameText](const browser::DevToolsReply &world) {
-                                 channel->execute(
-                                     page, u"Runtime.evaluate"_s,
-                                     {{u"expression"_s, u"document.body ? document.body.innerText : ''"_s},
-                                      {u"contextId"_s, world.result.value(u"executionContextId"_s)},
-                                      {u"returnByValue"_s, true}},
-                                     channel, [frameText](const browser::DevToolsReply &v) {
-                                         *frameText =
-                                             v.result.value(u"result"_s).toObject().value(u"value"_s).toString();
-                                     });
-                             });
-        });
-    };
-    QTRY_VERIFY_WITH_TIMEOUT((readFrame(), QTest::qWait(300), frameText->contains(u"Failed to load URL"_s)), 15000);
-    const QString shownInFrame = *frameText;
+    QString shownInFrame;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (shownInFrame = firstChildFrameText(m_channel, m_view->page())).contains(u"Failed to load URL"_s), 15000);
     QVERIFY2(shownInFrame.contains(m_server.url("/drop").toString()), qPrintable(shownInFrame));
+    // The error as the engine named it: the connection closed without an answer.
+    QVERIFY2(shownInFrame.contains(u"net::ERR_EMPTY_RESPONSE (-324)"_s), qPrintable(shownInFrame));
 
     // An aborted load shows no error page.
     load(m_view->page(), m_server.url("/"));
@@ -240,6 +245,39 @@ void TestLoadStatus::failedLoadsShowTheErrorPage()
     m_view->page()->triggerAction(QWebEnginePage::Stop);
     QTest::qWait(500);
     QVERIFY(!html(m_view->page()).contains(u"Failed to load URL"_s));
+}
+
+void TestLoadStatus::firstDocumentsFailedFrameShowsTheErrorPage()
+{
+    // A page whose very first document has a failing sub-frame: the channel's work starts only after that
+    // document, yet the frame gets the error page and the texts end with the main frame's, as later.
+    QStringList panel1;
+    navigation::LoadStatus::Host host;
+    host.window = m_window;
+    auto *nav = new QWidget;
+    const std::unique_ptr<QWidget> navOwner(nav);
+    host.navigationBar = nav;
+    host.statusBar = m_window->statusBar();
+    host.setPanel = [&panel1](int panel, const QString &text) {
+        if (panel == 1) panel1.append(text);
+    };
+    host.closing = [] { return false; };
+    QWebEngineView view;
+    view.setPage(new QWebEnginePage(m_profile, &view));
+    view.resize(600, 400);
+    view.show();
+    navigation::LoadStatus status(host);
+    status.attach(view.page(), m_channel);
+    QVERIFY(load(view.page(), m_server.url("/badframe")));
+    QString shownInFrame;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (shownInFrame = firstChildFrameText(m_channel, view.page())).contains(u"Failed to load URL"_s), 15000);
+    QVERIFY2(shownInFrame.contains(m_server.url("/drop").toString()), qPrintable(shownInFrame));
+    QVERIFY2(shownInFrame.contains(u"net::ERR_EMPTY_RESPONSE (-324)"_s), qPrintable(shownInFrame));
+    QTRY_VERIFY(panel1.contains(u"main frame loaded : ''"_s));
+    QVERIFY(panel1.contains(u"frame loaded : 'kötü'"_s));
+    QCOMPARE(panel1.last(), u"main frame loaded : ''"_s);
+    view.setPage(nullptr);
 }
 
 void TestLoadStatus::fullScreenInAndOut()

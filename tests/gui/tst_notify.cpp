@@ -16,6 +16,7 @@
 
 Q_DECLARE_METATYPE(notify::NotificationWindow::State)
 #include <QToolButton>
+#include <QWindow>
 
 #include <cmath>
 #include <set>
@@ -153,6 +154,7 @@ private Q_SLOTS:
     void notifyListClearEmptiesQueueAndClosesAll();
     void realPopupOnTheXServer();
     void viewableBeforeAnyTick();
+    void spareWindowIsTakenAndReplaced();
     void realCellFreedShowsBeforeQueueTick();
 };
 
@@ -454,6 +456,9 @@ void TestNotify::growShowShrinkInTicks()
     f.tick(37);
     QCOMPARE(form->winHeight(), 152);
     QCOMPARE(form->state, notify::NotificationWindow::State::Growing);
+    // The ticks place the windows in batches: the widgets know their new place at once.
+    QCOMPARE(form->geometry(), QRect(form->winLeft(), form->winTop(), 250, 152));
+    QCOMPARE(form->windowHandle()->geometry(), form->geometry());
     f.tick();
     QCOMPARE(form->state, notify::NotificationWindow::State::Showing);
     f.tick(ticksUntilShrinking - 1 - 38);
@@ -860,6 +865,38 @@ void TestNotify::viewableBeforeAnyTick()
     QVERIFY2(info.contains(QStringLiteral("Absolute upper-left Y:  1036")), qPrintable(info));
     QCOMPARE(form->state, notify::NotificationWindow::State::Growing);
     QCOMPARE(form->winHeight(), 4);
+}
+
+void TestNotify::spareWindowIsTakenAndReplaced()
+{
+    Fixture f;
+    f.notify.prepareSpare();
+    const QPointer<notify::NotificationWindow> spare(f.notify.sparePopup());
+    QVERIFY(spare);
+    QVERIFY(!spare->isVisible());
+    QVERIFY(f.notify.popups().isEmpty());
+    QCOMPARE(f.notify.popupCount(), 0);
+
+    // The next notice takes it, with its own texts; a new spare follows on its timer.
+    f.show(QStringLiteral("a"));
+    QCOMPARE(f.popup(QStringLiteral("a")), spare.data());
+    QVERIFY(spare->isVisible());
+    QCOMPARE(spare->textLabel()->text(), QStringLiteral("Mesaj"));
+    QCOMPARE(f.notify.sparePopup(), nullptr);
+    QVERIFY(f.notify.spareTimerRunning());
+    QTRY_VERIFY(f.notify.sparePopup());
+    const QPointer<notify::NotificationWindow> next(f.notify.sparePopup());
+    QVERIFY(next != spare);
+    QVERIFY(!next->isVisible());
+    QCOMPARE(f.notify.popups(), QList<notify::NotificationWindow *>{spare.data()});
+    QVERIFY(!f.notify.findPopup(QStringLiteral("")));
+
+    // Without a spare a notice builds its window itself.
+    delete next.data();
+    f.show(QStringLiteral("b"));
+    QVERIFY(f.popup(QStringLiteral("b")));
+    QVERIFY(f.popup(QStringLiteral("b")) != spare.data());
+    QCOMPARE(f.notify.popupCount(), 2);
 }
 
 void TestNotify::realCellFreedShowsBeforeQueueTick()
