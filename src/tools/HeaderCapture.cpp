@@ -23,6 +23,16 @@ void HeaderCapture::attach(QWebEnginePage *page)
 {
     if (!page || !m_channel) return;
     m_page = page;
+    if (page->url().isEmpty() && !page->isLoading())
+        connect(page, &QWebEnginePage::loadFinished, this, &HeaderCapture::start, Qt::SingleShotConnection);
+    else
+        start();
+}
+
+void HeaderCapture::start()
+{
+    QWebEnginePage *page = m_page;
+    if (!page) return;
     m_channel->subscribe(page, this,
                          [this](const QString &method, const QJsonObject &params) { onEvent(method, params); },
                          {kRequestWillBeSent, kRequestExtraInfo, kResponseReceived, kResponseExtraInfo});
@@ -31,7 +41,7 @@ void HeaderCapture::attach(QWebEnginePage *page)
                        {{QStringLiteral("maxTotalBufferSize"), 0},
                         {QStringLiteral("maxResourceBufferSize"), 0},
                         {QStringLiteral("maxPostDataSize"), 0}},
-                       this, [](const browser::DevToolsReply &) {});
+                       this, [this](const browser::DevToolsReply &reply) { m_capturing = reply.ok; });
     askMainFrame();
     // A navigation may give the page a new protocol target, and its main frame a new identifier.
     connect(page, &QWebEnginePage::loadStarted, this, &HeaderCapture::askMainFrame);

@@ -24,8 +24,12 @@ class HeaderCapture : public QObject {
 public:
     explicit HeaderCapture(browser::DevToolsChannel *channel, QObject *parent = nullptr);
 
-    // Starts capturing on page (the main page).
+    // Captures on page (the main page). Starts at once when page shows a document already, else once its first document
+    // has loaded (so that the protocol channel's pages do not slow the program's start): that document's own requests
+    // are not captured, the ones after it are.
     void attach(QWebEnginePage *page);
+    // True once the engine reports the page's requests.
+    bool isCapturing() const { return m_capturing; }
 
     QStringList requestHeaders() const { return m_request.lines; }
     QStringList responseHeaders() const { return m_response.lines; }
@@ -43,12 +47,14 @@ private:
         QStringList lines;
     };
     void onEvent(const QString &method, const QJsonObject &params);
+    void start();
     void askMainFrame();
     bool isMainFrame(const QString &requestId) const;
     void remember(const QString &requestId, const QString &frameId);
 
     browser::DevToolsChannel *m_channel;
     QPointer<QWebEnginePage> m_page;
+    bool m_capturing = false;
     QString m_mainFrameId;
     QHash<QString, QString> m_frameOf; // requestId → frameId, for the ExtraInfo events that lack it
     QList<QString> m_frameOrder;       // the same requestIds, oldest first, so the map stays small

@@ -319,6 +319,7 @@ void TestPageTools::clipboardCopies()
 void TestPageTools::headersOfTheLatestMainFrameResource()
 {
     m_interceptor->setExtraHeader("X-Velmora-Test", "custom-value");
+    QTRY_VERIFY(tools()->headerCapture()->isCapturing());
     QVERIFY(loadSucceeds(page(), m_server.url("/image")));
     QTRY_VERIFY_WITH_TIMEOUT(evaluate(page(), u"!!document.getElementById('late') && "
                                               "document.getElementById('late').naturalWidth === 4"_s)
