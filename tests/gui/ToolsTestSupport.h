@@ -2,6 +2,9 @@
 // clean-up of the boxes and dialogs a test leaves open.
 #pragma once
 
+#include "browser/Browser.h"
+#include "tools/BrowserTools.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QMainWindow>
@@ -22,6 +25,30 @@ struct ToolsTestWindow {
     QMainWindow *window = nullptr;
     QSplitter *splitter = nullptr;
     QWidget *host = nullptr; // gets the browser's view
+
+    // The tools' host with what every test gives them; the test adds what it watches.
+    tools::BrowserTools::Host toolsHost(browser::Browser *browser, browser::DevToolsChannel *channel,
+                                        QWebEngineProfile *profile) const
+    {
+        tools::BrowserTools::Host parts;
+        parts.browser = browser;
+        parts.channel = channel;
+        parts.window = window;
+        parts.splitter = splitter;
+        parts.profile = profile;
+        return parts;
+    }
+
+    // Shows the window and opens url in the browser's view, the tools attached to its page; true once
+    // the first load has ended.
+    bool open(browser::Browser *browser, tools::BrowserTools *tools, const QUrl &url) const
+    {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window) || !browser->createBrowser(host, url)) return false;
+        tools->attach(browser->mainPage());
+        QSignalSpy loaded(browser->mainPage(), &QWebEnginePage::loadFinished);
+        return loaded.wait(20000);
+    }
 };
 
 inline ToolsTestWindow makeToolsTestWindow()

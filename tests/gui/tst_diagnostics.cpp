@@ -135,25 +135,13 @@ void TestDiagnostics::initTestCase()
     m_channel = new browser::DevToolsChannel(m_profile, this);
     const ToolsTestWindow shell = makeToolsTestWindow();
     m_window = shell.window;
-    QSplitter *splitter = shell.splitter;
-    QWidget *host = shell.host;
     m_browser = new browser::Browser(m_profile, this);
-    tools::BrowserTools::Host parts;
-    parts.browser = m_browser;
-    parts.channel = m_channel;
-    parts.window = m_window;
-    parts.splitter = splitter;
-    parts.profile = m_profile;
+    tools::BrowserTools::Host parts = shell.toolsHost(m_browser, m_channel, m_profile);
     parts.setPanel = [this](int panel, const QString &text) { m_panels[panel] = text; };
     parts.closing = [this] { return m_closing; };
     parts.settingsFile = m_dir.filePath(u"settings.dat"_s);
     m_tools = new tools::BrowserTools(parts, this);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QVERIFY(m_browser->createBrowser(host, m_server.url("/")));
-    m_tools->attach(page());
-    QSignalSpy loaded(page(), &QWebEnginePage::loadFinished);
-    QVERIFY(loaded.wait(20000));
+    QVERIFY(shell.open(m_browser, m_tools, m_server.url("/")));
 }
 
 void TestDiagnostics::cleanupTestCase()

@@ -202,26 +202,14 @@ void TestPageTools::initTestCase()
     m_channel = new browser::DevToolsChannel(m_profile, this);
     const ToolsTestWindow shell = makeToolsTestWindow();
     m_window = shell.window;
-    QSplitter *splitter = shell.splitter;
-    QWidget *host = shell.host;
     m_browser = new browser::Browser(m_profile, this);
-    tools::BrowserTools::Host parts;
-    parts.browser = m_browser;
-    parts.channel = m_channel;
-    parts.window = m_window;
-    parts.splitter = splitter;
+    tools::BrowserTools::Host parts = shell.toolsHost(m_browser, m_channel, m_profile);
     parts.downloadsAllowed = [] { return true; };
     parts.toggleDownloads = [] {};
-    parts.profile = m_profile;
     parts.interceptor = m_interceptor;
     parts.statusText = [this](const QString &text) { m_status << text; };
     m_tools = new tools::BrowserTools(parts, this);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    QVERIFY(m_browser->createBrowser(host, m_server.url("/")));
-    m_tools->attach(page());
-    QSignalSpy loaded(page(), &QWebEnginePage::loadFinished);
-    QVERIFY(loaded.wait(20000));
+    QVERIFY(shell.open(m_browser, m_tools, m_server.url("/")));
 }
 
 void TestPageTools::cleanup()
