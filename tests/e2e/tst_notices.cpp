@@ -118,6 +118,8 @@ void TestNotices::liveSupportPageInFrontKeepsQuiet()
 
     sink.startRecording();
     QCOMPARE(server.console(notice(2, QStringLiteral("Canlı"), QStringLiteral("Ziyaretçi: merhaba"), true)), 200);
+    // The program has taken the notice in (and decided on it) while its window was in front.
+    QTRY_VERIFY_WITH_TIMEOUT(program.countInStderr(QStringLiteral("Ziyaretçi: merhaba")) > 0, 10000);
     // Closing the window only hides it; notices then come through.
     runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
     QTRY_VERIFY_WITH_TIMEOUT(!m_x.isViewable(main), 10000);
