@@ -1,12 +1,14 @@
 // Velmora Alarm: start-up, the main window and the event loop.
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
+#include "app/ProgramRestart.h"
 #include "browser/Runtime.h"
 #include "settings/ProgramFiles.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QThread>
 
 #include <memory>
 
@@ -16,6 +18,8 @@ int main(int argc, char *argv[])
     const app::CommandLine command = app::CommandLine::parse(argc, argv);
     if (command.action != app::CommandLine::Action::Run) return command.answer();
 
+    app::ProgramRestart::recordArguments(argc, argv);
+    app::ProgramRestart::current() = app::ProgramRestart::takeState();
     std::vector<char *> args = browser::Runtime::prepareProcess(argc, argv);
     int qtArgc = int(args.size()) - 1;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -34,6 +38,11 @@ int main(int argc, char *argv[])
     // One instance per user and cache folder, decided before the browser profile is opened: a second
     // start brings the running window back and ends.
     platform::SingleInstance instance(platform::SingleInstance::keyFor(files.instanceDirectory()));
+    // A restart waits for its predecessor, which gives the lock up as it ends.
+    for (int i = 0; app::ProgramRestart::current() && i < 300 && !instance.tryBecomePrimary() &&
+                    instance.errorString().isEmpty();
+         ++i)
+        QThread::msleep(100);
     if (!instance.tryBecomePrimary()) {
         instance.notifyPrimary();
         return 0;
@@ -43,12 +52,20 @@ int main(int argc, char *argv[])
     auto frmMain = std::make_unique<app::MainWindow>(runtime.get());
     QObject::connect(&instance, &platform::SingleInstance::activationRequested, frmMain.get(),
                      &app::MainWindow::showProgram);
-    frmMain->showMaximized();
+    if (app::ProgramRestart::current() && app::ProgramRestart::current()->hidden)
+        frmMain->startInTray();
+    else
+        frmMain->showMaximized();
     const int result = QApplication::exec();
 
     // The web engine's profile goes before the window, once the window's pages are gone.
+    const std::optional<app::ProgramRestart::State> restart = frmMain->restartState();
     frmMain->releaseBrowsers();
     runtime.reset();
     frmMain.reset();
+    if (restart) {
+        instance.release();
+        if (!app::ProgramRestart::launch(*restart)) qWarning("The program could not start itself again");
+    }
     return result;
 }

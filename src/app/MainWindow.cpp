@@ -4,10 +4,12 @@
 #include "app/UserLocale.h"
 #include "app/Version.h"
 #include "browser/Browser.h"
+#include "browser/DevToolsChannel.h"
 #include "browser/Runtime.h"
 #include "browser/WebNotifications.h"
 #include "downloads/DownloadDispatcher.h"
 #include "navigation/LoadStatus.h"
+#include "navigation/RendererRecovery.h"
 #include "notify/MissedNotices.h"
 #include "notify/NotificationManager.h"
 #include "platform/SessionEnd.h"
@@ -21,6 +23,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -124,6 +127,7 @@ MainWindow::MainWindow(browser::Runtime *runtime, QWidget *parent)
     m_settings->start();
     m_tray = new Tray(this, this);
     wireMissedNotices();
+    wireRecovery();
     setWindowIcon(Tray::programIcon());
     QApplication::setWindowIcon(Tray::programIcon());
 
@@ -158,6 +162,50 @@ void MainWindow::wireMissedNotices()
         showProgram();
         deliverNoticeClick(notice);
     });
+}
+
+void MainWindow::wireRecovery()
+{
+    navigation::RendererRecovery::Host host;
+    host.closing = [this] { return m_shutdown->exitRequested(); };
+    m_recovery = new navigation::RendererRecovery(host, this);
+    connect(m_recovery, &navigation::RendererRecovery::pageRestored, this, [this](navigation::RendererRecovery::Role role) {
+        const bool main = role == navigation::RendererRecovery::Role::MainPage;
+        m_bridge->notify(QStringLiteral("Velmora Alarm"),
+                         main ? QStringLiteral("Sayfa beklenmedik biçimde kapandı ve yeniden yüklendi.")
+                              : QStringLiteral("Bir pencerenin sayfası beklenmedik biçimde kapandı ve yeniden yüklendi."),
+                         main ? QStringLiteral("velmora-page-restarted") : QStringLiteral("velmora-window-restarted"),
+                         15000);
+    });
+    connect(m_recovery, &navigation::RendererRecovery::unrecoverable, this, &MainWindow::restartProgram);
+    connect(m_runtime->devTools(), &browser::DevToolsChannel::unrecoverable, this, &MainWindow::restartProgram);
+}
+
+void MainWindow::restartProgram()
+{
+    if (m_shutdown->exitRequested()) return;
+    const std::optional<ProgramRestart::State> next =
+        ProgramRestart::next(ProgramRestart::current(), !isVisible(), QDateTime::currentSecsSinceEpoch());
+    if (!next) {
+        // Restarting again and again would not help: the operator hears of it instead.
+        m_bridge->notify(QStringLiteral("Velmora Alarm"),
+                         QStringLiteral("Sayfa yeniden yüklenemiyor. Lütfen Velmora Alarm'ı kapatıp yeniden açın."),
+                         QStringLiteral("velmora-restart-failed"), 300000);
+        return;
+    }
+    m_shutdown->requestRestart();
+    if (m_shutdown->restartRequested()) m_restartState = next;
+}
+
+std::optional<ProgramRestart::State> MainWindow::restartState() const
+{
+    // Called off when the user or the session asked for the end meanwhile.
+    return m_shutdown->restartRequested() ? m_restartState : std::nullopt;
+}
+
+void MainWindow::watchRenderer(browser::BrowserPage *page)
+{
+    if (m_recovery) m_recovery->watch(page, navigation::RendererRecovery::Role::Window);
 }
 
 void MainWindow::deliverNoticeClick(const notify::ShownNotice &notice)
@@ -271,6 +319,7 @@ void MainWindow::onBrowserCreated()
     m_loadStatus->attach(page, m_runtime->devTools());
     m_tools->attach(page);
     m_downloads->attachMainPage(page);
+    m_recovery->watch(m_browser->mainBrowserPage(), navigation::RendererRecovery::Role::MainPage);
     QMetaObject::invokeMethod(this, &MainWindow::finishBrowserCreation, Qt::QueuedConnection);
 }
 
@@ -279,6 +328,18 @@ void MainWindow::finishBrowserCreation()
     // The first spare child window is made here, once the browser exists.
     if (QWebEnginePage *page = m_browser->mainPage()) m_router->attachMainPage(page);
     m_navigationBar->setEnabled(true);
+    if (ProgramRestart::current())
+        m_bridge->notify(QStringLiteral("Velmora Alarm"),
+                         QStringLiteral("Tarayıcı sayfayı geri getiremediği için Velmora Alarm yeniden başlatıldı."),
+                         QStringLiteral("velmora-program-restarted"), 15000);
+}
+
+void MainWindow::startInTray()
+{
+    // Maximised when it is shown later, as after a normal start.
+    setWindowState(windowState() | Qt::WindowMaximized);
+    m_browser->setWebRtcPublicInterfacesOnly(true);
+    if (m_browserHost) m_browser->createBrowser(m_browserHost, m_homeUrl);
 }
 
 void MainWindow::showProgram()
@@ -365,6 +426,7 @@ void MainWindow::adoptPage(browser::BrowserPage *page)
     // A page of the main component in a plain window of its own: its console messages, prompts and
     // file choosers are the main browser's.
     QWebEnginePage *adopted = m_browser->adoptPage(page);
+    watchRenderer(page);
     m_mediaPrompts->attach(adopted);
     m_certificatePrompts->attach(adopted);
     m_fileDialogs->attach(adopted);

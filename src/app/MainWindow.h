@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ProgramRestart.h"
 #include "app/ShutdownController.h"
 #include "app/Tray.h"
 #include "notify/NoticeBridge.h"
@@ -24,7 +25,8 @@ class DownloadDispatcher;
 }
 namespace navigation {
 class LoadStatus;
-}
+class RendererRecovery;
+} // namespace navigation
 namespace notify {
 class MissedNotices;
 class NotificationManager;
@@ -66,6 +68,10 @@ public:
     void showProgram() override;
     // Frees the browsers at once (after the event loop, before the web engine's profile goes).
     void releaseBrowsers();
+    // Starts the browser with the window in the tray, as a restart that found it there does.
+    void startInTray();
+    // What the next process is told when the program ended to start again; nothing otherwise.
+    std::optional<ProgramRestart::State> restartState() const;
 
     browser::Browser *mainBrowser() const { return m_browser; }
     notify::NotificationManager *notificationManager() const { return m_notifications; }
@@ -93,6 +99,7 @@ private:
     void childWindowGone() override;
     void showStatusText(const QString &text) override;
     void adoptPage(browser::BrowserPage *page) override;
+    void watchRenderer(browser::BrowserPage *page) override;
     // ShutdownHost
     int childWindowCount() const override;
     void closeChildWindows() override;
@@ -108,6 +115,9 @@ private:
     void onBrowserCreated();
     void finishBrowserCreation();
     void wireMissedNotices();
+    void wireRecovery();
+    // The engine cannot bring a page back: the program ends in order and starts again as it is now.
+    void restartProgram();
     // A clicked notice reaches its page: the click event of a web notification, or the event
     // "velmora-notice-click" on the main page.
     void deliverNoticeClick(const notify::ShownNotice &notice);
@@ -134,6 +144,8 @@ private:
     downloads::DownloadDispatcher *m_downloads = nullptr;
     QSplitter *m_splitter = nullptr;
     tools::BrowserTools *m_tools = nullptr;
+    navigation::RendererRecovery *m_recovery = nullptr;
+    std::optional<ProgramRestart::State> m_restartState;
 };
 
 } // namespace app

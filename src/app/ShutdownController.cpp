@@ -6,6 +6,20 @@ ShutdownController::ShutdownController(ShutdownHost *host, QObject *parent) : QO
 
 void ShutdownController::requestExit()
 {
+    // The user or the session asked for the end: a restart under way is called off.
+    m_restart = false;
+    begin();
+}
+
+void ShutdownController::requestRestart()
+{
+    if (m_phase != Phase::Running) return;
+    m_restart = true;
+    begin();
+}
+
+void ShutdownController::begin()
+{
     if (m_phase != Phase::Running) return;
     m_phase = Phase::ClosingChildren;
     QMetaObject::invokeMethod(this, &ShutdownController::advance, Qt::QueuedConnection);

@@ -44,6 +44,11 @@ public:
 
     // Begins the shutdown; the first step runs from the event loop.
     void requestExit();
+    // The same shutdown, after which the program starts again (restartRequested()); nothing happens once
+    // the program is ending already, and a later requestExit calls the restart off, so a restart never
+    // follows the user's own "Kapat" or the end of the session.
+    void requestRestart();
+    bool restartRequested() const { return m_restart; }
     // The window's close: hides to the tray while running, else carries the shutdown one step on.
     // Returns true when the window is to be hidden only (the program keeps running).
     bool windowCloseRequested();
@@ -54,10 +59,12 @@ public:
     void notificationCountChanged();
 
 private:
+    void begin();
     void advance();
 
     ShutdownHost *m_host;
     Phase m_phase = Phase::Running;
+    bool m_restart = false;
 };
 
 } // namespace app

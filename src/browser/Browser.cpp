@@ -256,6 +256,11 @@ QWebEnginePage *Browser::mainPage() const
     return m_view ? m_view->page() : nullptr;
 }
 
+BrowserPage *Browser::mainBrowserPage() const
+{
+    return qobject_cast<BrowserPage *>(mainPage());
+}
+
 QUrl Browser::visibleUrl() const
 {
     const QWebEnginePage *page = mainPage();

@@ -32,6 +32,7 @@ public:
 
     QWebEngineView *view() const;
     QWebEnginePage *mainPage() const;
+    BrowserPage *mainBrowserPage() const;
     // Address of the main page's visible entry; empty when there is no browser.
     QUrl visibleUrl() const;
 

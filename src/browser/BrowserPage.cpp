@@ -1,8 +1,24 @@
 #include "browser/BrowserPage.h"
 
+#include "browser/ProgramScripts.h"
+
 namespace browser {
 
-BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent) {}
+BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
+{
+    ProgramScripts::of(this->profile())->install(this);
+    connect(this, &QWebEnginePage::renderProcessTerminated, this,
+            [this](RenderProcessTerminationStatus status, int exitCode) {
+                RendererExit exit = RendererExit::Abnormal;
+                switch (status) {
+                case NormalTerminationStatus: exit = RendererExit::Normal; break;
+                case AbnormalTerminationStatus: exit = RendererExit::Abnormal; break;
+                case CrashedTerminationStatus: exit = RendererExit::Crashed; break;
+                case KilledTerminationStatus: exit = RendererExit::Killed; break;
+                }
+                Q_EMIT rendererTerminated(exit, exitCode);
+            });
+}
 
 void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
                                            const QString &source)

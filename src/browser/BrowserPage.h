@@ -1,12 +1,14 @@
 #pragma once
 
 #include "browser/FileChooser.h"
+#include "browser/RendererExit.h"
 
 #include <QWebEnginePage>
 
 namespace browser {
 
-// A page of one of the program's browsers: reports its console messages as a signal.
+// A page of one of the program's browsers: reports its console messages and the end of its renderer
+// process as signals.
 class BrowserPage : public QWebEnginePage {
     Q_OBJECT
 public:
@@ -18,6 +20,9 @@ public:
 
 Q_SIGNALS:
     void consoleMessage(int level, const QString &message, int line, const QString &source);
+    // The renderer process that showed the page ended (a crash, the out-of-memory killer, a kill); the
+    // page shows nothing until it loads again.
+    void rendererTerminated(browser::RendererExit exit, int exitCode);
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,

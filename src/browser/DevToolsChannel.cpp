@@ -4,6 +4,8 @@
 #include "browser/DevToolsTransport.h"
 
 #include <QTimer>
+
+#include <algorithm>
 #include <QWebEnginePage>
 
 namespace browser {
@@ -19,11 +21,15 @@ DevToolsChannel::DevToolsChannel(QWebEngineProfile *profile, QObject *parent)
     : QObject(parent), m_transport(new DevToolsTransport(profile, this)),
       m_attacher(new DevToolsPageAttacher(
           [this](const QString &sessionId, const QString &method, const QJsonObject &params, Internal done) {
-              send(sessionId, {method, params, std::move(done), InternalTimeoutMs}, nullptr);
+              Command command{method, params, std::move(done), InternalTimeoutMs};
+              command.internal = true;
+              send(sessionId, std::move(command), nullptr);
           },
           this))
 {
     connect(m_transport, &DevToolsTransport::ready, this, &DevToolsChannel::transportReady);
+    connect(m_transport, &DevToolsTransport::lost, this, &DevToolsChannel::transportLost);
+    connect(m_transport, &DevToolsTransport::gaveUp, this, &DevToolsChannel::unrecoverable);
     connect(m_transport, &DevToolsTransport::failed, this,
             [this] { failAll(ErrorChannelFailed, QStringLiteral("The DevTools channel could not start")); });
     connect(m_transport, &DevToolsTransport::messageReceived, this, &DevToolsChannel::onMessage);
@@ -86,7 +92,7 @@ void DevToolsChannel::queue(QWebEnginePage *page, Command command)
         return;
     }
     session->waiting.append(std::move(command));
-    if (m_transport->isReady() && !session->attaching) attach(*session);
+    if (m_transport->isReady() && !session->attaching && !session->rendererGone) attach(*session);
 }
 
 void DevToolsChannel::subscribe(QWebEnginePage *page, QObject *context, EventHandler handler,
@@ -122,6 +128,9 @@ DevToolsChannel::Session *DevToolsChannel::sessionFor(const QWebEnginePage *page
         s.page = const_cast<QWebEnginePage *>(page);
         it = m_sessions.insert(page, s);
         connect(page, &QObject::destroyed, this, &DevToolsChannel::pageDestroyed);
+        auto *target = const_cast<QWebEnginePage *>(page);
+        connect(target, &QWebEnginePage::renderProcessTerminated, this, [this, target] { rendererGone(target); });
+        connect(target, &QWebEnginePage::loadFinished, this, [this, target] { pageLoaded(target); });
     }
     return &*it;
 }
@@ -139,8 +148,74 @@ void DevToolsChannel::transportReady()
     const QList<Command> root = std::exchange(m_rootWaiting, {});
     for (const Command &c : root)
         send(QString(), c, nullptr);
+    // After the channel's own pages came back, every session that is wanted is made anew.
     for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it)
-        if (!it->waiting.isEmpty() && !it->attaching) attach(*it);
+        if (wantsSession(*it) && !it->attaching && !it->rendererGone) attach(*it);
+}
+
+bool DevToolsChannel::wantsSession(const Session &session) const
+{
+    if (!session.waiting.isEmpty()) return true;
+    const auto subs = m_subscribers.constFind(session.page.data());
+    return subs != m_subscribers.cend() &&
+           std::any_of(subs->cbegin(), subs->cend(), [](const Subscriber &s) { return !s.context.isNull(); });
+}
+
+void DevToolsChannel::transportLost()
+{
+    // The channel's own pages lost their renderer: no session survives it. What was sent and not yet
+    // answered goes again, once, when the pages are back; the steps of an attach are dropped with it.
+    const auto pending = std::exchange(m_pending, {});
+    for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
+        it->sessionId.clear();
+        it->attaching = false;
+        ++it->attachRound;
+    }
+    for (Pending p : pending) {
+        p.timer->deleteLater();
+        if (p.command.internal) continue;
+        if (p.command.retried) {
+            p.command.done(DevToolsReply::error(ErrorChannelFailed, QStringLiteral("The DevTools channel restarted")));
+            continue;
+        }
+        p.command.retried = true;
+        if (!p.forPage)
+            m_rootWaiting.append(p.command);
+        else if (p.page)
+            sessionFor(p.page)->waiting.append(p.command);
+        else
+            p.command.done(DevToolsReply::error(ErrorPageGone, QStringLiteral("The page is gone")));
+    }
+}
+
+void DevToolsChannel::rendererGone(QWebEnginePage *page)
+{
+    Session *session = sessionFor(page);
+    session->rendererGone = true;
+    session->sessionId.clear();
+    session->attaching = false;
+    ++session->attachRound;
+    // Its commands in flight will not be answered: they go again once the page has loaded.
+    QList<qint64> ids;
+    for (auto p = m_pending.begin(); p != m_pending.end(); ++p)
+        if (p->forPage && p->page == page) ids.append(p.key());
+    for (qint64 id : std::as_const(ids)) {
+        Pending p = m_pending.take(id);
+        p.timer->deleteLater();
+        if (p.command.retried) {
+            p.command.done(DevToolsReply::error(ErrorPageGone, QStringLiteral("The page's renderer ended")));
+            continue;
+        }
+        p.command.retried = true;
+        session->waiting.append(p.command);
+    }
+}
+
+void DevToolsChannel::pageLoaded(QWebEnginePage *page)
+{
+    Session *session = sessionFor(page);
+    if (!std::exchange(session->rendererGone, false)) return;
+    if (m_transport->isReady() && wantsSession(*session) && !session->attaching) attach(*session);
 }
 
 void DevToolsChannel::send(const QString &sessionId, Command command, QWebEnginePage *page)
@@ -175,8 +250,11 @@ void DevToolsChannel::attach(Session &session)
 {
     if (!session.page) return;
     session.attaching = true;
-    m_attacher->attach(session.page, [this, page = session.page](const QString &sessionId) {
-        if (page) attached(page, sessionId);
+    const quint64 round = ++session.attachRound;
+    m_attacher->attach(session.page, [this, page = session.page, round](const QString &sessionId) {
+        if (!page) return;
+        const auto it = m_sessions.find(page.data());
+        if (it != m_sessions.end() && it->attachRound == round) attached(page, sessionId);
     });
 }
 
@@ -249,7 +327,8 @@ void DevToolsChannel::onEvent(const QJsonObject &message)
             // The page's session ended (its renderer went, or it closed): it attaches anew when needed.
             if (Session *s = sessionById(params.value(QStringLiteral("sessionId")).toString())) {
                 s->sessionId.clear();
-                if (!s->attaching && (!s->waiting.isEmpty() || m_subscribers.contains(s->page.data()))) attach(*s);
+                if (!s->attaching && !s->rendererGone && (!s->waiting.isEmpty() || m_subscribers.contains(s->page.data())))
+                    attach(*s);
             }
         }
         return;

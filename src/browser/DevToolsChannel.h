@@ -52,6 +52,10 @@ public:
 
     bool isReady() const;
 
+Q_SIGNALS:
+    // The channel's own pages cannot be brought back in this process.
+    void unrecoverable();
+
 private:
     using Internal = std::function<void(const DevToolsReply &)>;
     struct Command {
@@ -60,6 +64,7 @@ private:
         Internal done;
         int timeoutMs = 0;
         bool retried = false;
+        bool internal = false; // a step of attaching, not a caller's command
     };
     struct Pending {
         Command command;
@@ -72,6 +77,8 @@ private:
         QPointer<QWebEnginePage> page;
         QString sessionId;
         bool attaching = false;
+        quint64 attachRound = 0; // an attach of an earlier round reports to nobody
+        bool rendererGone = false; // until the page loads again it cannot be attached
         QList<Command> waiting;
         QList<std::pair<QString, QJsonObject>> enabledDomains; // "Network.enable", ... replayed after re-attaching
     };
@@ -82,6 +89,10 @@ private:
     };
 
     void transportReady();
+    void transportLost();
+    void rendererGone(QWebEnginePage *page);
+    void pageLoaded(QWebEnginePage *page);
+    bool wantsSession(const Session &session) const;
     void onMessage(const QJsonObject &message);
     void onReply(qint64 id, const QJsonObject &message);
     void onEvent(const QJsonObject &message);

@@ -2,9 +2,11 @@
 
 #include "browser/DevToolsRelay.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimer>
 #include <QWebChannel>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -66,14 +68,52 @@ void DevToolsTransport::start()
     webChannel->registerObject(QStringLiteral("relay"), relay);
     m_frontend->setWebChannel(webChannel);
     connect(m_frontend.get(), &QWebEnginePage::loadFinished, this, &DevToolsTransport::frontendLoaded);
+    connect(m_frontend.get(), &QWebEnginePage::renderProcessTerminated, this, &DevToolsTransport::rendererGone);
+    connect(m_target.get(), &QWebEnginePage::renderProcessTerminated, this, &DevToolsTransport::rendererGone);
     m_target->setDevToolsPage(m_frontend.get());
 }
 
 DevToolsTransport::~DevToolsTransport()
 {
+    dropPages();
+}
+
+void DevToolsTransport::dropPages()
+{
     if (m_target) m_target->setDevToolsPage(nullptr);
     m_frontend.reset();
     m_target.reset();
+}
+
+void DevToolsTransport::rendererGone()
+{
+    if (m_state != State::Starting && m_state != State::Ready) return;
+    static QElapsedTimer clock;
+    if (!clock.isValid()) clock.start();
+    const int pause = m_recovery.terminated(clock.elapsed());
+    // The pages go once the engine has finished telling of their end.
+    if (m_frontend) {
+        disconnect(m_frontend.get(), nullptr, this, nullptr);
+        m_frontend.release()->deleteLater();
+    }
+    if (m_target) {
+        disconnect(m_target.get(), nullptr, this, nullptr);
+        m_target->setDevToolsPage(nullptr);
+        m_target.release()->deleteLater();
+    }
+    if (m_recovery.givesUp()) {
+        fail();
+        Q_EMIT gaveUp();
+        return;
+    }
+    m_state = State::Restarting;
+    m_recovery.reloading();
+    Q_EMIT lost();
+    QTimer::singleShot(pause, this, [this] {
+        if (m_state != State::Restarting) return;
+        m_state = State::Idle;
+        start();
+    });
 }
 
 void DevToolsTransport::frontendLoaded(bool ok)
@@ -92,6 +132,7 @@ void DevToolsTransport::frontendLoaded(bool ok)
             return;
         }
         m_state = State::Ready;
+        m_recovery.recovered();
         sendWantedEvents();
         Q_EMIT ready();
     });

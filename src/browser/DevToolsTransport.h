@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/RecoverySchedule.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QStringList>
@@ -38,12 +40,19 @@ public:
 Q_SIGNALS:
     void ready();
     void failed();
+    // The channel's pages lost their renderer: nothing sent is answered any more; they are made anew
+    // after a pause (ready follows again).
+    void lost();
+    // Their renderers could not be started again: the channel has failed for good.
+    void gaveUp();
     void messageReceived(const QJsonObject &message);
 
 private:
-    enum class State { Idle, Starting, Ready, Failed };
+    enum class State { Idle, Starting, Ready, Restarting, Failed };
 
     void frontendLoaded(bool ok);
+    void rendererGone();
+    void dropPages();
     void fail();
     void sendWantedEvents();
 
@@ -52,6 +61,7 @@ private:
     QWebEngineProfile *m_profile;
     State m_state = State::Idle;
     std::optional<QStringList> m_wantedEvents;
+    RecoverySchedule m_recovery;
 };
 
 } // namespace browser

@@ -1,6 +1,7 @@
 #include "browser/Runtime.h"
 
 #include "browser/DevToolsChannel.h"
+#include "browser/ProgramScripts.h"
 #include "browser/ProxyStartup.h"
 #include "browser/RequestInterceptor.h"
 #include "settings/ProgramFiles.h"
@@ -122,7 +123,7 @@ Runtime::Runtime()
     report.setRunsOnSubFrames(true);
     report.setSourceCode(QStringLiteral("window.addEventListener('error', function () { console.log(\"") +
                          uncaughtExceptionMarker() + QStringLiteral("\"); });"));
-    m_profile->scripts()->insert(report);
+    ProgramScripts::of(m_profile.get())->add(report);
 
     m_interceptor = new RequestInterceptor(m_profile.get());
     m_profile->setUrlRequestInterceptor(m_interceptor);
@@ -151,7 +152,7 @@ void Runtime::announceProgram(const QString &version)
     quoted.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
     announce.setSourceCode(QStringLiteral("window.velmoraAlarm = Object.freeze({version: \"") + quoted +
                            QStringLiteral("\"});"));
-    m_profile->scripts()->insert(announce);
+    ProgramScripts::of(m_profile.get())->add(announce);
 }
 
 void Runtime::setLanguage(const QString &localeName)

@@ -1,5 +1,7 @@
 #include "browser/WebNotifications.h"
 
+#include "browser/ProgramScripts.h"
+
 #include <QWebEngineNotification>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -43,7 +45,7 @@ WebNotifications::WebNotifications(QWebEngineProfile *profile, QObject *parent) 
     silent.setWorldId(QWebEngineScript::MainWorld);
     silent.setRunsOnSubFrames(true);
     silent.setSourceCode(silentScript());
-    m_profile->scripts()->insert(silent);
+    ProgramScripts::of(m_profile)->add(silent);
 }
 
 WebNotifications::~WebNotifications()

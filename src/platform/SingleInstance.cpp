@@ -45,10 +45,16 @@ SingleInstance::SingleInstance(const QString &key, QObject *parent) : QObject(pa
 
 SingleInstance::~SingleInstance()
 {
+    release();
+}
+
+void SingleInstance::release()
+{
     // The socket file goes while the lock is still held: once the lock is free, the file may already be
     // the next primary's.
     if (m_server) m_server->close();
     if (m_lockFd >= 0) ::close(m_lockFd);
+    m_lockFd = -1;
 }
 
 QString SingleInstance::keyFor(const QString &appDir)

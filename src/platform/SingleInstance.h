@@ -40,6 +40,8 @@ public:
     bool notifyPrimary(int timeoutMs = 3000);
 
     bool isPrimary() const { return m_lockFd >= 0; }
+    // Stops listening and gives the lock up, so that a successor can take it while this process ends.
+    void release();
     // Empty when the lock could be taken, or was refused only because another instance holds it.
     QString errorString() const { return m_error; }
     // Empty when no trustworthy directory was found.

@@ -1,6 +1,7 @@
 #include "windows/ChildBrowserWindow.h"
 
 #include "browser/BrowserPage.h"
+#include "windows/ChildWindowHost.h"
 #include "windows/ChildWindowRouter.h"
 
 #include <QApplication>
@@ -104,6 +105,7 @@ bool ChildBrowserWindow::takeRequest(QWebEngineNewWindowRequest &request, int wi
     connect(m_page, &QWebEnginePage::loadFinished, this, &ChildBrowserWindow::onLoadFinished);
     connect(m_page, &QWebEnginePage::titleChanged, this, &ChildBrowserWindow::onTitleChanged);
     connect(m_page, &QWebEnginePage::windowCloseRequested, this, &ChildBrowserWindow::onCloseRequested);
+    if (m_router) m_router->host()->watchRenderer(m_page);
     request.openIn(m_page);
 
     if (width > 0 && height > 0) {

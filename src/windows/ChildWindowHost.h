@@ -29,6 +29,8 @@ public:
     virtual void showStatusText(const QString &text) = 0;
     // A further page of the main browser component, opened in a plain window of its own.
     virtual void adoptPage(browser::BrowserPage *page) = 0;
+    // A page of a child window: it is brought back when its renderer dies.
+    virtual void watchRenderer(browser::BrowserPage *) {}
 };
 
 } // namespace windows

@@ -20,6 +20,7 @@ class ChildWindowRouter : public QObject {
     Q_OBJECT
 public:
     explicit ChildWindowRouter(ChildWindowHost *host, QObject *parent = nullptr);
+    ChildWindowHost *host() const { return m_host; }
     ~ChildWindowRouter() override;
 
     // Routes the page's requests; the first attached page (the main page) also brings the first spare.

@@ -45,6 +45,8 @@ private Q_SLOTS:
     void withoutBrowserOrChildren();
     void waitsForShrinkingNotifications();
     void laterReportsDoNothing();
+    void restartRuns_data();
+    void restartRuns();
 };
 
 void TestShutdown::closingWhileRunningOnlyHides()
@@ -153,6 +155,33 @@ void TestShutdown::laterReportsDoNothing()
     QVERIFY(!shutdown.windowCloseRequested());
     QCoreApplication::processEvents();
     QCOMPARE(host.log, done);
+}
+
+void TestShutdown::restartRuns_data()
+{
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<bool>("restarts");
+    QTest::newRow("restart alone") << steps("restart") << true;
+    QTest::newRow("restart asked twice") << steps("restart restart") << true;
+    // "Kapat" or the session's end while the restart's shutdown runs: the program only ends.
+    QTest::newRow("exit during restart") << steps("restart exit") << false;
+    // A restart asked while the program is ending already is no restart.
+    QTest::newRow("restart during exit") << steps("exit restart") << false;
+}
+
+void TestShutdown::restartRuns()
+{
+    QFETCH(QStringList, requests);
+    QFETCH(bool, restarts);
+    FakeHost host;
+    ShutdownController shutdown(&host);
+    for (const QString &r : std::as_const(requests))
+        r == QLatin1String("restart") ? shutdown.requestRestart() : shutdown.requestExit();
+    QCoreApplication::processEvents();
+    shutdown.browsersClosed();
+    // The same orderly end either way, once.
+    QCOMPARE(host.log, steps("hide closeDevTools closeBrowsers clearQueue hide quit"));
+    QCOMPARE(shutdown.restartRequested(), restarts);
 }
 
 QTEST_GUILESS_MAIN(TestShutdown)

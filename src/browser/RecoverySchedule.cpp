@@ -1,0 +1,36 @@
+#include "browser/RecoverySchedule.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace browser {
+
+int RecoverySchedule::terminated(qint64 nowMs)
+{
+    if (m_reloading) {
+        // The last reload did not bring it back.
+        ++m_failedReloads;
+        m_reloading = false;
+    } else if (m_deaths > 0 && nowMs - m_lastDeath >= CalmMs) {
+        m_deaths = 0;
+    }
+    m_lastDeath = nowMs;
+    const int step = std::min<int>(m_deaths, int(std::size(Pauses)) - 1);
+    ++m_deaths;
+    return Pauses[step];
+}
+
+void RecoverySchedule::recovered()
+{
+    m_reloading = false;
+    m_failedReloads = 0;
+}
+
+void RecoverySchedule::reloadStalled()
+{
+    if (!m_reloading) return;
+    m_reloading = false;
+    ++m_failedReloads;
+}
+
+} // namespace browser

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace browser {
+
+// How a page's renderer process ended.
+enum class RendererExit { Normal, Abnormal, Crashed, Killed };
+
+} // namespace browser

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "browser/RecoverySchedule.h"
+#include "browser/RendererExit.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QTimer;
+namespace browser {
+class BrowserPage;
+}
+
+namespace navigation {
+
+// Brings a page back when its renderer process dies: after a pause that grows while it keeps dying, the
+// page loads its address again, as after a normal start (the program's scripts are given to the new
+// renderer). A page that cannot be brought back in this process is reported once.
+class RendererRecovery : public QObject {
+    Q_OBJECT
+public:
+    struct Host {
+        // The program is ending: nothing is brought back any more.
+        std::function<bool()> closing;
+        // Milliseconds of a steady clock; tests drive it.
+        std::function<qint64()> now;
+    };
+    // A reload whose load has not ended by then counts as failed.
+    static constexpr int ReloadTimeoutMs = 30000;
+
+    explicit RendererRecovery(Host host, QObject *parent = nullptr);
+    ~RendererRecovery() override;
+
+    // The main window's page, or a page of a child window.
+    enum class Role { MainPage, Window };
+    // Watches page until it goes.
+    void watch(browser::BrowserPage *page, Role role);
+    bool isWatching(const browser::BrowserPage *page) const { return m_pages.contains(page); }
+
+Q_SIGNALS:
+    // The page's renderer died; it loads again after pauseMs.
+    void rendererLost(navigation::RendererRecovery::Role role, browser::RendererExit exit, int pauseMs);
+    // The page loaded again after its renderer died.
+    void pageRestored(navigation::RendererRecovery::Role role);
+    // The page cannot be brought back in this process (its new renderers die or never load it).
+    void unrecoverable(navigation::RendererRecovery::Role role);
+
+private:
+    struct Watched {
+        QPointer<browser::BrowserPage> page;
+        Role role = Role::Window;
+        browser::RecoverySchedule schedule;
+        QTimer *pause = nullptr;
+        QTimer *stall = nullptr;
+        bool reported = false;
+    };
+
+    void onTerminated(browser::BrowserPage *page, browser::RendererExit exit);
+    void scheduleReload(Watched &w, browser::RendererExit exit);
+    void reload(browser::BrowserPage *page);
+    void loadEnded(browser::BrowserPage *page);
+
+    Host m_host;
+    QHash<const browser::BrowserPage *, Watched> m_pages;
+};
+
+} // namespace navigation
