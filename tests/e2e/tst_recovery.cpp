@@ -1,0 +1,233 @@
+// The program brings itself back: a page whose renderer was killed loads again by itself and notices
+// flow as before; when the engine can no longer start renderers, the program starts itself again as
+// the operator left it. The real program against the demo help-desk.
+#include "ProgramHarness.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <csignal>
+
+using namespace e2e;
+
+namespace {
+
+const QString ProgramLine = QStringLiteral("console: velmora-demo program 1.02.06");
+const QString RestoredPopup = QStringLiteral("Velmora Alarm - Sayfa beklenmedik biçimde kapandı ve yeniden yüklendi.");
+
+struct ProcessInfo {
+    qint64 pid = 0;
+    qint64 parent = 0;
+    QByteArray commandLine;
+    QString executable;
+};
+
+QList<ProcessInfo> processes()
+{
+    QList<ProcessInfo> result;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid) continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly)) continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        // A process that has ended but is not yet reaped is no longer one of the engine's.
+        if (fields.size() < 2 || fields.at(0) == "Z") continue;
+        ProcessInfo p;
+        p.pid = pid;
+        p.parent = fields.at(1).toLongLong();
+        p.commandLine = cmdline.readAll();
+        p.executable = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+        result.append(p);
+    }
+    return result;
+}
+
+// The engine's zygotes (children of the program) and the renderers they forked.
+QList<qint64> zygotes(qint64 program)
+{
+    QList<qint64> result;
+    for (const ProcessInfo &p : processes())
+        if (p.parent == program && p.commandLine.contains("--type=zygote")) result.append(p.pid);
+    return result;
+}
+
+QList<qint64> renderers(qint64 program)
+{
+    const QList<qint64> z = zygotes(program);
+    QList<qint64> result;
+    for (const ProcessInfo &p : processes())
+        if (z.contains(p.parent)) result.append(p.pid);
+    return result;
+}
+
+void killAll(const QList<qint64> &pids)
+{
+    for (qint64 pid : pids)
+        ::kill(pid_t(pid), SIGKILL);
+}
+
+// The program running from dir other than the given one: the restarted process.
+qint64 programIn(const QString &dir, qint64 other)
+{
+    for (const ProcessInfo &p : processes())
+        if (p.pid != other && p.executable == dir + QStringLiteral("/velmora-alarm")) return p.pid;
+    return 0;
+}
+
+void clickAt(const QPoint &p)
+{
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+                                        QStringLiteral("click"), QStringLiteral("1")});
+}
+
+} // namespace
+
+class TestRecovery : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void killedRendererComesBack();
+    void engineThatCannotStartRenderersRestarts_data();
+    void engineThatCannotStartRenderersRestarts();
+
+private:
+    static bool pageConnected(DemoServer &server)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 30000) {
+            if (server.clients() >= 1) return true;
+            QTest::qWait(200);
+        }
+        return false;
+    }
+    static int clickEvents(Program &program, const QString &title)
+    {
+        int n = 0;
+        static const QRegularExpression line(QStringLiteral("console: velmora-demo notice-click (\\{.*\\})"));
+        auto it = line.globalMatch(program.stderrText());
+        while (it.hasNext())
+            if (QJsonDocument::fromJson(it.next().captured(1).toUtf8()).object().value(QStringLiteral("ntitle")) ==
+                title)
+                ++n;
+        return n;
+    }
+    X11 m_x;
+};
+
+void TestRecovery::initTestCase()
+{
+    QVERIFY2(m_x.ok(), "needs the X server of the test command");
+    QVERIFY(QFile::exists(binDir() + QStringLiteral("/velmora-alarm")));
+}
+
+void TestRecovery::killedRendererComesBack()
+{
+    DemoServer server;
+    QVERIFY(server.ok());
+    Program program(server.url(QStringLiteral("/")), false);
+    QVERIFY(program.start());
+    QVERIFY(pageConnected(server));
+    QTRY_COMPARE_WITH_TIMEOUT(program.countInStderr(ProgramLine), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 10000);
+
+    // Every renderer of the program goes, as the out-of-memory killer would take them.
+    const QList<qint64> before = renderers(program.pid());
+    QVERIFY(!before.isEmpty());
+    killAll(before);
+
+    // The page loads again by itself, as after a start: the program's announcement is there, and the
+    // operator is told.
+    QTRY_COMPARE_WITH_TIMEOUT(program.countInStderr(ProgramLine), 2, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), RestoredPopup).size(), 1, 10000);
+    QVERIFY(pageConnected(server));
+    for (qint64 pid : before)
+        QVERIFY(!renderers(program.pid()).contains(pid));
+
+    // A notice pushed now becomes a pop-up with nobody's help, and its click reaches the page.
+    QCOMPARE(server.console(QStringLiteral(R"({"ntype":1,"ntitle":"Geri geldi","nmsg":"Deniz: merhaba"})")), 200);
+    const QString popup = QStringLiteral("Geri geldi - Deniz: merhaba");
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), popup).size(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_x.windowsOf(program.pid(), popup).value(0).geometry.height() >= 140, 5000);
+    clickAt(m_x.windowsOf(program.pid(), popup).value(0).geometry.center());
+    QTRY_COMPARE_WITH_TIMEOUT(clickEvents(program, QStringLiteral("Geri geldi")), 1, 10000);
+    QVERIFY(processAlive(program.pid()));
+}
+
+void TestRecovery::engineThatCannotStartRenderersRestarts_data()
+{
+    QTest::addColumn<bool>("inTray");
+    QTest::newRow("window shown") << false;
+    QTest::newRow("window in the tray") << true;
+}
+
+void TestRecovery::engineThatCannotStartRenderersRestarts()
+{
+    QFETCH(bool, inTray);
+    DemoServer server;
+    QVERIFY(server.ok());
+    Program program(server.url(QStringLiteral("/")), false);
+    // The successor writes where its predecessor wrote: a file outlives the first process.
+    const QString log = program.dir() + QStringLiteral("/output.log");
+    program.process().setStandardOutputFile(log);
+    program.process().setStandardErrorFile(log);
+    const auto logged = [&log] {
+        QFile f(log);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    QVERIFY(program.start());
+    QVERIFY(pageConnected(server));
+    QTRY_COMPARE_WITH_TIMEOUT(logged().count(ProgramLine), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 10000);
+    const quint32 main = m_x.windowsOf(program.pid(), MainCaption).value(0).id;
+    QTRY_VERIFY_WITH_TIMEOUT(m_x.isViewable(main), 10000);
+    if (inTray) {
+        QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), main, 10000);
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});
+        QTRY_VERIFY_WITH_TIMEOUT(!m_x.isViewable(main), 10000);
+    }
+
+    // Without its zygotes the engine cannot start a renderer again.
+    const QList<qint64> zs = zygotes(program.pid());
+    QVERIFY(!zs.isEmpty());
+    killAll(zs + renderers(program.pid()));
+
+    // The program ends in order and a new one takes its place, with its window as it was.
+    QVERIFY(program.process().waitForFinished(60000));
+    QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
+    qint64 successor = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((successor = programIn(program.dir(), program.pid())) != 0, 10000);
+    const auto cleanup = qScopeGuard([successor] {
+        ::kill(pid_t(successor), SIGKILL);
+    });
+    QVERIFY(pageConnected(server));
+    // Its page is the page of a normal start, and its notices come through.
+    QTRY_COMPARE_WITH_TIMEOUT(logged().count(ProgramLine), 2, 20000);
+    QCOMPARE(server.console(QStringLiteral(R"({"ntype":1,"ntitle":"Yeniden","nmsg":"Ece: selam"})")), 200);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(successor, QStringLiteral("Yeniden - Ece: selam")).size(), 1, 10000);
+    const auto shownWindows = [&] {
+        int n = 0;
+        for (const XWindow &w : m_x.windowsOf(successor, MainCaption))
+            if (m_x.isViewable(w.id)) ++n;
+        return n;
+    };
+    if (inTray)
+        QCOMPARE(shownWindows(), 0);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(shownWindows(), 1, 10000);
+    // The successor holds the single-instance lock: a further start only brings its window forward.
+    Program again(server.url(QStringLiteral("/")), false, {}, {}, program.dir());
+    QVERIFY(again.start());
+    QVERIFY(again.process().waitForFinished(20000));
+    QCOMPARE(again.process().exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(shownWindows(), 1, 10000);
+    QVERIFY(processAlive(successor));
+}
+
+QTEST_MAIN(TestRecovery)
+#include "tst_recovery.moc"
