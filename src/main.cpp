@@ -3,8 +3,8 @@
 #include "app/MainWindow.h"
 #include "app/ProgramRestart.h"
 #include "browser/Runtime.h"
-#include "settings/ProgramFiles.h"
 #include "platform/SingleInstance.h"
+#include "settings/ProgramFiles.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -39,8 +39,8 @@ int main(int argc, char *argv[])
     // start brings the running window back and ends.
     platform::SingleInstance instance(platform::SingleInstance::keyFor(files.instanceDirectory()));
     // A restart waits for its predecessor, which gives the lock up as it ends.
-    for (int i = 0; app::ProgramRestart::current() && i < 300 && !instance.tryBecomePrimary() &&
-                    instance.errorString().isEmpty();
+    for (int i = 0;
+         app::ProgramRestart::current() && i < 300 && !instance.tryBecomePrimary() && instance.errorString().isEmpty();
          ++i)
         QThread::msleep(100);
     if (!instance.tryBecomePrimary()) {

@@ -22,9 +22,9 @@
 #include "windows/ChildWindowRouter.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
-#include <QCloseEvent>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
@@ -169,14 +169,15 @@ void MainWindow::wireRecovery()
     navigation::RendererRecovery::Host host;
     host.closing = [this] { return m_shutdown->exitRequested(); };
     m_recovery = new navigation::RendererRecovery(host, this);
-    connect(m_recovery, &navigation::RendererRecovery::pageRestored, this, [this](navigation::RendererRecovery::Role role) {
-        const bool main = role == navigation::RendererRecovery::Role::MainPage;
-        m_bridge->notify(QStringLiteral("Velmora Alarm"),
-                         main ? QStringLiteral("Sayfa beklenmedik biçimde kapandı ve yeniden yüklendi.")
-                              : QStringLiteral("Bir pencerenin sayfası beklenmedik biçimde kapandı ve yeniden yüklendi."),
-                         main ? QStringLiteral("velmora-page-restarted") : QStringLiteral("velmora-window-restarted"),
-                         15000);
-    });
+    connect(
+        m_recovery, &navigation::RendererRecovery::pageRestored, this, [this](navigation::RendererRecovery::Role role) {
+            const bool main = role == navigation::RendererRecovery::Role::MainPage;
+            m_bridge->notify(
+                QStringLiteral("Velmora Alarm"),
+                main ? QStringLiteral("Sayfa beklenmedik biçimde kapandı ve yeniden yüklendi.")
+                     : QStringLiteral("Bir pencerenin sayfası beklenmedik biçimde kapandı ve yeniden yüklendi."),
+                main ? QStringLiteral("velmora-page-restarted") : QStringLiteral("velmora-window-restarted"), 15000);
+        });
     connect(m_recovery, &navigation::RendererRecovery::unrecoverable, this, &MainWindow::restartProgram);
     connect(m_runtime->devTools(), &browser::DevToolsChannel::unrecoverable, this, &MainWindow::restartProgram);
 }

@@ -3,10 +3,10 @@
 #include "browser/BrowserPage.h"
 
 #include <QLayout>
-#include <QWebEngineScript>
 #include <QMenu>
 #include <QWebEngineContextMenuRequest>
 #include <QWebEngineFullScreenRequest>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 

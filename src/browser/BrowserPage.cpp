@@ -11,10 +11,18 @@ BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent) : QWebEngi
             [this](RenderProcessTerminationStatus status, int exitCode) {
                 RendererExit exit = RendererExit::Abnormal;
                 switch (status) {
-                case NormalTerminationStatus: exit = RendererExit::Normal; break;
-                case AbnormalTerminationStatus: exit = RendererExit::Abnormal; break;
-                case CrashedTerminationStatus: exit = RendererExit::Crashed; break;
-                case KilledTerminationStatus: exit = RendererExit::Killed; break;
+                case NormalTerminationStatus:
+                    exit = RendererExit::Normal;
+                    break;
+                case AbnormalTerminationStatus:
+                    exit = RendererExit::Abnormal;
+                    break;
+                case CrashedTerminationStatus:
+                    exit = RendererExit::Crashed;
+                    break;
+                case KilledTerminationStatus:
+                    exit = RendererExit::Killed;
+                    break;
                 }
                 Q_EMIT rendererTerminated(exit, exitCode);
             });

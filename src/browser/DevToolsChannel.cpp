@@ -5,8 +5,8 @@
 
 #include <QTimer>
 
-#include <algorithm>
 #include <QWebEnginePage>
+#include <algorithm>
 
 namespace browser {
 namespace {
@@ -327,7 +327,8 @@ void DevToolsChannel::onEvent(const QJsonObject &message)
             // The page's session ended (its renderer went, or it closed): it attaches anew when needed.
             if (Session *s = sessionById(params.value(QStringLiteral("sessionId")).toString())) {
                 s->sessionId.clear();
-                if (!s->attaching && !s->rendererGone && (!s->waiting.isEmpty() || m_subscribers.contains(s->page.data())))
+                if (!s->attaching && !s->rendererGone &&
+                    (!s->waiting.isEmpty() || m_subscribers.contains(s->page.data())))
                     attach(*s);
             }
         }

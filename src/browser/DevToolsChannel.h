@@ -77,7 +77,7 @@ private:
         QPointer<QWebEnginePage> page;
         QString sessionId;
         bool attaching = false;
-        quint64 attachRound = 0; // an attach of an earlier round reports to nobody
+        quint64 attachRound = 0;   // an attach of an earlier round reports to nobody
         bool rendererGone = false; // until the page loads again it cannot be attached
         QList<Command> waiting;
         QList<std::pair<QString, QJsonObject>> enabledDomains; // "Network.enable", ... replayed after re-attaching

@@ -15,10 +15,14 @@ namespace {
 const char *exitName(browser::RendererExit exit)
 {
     switch (exit) {
-    case browser::RendererExit::Normal: return "ended";
-    case browser::RendererExit::Abnormal: return "ended abnormally";
-    case browser::RendererExit::Crashed: return "crashed";
-    case browser::RendererExit::Killed: return "was killed";
+    case browser::RendererExit::Normal:
+        return "ended";
+    case browser::RendererExit::Abnormal:
+        return "ended abnormally";
+    case browser::RendererExit::Crashed:
+        return "crashed";
+    case browser::RendererExit::Killed:
+        return "was killed";
     }
     return "ended";
 }

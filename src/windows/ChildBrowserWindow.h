@@ -80,7 +80,7 @@ private:
     bool m_closing = false;
     bool m_clientInitialized = false;
     QRect m_popupFeatures; // the requested geometry; 0 stands for a value not given
-    QSize m_outerSize;    // the outer size to reach once the window manager has framed the window
+    QSize m_outerSize;     // the outer size to reach once the window manager has framed the window
 };
 
 } // namespace windows

@@ -1,8 +1,8 @@
 #include "windows/ChildWindowRouter.h"
 
 #include "browser/BrowserPage.h"
-#include "windows/ChildWindowHost.h"
 #include "windows/ChildBrowserWindow.h"
+#include "windows/ChildWindowHost.h"
 
 #include <QApplication>
 #include <QWebEngineNewWindowRequest>
@@ -87,7 +87,8 @@ int ChildWindowRouter::childCount() const
     int count = 0;
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (auto it = windows.crbegin(); it != windows.crend(); ++it)
-        if (const auto *child = qobject_cast<const ChildBrowserWindow *>(*it); child && child->clientInitialized()) ++count;
+        if (const auto *child = qobject_cast<const ChildBrowserWindow *>(*it); child && child->clientInitialized())
+            ++count;
     return count;
 }
 
@@ -95,7 +96,8 @@ void ChildWindowRouter::closeChildren()
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (auto it = windows.crbegin(); it != windows.crend(); ++it)
-        if (auto *child = qobject_cast<ChildBrowserWindow *>(*it); child && child->clientInitialized() && !child->closing())
+        if (auto *child = qobject_cast<ChildBrowserWindow *>(*it);
+            child && child->clientInitialized() && !child->closing())
             QMetaObject::invokeMethod(child, &QWidget::close, Qt::QueuedConnection);
 }
 

@@ -202,9 +202,7 @@ void TestRecovery::engineThatCannotStartRenderersRestarts()
     QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
     qint64 successor = 0;
     QTRY_VERIFY_WITH_TIMEOUT((successor = programIn(program.dir(), program.pid())) != 0, 10000);
-    const auto cleanup = qScopeGuard([successor] {
-        ::kill(pid_t(successor), SIGKILL);
-    });
+    const auto cleanup = qScopeGuard([successor] { ::kill(pid_t(successor), SIGKILL); });
     QVERIFY(pageConnected(server));
     // Its page is the page of a normal start, and its notices come through.
     QTRY_COMPARE_WITH_TIMEOUT(logged().count(ProgramLine), 2, 20000);

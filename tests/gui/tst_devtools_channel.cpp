@@ -18,6 +18,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include <csignal>
 #include <optional>
 
 using browser::DevToolsChannel;
@@ -108,6 +109,7 @@ private Q_SLOTS:
     void goneAndSilentAnswerWithErrors();
     void repliesOnlyFromTheEventLoopToALiveContext();
     void opensNoListeningSocket();
+    void comesBackAfterItsRenderersDie();
 
 private:
     TestPageServer m_server;
@@ -375,7 +377,8 @@ void TestDevToolsChannel::repliesOnlyFromTheEventLoopToALiveContext()
     // channel's own error for a page that is gone before the command.
     int answered = 0;
     QObject context;
-    m_channel->execute(&page, QStringLiteral("Velmora.nothing"), {}, &context, [&](const DevToolsReply &) { ++answered; });
+    m_channel->execute(&page, QStringLiteral("Velmora.nothing"), {}, &context,
+                       [&](const DevToolsReply &) { ++answered; });
     m_channel->execute(nullptr, QStringLiteral("Browser.getVersion"), {}, &context,
                        [&](const DevToolsReply &) { ++answered; });
     auto *gone = new QWebEnginePage(m_profile);
@@ -393,9 +396,10 @@ void TestDevToolsChannel::repliesOnlyFromTheEventLoopToALiveContext()
                        shortLived, [&](const DevToolsReply &) { late = true; });
     delete shortLived;
     // A later command on the same page is answered, so the first one's reply has come and gone.
-    const auto after = run(*m_channel, &page, QStringLiteral("Runtime.evaluate"),
-                           {{QStringLiteral("expression"), QStringLiteral("new Promise(r => setTimeout(() => r(2), 400))")},
-                            {QStringLiteral("awaitPromise"), true}});
+    const auto after =
+        run(*m_channel, &page, QStringLiteral("Runtime.evaluate"),
+            {{QStringLiteral("expression"), QStringLiteral("new Promise(r => setTimeout(() => r(2), 400))")},
+             {QStringLiteral("awaitPromise"), true}});
     QVERIFY(after->ok);
     QVERIFY(!late);
 }
@@ -431,6 +435,56 @@ void TestDevToolsChannel::opensNoListeningSocket()
             listening.append(QStringLiteral("unix ") + QString::fromLatin1(cols.value(7)));
     }
     QVERIFY2(listening.isEmpty(), qPrintable(listening.join(QLatin1String(", "))));
+}
+
+void TestDevToolsChannel::comesBackAfterItsRenderersDie()
+{
+    QWebEnginePage page(m_profile);
+    QVERIFY(load(&page, m_server.url("/")));
+    QObject context;
+    QStringList navigated;
+    m_channel->subscribe(
+        &page, &context,
+        [&navigated](const QString &, const QJsonObject &params) {
+            navigated << params.value(QStringLiteral("frame")).toObject().value(QStringLiteral("url")).toString();
+        },
+        {QStringLiteral("Page.frameNavigated")});
+    QVERIFY(run(*m_channel, &page, QStringLiteral("Page.enable"))->ok);
+    QVERIFY(run(*m_channel, nullptr, QStringLiteral("Browser.getVersion"))->ok);
+
+    // Every renderer of this process dies: the page's and the channel's own.
+    QList<qint64> renderers;
+    const QList<qint64> tree = processTree();
+    for (qint64 pid : tree) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray text = stat.readAll();
+        const qint64 parent = text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
+        // Forked by a zygote: a renderer (the zygotes themselves stay).
+        if (cmdline.readAll().contains("--type=zygote") && parent != QCoreApplication::applicationPid())
+            renderers << pid;
+    }
+    QVERIFY(renderers.contains(page.renderProcessPid()));
+    QSignalSpy terminated(&page, &QWebEnginePage::renderProcessTerminated);
+    for (qint64 pid : std::as_const(renderers))
+        ::kill(pid_t(pid), SIGKILL);
+    QVERIFY(terminated.wait(10000));
+
+    // A command sent while the page is down waits for it; the page loads again, and the channel with it.
+    auto pending = std::make_shared<std::optional<DevToolsReply>>();
+    m_channel->execute(
+        &page, QStringLiteral("Runtime.evaluate"),
+        {{QStringLiteral("expression"), QStringLiteral("document.title")}, {QStringLiteral("returnByValue"), true}},
+        &context, [pending](const DevToolsReply &r) { *pending = r; });
+    QVERIFY(load(&page, m_server.url("/other")));
+    QTRY_VERIFY_WITH_TIMEOUT(pending->has_value(), 20000);
+    QVERIFY2((*pending)->ok, qPrintable((*pending)->errorMessage));
+    QVERIFY(run(*m_channel, nullptr, QStringLiteral("Browser.getVersion"))->ok);
+    // Its events come again, with the domain enabled anew in the new session.
+    navigated.clear();
+    QVERIFY(load(&page, m_server.url("/")));
+    QTRY_VERIFY_WITH_TIMEOUT(navigated.contains(m_server.url("/").toString()), 10000);
 }
 
 VELMORA_WEBENGINE_TEST_MAIN(TestDevToolsChannel)

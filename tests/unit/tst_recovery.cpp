@@ -5,8 +5,8 @@
 
 #include <QTest>
 
-using browser::RecoverySchedule;
 using app::ProgramRestart;
+using browser::RecoverySchedule;
 
 class TestRecovery : public QObject {
     Q_OBJECT
@@ -110,7 +110,7 @@ void TestRecovery::restartState()
 
 void TestRecovery::restartsInARow_data()
 {
-    QTest::addColumn<int>("previousCount");  // 0: this start was no restart
+    QTest::addColumn<int>("previousCount");   // 0: this start was no restart
     QTest::addColumn<qint64>("secondsSince"); // since the previous restart
     QTest::addColumn<int>("expected");        // the next count; 0: no restart
     QTest::newRow("first") << 0 << qint64(0) << 1;
