@@ -58,6 +58,16 @@ QString locativeSuffix(int number)
     return QString::fromLatin1(unit != 0 || number == 0 ? units[unit] : tens[ten]);
 }
 
+// The same address, also when written with or without its last slash ("http://host" is "http://host/").
+bool sameAddress(const QUrl &a, const QUrl &b)
+{
+    const auto normal = [](QUrl url) {
+        if (url.path().isEmpty()) url.setPath(QStringLiteral("/"));
+        return url.adjusted(QUrl::StripTrailingSlash | QUrl::NormalizePathSegments);
+    };
+    return !a.isEmpty() && !b.isEmpty() && normal(a) == normal(b);
+}
+
 } // namespace
 
 LoadRetry::LoadRetry(std::function<bool()> stopping, std::unique_ptr<Clock> clock, QObject *parent)
@@ -114,7 +124,7 @@ QDateTime LoadRetry::loadFailed(const QUrl &url, int errorCode)
         reset();
         return {};
     }
-    if (!url.matches(m_url, QUrl::StripTrailingSlash)) {
+    if (!sameAddress(url, m_url)) {
         reset();
         m_url = url;
     }
@@ -126,7 +136,7 @@ QDateTime LoadRetry::loadFailed(const QUrl &url, int errorCode)
 
 void LoadRetry::loadStarted(const QUrl &url)
 {
-    if (!m_url.isEmpty() && url.matches(m_url, QUrl::StripTrailingSlash)) {
+    if (sameAddress(url, m_url)) {
         // This load's end decides what comes next.
         m_clock->stop();
         m_nextTry = {};
