@@ -8,11 +8,14 @@
 #include "browser/Runtime.h"
 #include "browser/WebNotifications.h"
 #include "downloads/DownloadDispatcher.h"
+#include "navigation/LoadRetry.h"
 #include "navigation/LoadStatus.h"
 #include "navigation/RendererRecovery.h"
 #include "notify/MissedNotices.h"
 #include "notify/NotificationManager.h"
+#include "platform/NetworkReachability.h"
 #include "platform/SessionEnd.h"
+#include "platform/SystemResume.h"
 #include "prompts/CertificatePrompts.h"
 #include "prompts/FileDialogs.h"
 #include "prompts/MediaPrompts.h"
@@ -68,6 +71,13 @@ MainWindow::MainWindow(browser::Runtime *runtime, QWidget *parent)
     statusHost.closing = [this] { return m_shutdown->closingBrowsers(); };
     statusHost.demoAddress = SettingsController::defaultHomeAddress();
     m_loadStatus = new navigation::LoadStatus(statusHost, this);
+    // A help-desk that cannot be reached (the network not up yet, the server restarting) is tried again
+    // by itself, and at once when the network comes back or the machine wakes up.
+    auto *retry = new navigation::LoadRetry([this] { return m_shutdown->exitRequested(); }, {}, this);
+    m_loadStatus->setRetry(retry);
+    connect(new platform::NetworkReachability(this), &platform::NetworkReachability::networkBack, retry,
+            &navigation::LoadRetry::tryNow);
+    connect(new platform::SystemResume(this), &platform::SystemResume::resumed, retry, &navigation::LoadRetry::tryNow);
 
     m_notifications = new notify::NotificationManager(this);
     m_notifications->setPopupWidth(250);

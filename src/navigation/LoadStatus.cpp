@@ -1,6 +1,7 @@
 #include "navigation/LoadStatus.h"
 
 #include "browser/DevToolsChannel.h"
+#include "navigation/LoadRetry.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -128,6 +129,14 @@ void LoadStatus::attach(QWebEnginePage *page, browser::DevToolsChannel *channel)
     connect(page, &QWebEnginePage::fullScreenRequested, this, &LoadStatus::onFullScreenRequested);
 }
 
+void LoadStatus::setRetry(LoadRetry *retry)
+{
+    m_retry = retry;
+    connect(retry, &LoadRetry::retryRequested, this, [this](const QUrl &url) {
+        if (m_page && !m_host.closing()) m_page->load(url);
+    });
+}
+
 void LoadStatus::watchFrameEvents()
 {
     m_frameEventsPending = false;
@@ -166,12 +175,14 @@ QString LoadStatus::frameLoadedText(bool mainFrame, const QString &name)
            quotedFrameName(name);
 }
 
-QString LoadStatus::errorPage(const QString &failedUrl, const QString &errorText, int errorCode)
+QString LoadStatus::errorPage(const QString &failedUrl, const QString &errorText, int errorCode, const QString &note)
 {
     // The address and the error text go into HTML: escaped, so that neither can add markup or script.
     return QStringLiteral("<html><body bgcolor=\"white\"><h2>Failed to load URL ") + failedUrl.toHtmlEscaped() +
            QStringLiteral(" with error ") + errorText.toHtmlEscaped() + QStringLiteral(" (") +
-           QString::number(errorCode) + QStringLiteral(").</h2></body></html>");
+           QString::number(errorCode) + QStringLiteral(").</h2>") +
+           (note.isEmpty() ? QString() : QStringLiteral("<p>") + note.toHtmlEscaped() + QStringLiteral("</p>")) +
+           QStringLiteral("</body></html>");
 }
 
 void LoadStatus::showStatusText(const QString &text)
@@ -192,6 +203,7 @@ void LoadStatus::onLoadingChanged(const QWebEngineLoadingInfo &info)
         watchFrameEvents();
     }
     if (m_host.closing() || !m_page) return;
+    const bool ofErrorPage = feedRetry(info);
     const bool isLoading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
     m_backButton->setEnabled(m_page->history()->canGoBack());
     m_forwardButton->setEnabled(m_page->history()->canGoForward());
@@ -200,8 +212,31 @@ void LoadStatus::onLoadingChanged(const QWebEngineLoadingInfo &info)
     m_stopButton->setEnabled(isLoading);
     if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
         onLoadFinished(true);
-    else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
-        onLoadError(info.url(), info.errorCode() > 0 ? -info.errorCode() : info.errorCode(), info.errorString());
+    else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+        const int code = info.errorCode() > 0 ? -info.errorCode() : info.errorCode();
+        QString note;
+        if (m_retry && !ofErrorPage) {
+            // Only the network's failures are tried again: an HTTP status is the server's answer.
+            const bool network = info.errorDomain() == QWebEngineLoadingInfo::ConnectionErrorDomain;
+            const QDateTime next = m_retry->loadFailed(info.url(), network ? code : 0);
+            if (next.isValid()) note = LoadRetry::nextTryLine(next.time());
+        }
+        onLoadError(info.url(), code, info.errorString(), note);
+    }
+}
+
+bool LoadStatus::feedRetry(const QWebEngineLoadingInfo &info)
+{
+    if (!m_retry) return false;
+    if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
+        // The error page comes as a data address; its load leaves the failed address in place.
+        m_errorPageLoading = std::exchange(m_errorPageAsked, false) && info.url().scheme() == QLatin1String("data");
+        if (!m_errorPageLoading) m_retry->loadStarted(info.url());
+        return m_errorPageLoading;
+    }
+    if (std::exchange(m_errorPageLoading, false)) return true;
+    if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) m_retry->loadSucceeded();
+    return false;
 }
 
 void LoadStatus::onLoadFinished(bool)
@@ -251,10 +286,11 @@ void LoadStatus::reportSubFrame(const QString &id, const QString &name)
     m_host.setPanel(1, frameLoadedText(false, name));
 }
 
-void LoadStatus::onLoadError(const QUrl &failedUrl, int errorCode, const QString &errorText)
+void LoadStatus::onLoadError(const QUrl &failedUrl, int errorCode, const QString &errorText, const QString &note)
 {
     if (errorCode == -3 || !m_page) return; // aborted
-    m_page->setHtml(errorPage(failedUrl.toString(), errorText, errorCode), failedUrl);
+    m_errorPageAsked = true;
+    m_page->setHtml(errorPage(failedUrl.toString(), errorText, errorCode, note), failedUrl);
 }
 
 int LoadStatus::netErrorCode(const QString &errorText)

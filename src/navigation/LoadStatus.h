@@ -25,6 +25,8 @@ class DevToolsChannel;
 
 namespace navigation {
 
+class LoadRetry;
+
 // How the main page loads, shown in the main window: the navigation bar's buttons and address list,
 // the status bar's texts, failed loads as an error page, and full-screen mode.
 class LoadStatus : public QObject {
@@ -36,13 +38,15 @@ public:
         QStatusBar *statusBar = nullptr;
         std::function<void(int panel, const QString &text)> setPanel;
         std::function<bool()> closing; // the browsers are being closed
-        QUrl demoAddress;                // the bundled demo's home, whose pages the address list offers
+        QUrl demoAddress;              // the bundled demo's home, whose pages the address list offers
     };
     LoadStatus(Host host, QObject *parent = nullptr);
 
     // The main page of the main window; the channel (when given) reports the sub-frames' load ends and
     // failures, which the engine does not report otherwise.
     void attach(QWebEnginePage *page, browser::DevToolsChannel *channel = nullptr);
+    // Tries the main page's failed loads again; the error page says when.
+    void setRetry(LoadRetry *retry);
     // Net error code for an error name such as "net::ERR_CONNECTION_REFUSED"; -2 (failed) when unknown.
     static int netErrorCode(const QString &errorText);
     // Writes status panel 1, unless the browsers are closing.
@@ -52,7 +56,9 @@ public:
     static QString progressText(double progress);
     static QString quotedFrameName(const QString &name);
     static QString frameLoadedText(bool mainFrame, const QString &name);
-    static QString errorPage(const QString &failedUrl, const QString &errorText, int errorCode);
+    // note: a line of text below the error (empty: none).
+    static QString errorPage(const QString &failedUrl, const QString &errorText, int errorCode,
+                             const QString &note = {});
 
     QPushButton *m_backButton = nullptr;
     QPushButton *m_forwardButton = nullptr;
@@ -71,7 +77,9 @@ private:
     void onLoadProgress(int percent);
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
     void onLoadFinished(bool ok);
-    void onLoadError(const QUrl &failedUrl, int errorCode, const QString &errorText);
+    void onLoadError(const QUrl &failedUrl, int errorCode, const QString &errorText, const QString &note = {});
+    // Tells the retry of the main frame's loads; true for the error page's own.
+    bool feedRetry(const QWebEngineLoadingInfo &info);
     void onLinkHovered(const QString &url);
     void onUrlChanged(const QUrl &url);
     void onFullScreenRequested(QWebEngineFullScreenRequest request);
@@ -82,6 +90,9 @@ private:
     Host m_host;
     QPointer<QWebEnginePage> m_page;
     browser::DevToolsChannel *m_channel = nullptr;
+    QPointer<LoadRetry> m_retry;
+    bool m_errorPageAsked = false;     // the error page was given to the page; its load is not a page's
+    bool m_errorPageLoading = false;   // the error page's load is under way
     bool m_frameEventsPending = false; // the frame events are watched from the first document's end on
     bool m_subFramesFromTree = false;  // that document's sub-frames are reported from its tree
     QString m_mainFrameId;

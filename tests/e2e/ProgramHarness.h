@@ -42,13 +42,14 @@ inline QString runTool(const QString &program, const QStringList &args, int *exi
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
-// The bundled demo help-desk, on a free port of 127.0.0.1.
+// The bundled demo help-desk, on a free port of 127.0.0.1 (or on the port given).
 class DemoServer {
 public:
-    DemoServer()
+    explicit DemoServer(int port = 0)
     {
         m_process.setProgram(QStringLiteral("/usr/bin/python3"));
-        m_process.setArguments({sourceDir() + QStringLiteral("/demo/server.py")});
+        m_process.setArguments(
+            {sourceDir() + QStringLiteral("/demo/server.py"), QStringLiteral("--port"), QString::number(port)});
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_process.start();
         if (m_process.waitForStarted(10000)) {

@@ -3,7 +3,9 @@
 #include "WebEngineTest.h"
 #include "browser/DevToolsChannel.h"
 #include "browser/Runtime.h"
+#include "navigation/LoadRetry.h"
 #include "navigation/LoadStatus.h"
+#include "unit/ManualRetryClock.h"
 
 #include <QApplication>
 
@@ -84,6 +86,7 @@ private Q_SLOTS:
     void addressListGrowsByDistinctAddresses();
     void failedLoadsShowTheErrorPage();
     void firstDocumentsFailedFrameShowsTheErrorPage();
+    void failedMainPageIsTriedAgain();
     void fullScreenInAndOut();
 
 private:
@@ -154,12 +157,15 @@ void TestLoadStatus::texts_data()
     QTest::newRow("progress 0.456") << navigation::LoadStatus::progressText(0.456) << u"Loading... 46%"_s;
     QTest::newRow("progress 1") << navigation::LoadStatus::progressText(1) << u"Loading... 100%"_s;
     QTest::newRow("progress 0") << navigation::LoadStatus::progressText(0) << u"Loading... 0%"_s;
-    QTest::newRow("main frame, no name") << navigation::LoadStatus::frameLoadedText(true, {}) << u"main frame loaded : ''"_s;
+    QTest::newRow("main frame, no name") << navigation::LoadStatus::frameLoadedText(true, {})
+                                         << u"main frame loaded : ''"_s;
     QTest::newRow("other frame with quotes")
         << navigation::LoadStatus::frameLoadedText(false, u"a'b''c"_s) << u"frame loaded : 'a''b''''c'"_s;
-    QTest::newRow("known error name") << QString::number(navigation::LoadStatus::netErrorCode(u"net::ERR_CONNECTION_REFUSED"_s))
+    QTest::newRow("known error name") << QString::number(
+                                             navigation::LoadStatus::netErrorCode(u"net::ERR_CONNECTION_REFUSED"_s))
                                       << u"-102"_s;
-    QTest::newRow("unknown error name") << QString::number(navigation::LoadStatus::netErrorCode(u"net::ERR_SOMETHING"_s))
+    QTest::newRow("unknown error name") << QString::number(
+                                               navigation::LoadStatus::netErrorCode(u"net::ERR_SOMETHING"_s))
                                         << u"-2"_s;
 }
 
@@ -177,6 +183,14 @@ void TestLoadStatus::errorPageText()
         u"<html><body bgcolor=\"white\"><h2>Failed to load URL http://x/ with error net::ERR_FAILED (-2).</h2></body></html>"_s);
     // What comes from outside cannot add markup.
     QVERIFY(!navigation::LoadStatus::errorPage(u"http://x/<script>"_s, u"<b>"_s, -2).contains(u"<script>"_s));
+    // The next try's line, below the error.
+    QCOMPARE(navigation::LoadStatus::errorPage(u"http://x/"_s, u"net::ERR_CONNECTION_REFUSED"_s, -102,
+                                               navigation::LoadRetry::nextTryLine(QTime(14, 32, 5))),
+             u"<html><body bgcolor=\"white\"><h2>Failed to load URL http://x/ with error net::ERR_CONNECTION_REFUSED "
+             "(-102).</h2><p>Sayfa 14:32:05'te yeniden denenecek.</p></body></html>"_s);
+    QCOMPARE(navigation::LoadStatus::errorPage(u"http://x/"_s, u"e"_s, -2, u"<i>&"_s),
+             u"<html><body bgcolor=\"white\"><h2>Failed to load URL http://x/ with error e (-2).</h2>"
+             "<p>&lt;i&gt;&amp;</p></body></html>"_s);
 }
 
 void TestLoadStatus::frameLoadEnds()
@@ -277,6 +291,72 @@ void TestLoadStatus::firstDocumentsFailedFrameShowsTheErrorPage()
     QTRY_VERIFY(panel1.contains(u"main frame loaded : ''"_s));
     QVERIFY(panel1.contains(u"frame loaded : 'kötü'"_s));
     QCOMPARE(panel1.last(), u"main frame loaded : ''"_s);
+    view.setPage(nullptr);
+}
+
+void TestLoadStatus::failedMainPageIsTriedAgain()
+{
+    // The main page's server is down; the retry, on a clock the test drives, loads its address again.
+    auto clock = std::make_shared<ManualRetryClockState>();
+    navigation::LoadRetry retry([] { return false; }, std::make_unique<ManualRetryClock>(clock));
+    navigation::LoadStatus::Host host;
+    host.window = m_window;
+    auto *nav = new QWidget;
+    const std::unique_ptr<QWidget> navOwner(nav);
+    host.navigationBar = nav;
+    host.statusBar = m_window->statusBar();
+    host.setPanel = [](int, const QString &) {};
+    host.closing = [] { return false; };
+    QWebEngineView view;
+    view.setPage(new QWebEnginePage(m_profile, &view));
+    view.resize(600, 400);
+    view.show();
+    navigation::LoadStatus status(host);
+    status.attach(view.page());
+    status.setRetry(&retry);
+    QSignalSpy loads(view.page(), &QWebEnginePage::loadFinished);
+
+    const int port = closedPort();
+    const QUrl dead(u"http://127.0.0.1:%1/"_s.arg(port));
+    const auto line = [&](int seconds) {
+        return navigation::LoadRetry::nextTryLine(clock->now.addSecs(seconds).time());
+    };
+    view.page()->load(dead);
+    // The failed load and the error page's own.
+    QTRY_COMPARE_WITH_TIMEOUT(loads.size(), 2, 15000);
+    QString page = html(view.page());
+    QVERIFY2(page.contains(u"(-102)"_s) && page.contains(line(2)), qPrintable(page));
+    // Showing the error page is no successful load: the try still waits.
+    QVERIFY(retry.waiting());
+    QCOMPARE(clock->delay, std::chrono::milliseconds(2000));
+
+    // The try fails too: the error page says when the next one is.
+    QVERIFY(fireWaitingTry(*clock));
+    QTRY_COMPARE_WITH_TIMEOUT(loads.size(), 4, 15000);
+    page = html(view.page());
+    QVERIFY2(page.contains(line(5)), qPrintable(page));
+    QCOMPARE(retry.failures(), 2);
+
+    // The server is back: the next try shows the page at the address that failed.
+    TestPageServer server;
+    server.close();
+    QVERIFY(server.listen(QHostAddress::LocalHost, quint16(port)));
+    server.pages["/"] = "<html><body>yeniden geldi</body></html>";
+    QVERIFY(fireWaitingTry(*clock));
+    QTRY_VERIFY_WITH_TIMEOUT(html(view.page()).contains(u"yeniden geldi"_s), 15000);
+    QCOMPARE(view.page()->url(), dead);
+    QTRY_VERIFY(!retry.waiting());
+    QCOMPARE(retry.failures(), 0);
+
+    // A failure, then the user goes elsewhere: the waiting try is dropped.
+    const QUrl otherDead(u"http://127.0.0.1:%1/"_s.arg(closedPort()));
+    loads.clear();
+    view.page()->load(otherDead);
+    QTRY_COMPARE_WITH_TIMEOUT(loads.size(), 2, 15000);
+    QVERIFY(retry.waiting());
+    QVERIFY(load(view.page(), m_server.url("/")));
+    QVERIFY(!retry.waiting());
+    QVERIFY(!clock->fire);
     view.setPage(nullptr);
 }
 
