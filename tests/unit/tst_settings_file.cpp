@@ -620,7 +620,7 @@ void TestSettingsFile::readsAfterSaveGiveNewValue()
     QVERIFY(file.writeValue(Key, QStringLiteral("W")));
     QCOMPARE(file.readValue(Key, Default), QStringLiteral("W"));
     QCOMPARE(settings::SettingsFile(path).readValue(QStringLiteral("Program_Kisayol"), Default), QStringLiteral("W"));
-    // Aged again: the value comes from what was kept, not from the file's old bytes.
+    // Aged, so that this read is kept, and the next ones answer from it.
     setModified(path, -3500);
     QCOMPARE(file.readValue(Key, Default), QStringLiteral("W"));
     QVERIFY(file.writeValue(Key, QString()));
