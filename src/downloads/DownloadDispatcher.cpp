@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QUuid>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
@@ -85,8 +86,10 @@ private:
             // Kept in the staging folder until the user has chosen.
             if (m_answer == Answer::Save) finish();
             return;
-        case QWebEngineDownloadRequest::DownloadCancelled:
         case QWebEngineDownloadRequest::DownloadInterrupted:
+            DownloadFiles::removePartialFile(m_download);
+            [[fallthrough]];
+        case QWebEngineDownloadRequest::DownloadCancelled:
             m_owner->m_statusText(DownloadFiles::progressText(m_download, shownPath()));
             deleteLater();
             return;
@@ -190,13 +193,13 @@ void DownloadDispatcher::startForClient(QWebEngineDownloadRequest *download, QOb
     download->setDownloadFileName(QFileInfo(path).fileName());
     // The window is the context: once it is gone, its download reports to nobody.
     connect(download, &QWebEngineDownloadRequest::stateChanged, window,
-            [this, download, client] { clientUpdated(download, client); });
+            [this, download, window, client] { clientUpdated(download, window, client); });
     connect(download, &QWebEngineDownloadRequest::receivedBytesChanged, window,
-            [this, download, client] { clientUpdated(download, client); });
+            [this, download, window, client] { clientUpdated(download, window, client); });
     download->accept();
 }
 
-void DownloadDispatcher::clientUpdated(QWebEngineDownloadRequest *download, DownloadClient *client)
+void DownloadDispatcher::clientUpdated(QWebEngineDownloadRequest *download, QObject *window, DownloadClient *client)
 {
     const QString path = DownloadFiles::fullPath(download);
     switch (download->state()) {
@@ -217,10 +220,17 @@ void DownloadDispatcher::clientUpdated(QWebEngineDownloadRequest *download, Down
         client->showDownloadCaption(DownloadFiles::progressText(download));
         client->downloadDone();
         break;
-    case QWebEngineDownloadRequest::DownloadInterrupted:
-        client->showDownloadCaption(path + QStringLiteral(" indirilemedi, yarıda kesildi: ") +
-                                    download->interruptReasonString());
+    case QWebEngineDownloadRequest::DownloadInterrupted: {
+        // Once: what follows is not for the user any more.
+        QObject::disconnect(download, nullptr, window, nullptr);
+        // Never resumed, so its partial file would only fill the documents folder.
+        DownloadFiles::removePartialFile(download);
+        const QString reason =
+            DownloadFiles::interruptReasonText(download->interruptReason(), download->interruptReasonString());
+        client->showDownloadCaption(path + QStringLiteral(" indirilemedi, yarıda kesildi: ") + reason);
+        reportFailure(QFileInfo(path).fileName(), reason);
         break;
+    }
     case QWebEngineDownloadRequest::DownloadInProgress:
         client->showDownloadCaption(DownloadFiles::progressText(download));
         break;
@@ -229,10 +239,26 @@ void DownloadDispatcher::clientUpdated(QWebEngineDownloadRequest *download, Down
     }
 }
 
+void DownloadDispatcher::reportFailure(const QString &name, const QString &reason)
+{
+    // Called from the engine's notice of the download's state: the box opens from the event loop, and
+    // without a loop of its own.
+    QMetaObject::invokeMethod(
+        this,
+        [this, text = QStringLiteral("Dosya kaydedilemedi: %1\n\n%2").arg(name, reason)] {
+            auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Velmora Alarm"), text, QMessageBox::Ok,
+                                        m_dialogParent.data());
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        },
+        Qt::QueuedConnection);
+}
+
 void DownloadDispatcher::startForMain(QWebEngineDownloadRequest *download)
 {
     const QString folder = platform::documentsFolder();
-    const QString proposed = DownloadFiles::freePath(DownloadFiles::targetPath(folder, DownloadFiles::downloadName(download, folder)));
+    const QString proposed =
+        DownloadFiles::freePath(DownloadFiles::targetPath(folder, DownloadFiles::downloadName(download, folder)));
     if (m_stagingFolder.isEmpty() || !QDir().mkpath(m_stagingFolder)) {
         m_statusText(proposed + QStringLiteral(" canceled"));
         download->cancel();

@@ -186,6 +186,57 @@ QString DownloadFiles::fullPath(const QWebEngineDownloadRequest *download)
     return QDir(download->downloadDirectory()).filePath(download->downloadFileName());
 }
 
+QString DownloadFiles::partialPath(const QWebEngineDownloadRequest *download)
+{
+    return fullPath(download) + IntermediateSuffix;
+}
+
+bool DownloadFiles::removePartialFile(const QWebEngineDownloadRequest *download)
+{
+    const QString partial = partialPath(download);
+    // A link there is not the engine's file.
+    const QFileInfo info(partial);
+    if (info.isSymLink() || !info.isFile()) return false;
+    return QFile::remove(partial);
+}
+
+QString DownloadFiles::interruptReasonText(int reason, const QString &engineText)
+{
+    using R = QWebEngineDownloadRequest;
+    switch (R::DownloadInterruptReason(reason)) {
+    case R::FileNoSpace:
+        return QStringLiteral("Disk dolu.");
+    case R::FileAccessDenied:
+        return QStringLiteral("Dosyaya yazma izni yok.");
+    case R::FileFailed:
+        return QStringLiteral("Dosya yazılamadı.");
+    case R::FileNameTooLong:
+        return QStringLiteral("Dosya adı çok uzun.");
+    case R::FileTooLarge:
+        return QStringLiteral("Dosya, diskin alabileceğinden büyük.");
+    case R::NetworkFailed:
+    case R::NetworkDisconnected:
+        return QStringLiteral("Ağ bağlantısı koptu.");
+    case R::NetworkTimeout:
+        return QStringLiteral("Ağ bağlantısı zaman aşımına uğradı.");
+    case R::NetworkServerDown:
+        return QStringLiteral("Sunucuya ulaşılamıyor.");
+    case R::ServerFailed:
+        return QStringLiteral("Sunucu hatası.");
+    case R::ServerUnauthorized:
+    case R::ServerForbidden:
+        return QStringLiteral("Sunucu dosyayı vermedi (yetki yok).");
+    case R::ServerBadContent:
+        return QStringLiteral("Dosya sunucuda bulunamadı.");
+    case R::UserCanceled:
+        return QStringLiteral("İndirme iptal edildi.");
+    default:
+        break;
+    }
+    return engineText.isEmpty() ? QStringLiteral("İndirme yarıda kesildi.")
+                                : QStringLiteral("İndirme yarıda kesildi (%1).").arg(engineText);
+}
+
 QString DownloadFiles::progressText(const QWebEngineDownloadRequest *download, const QString &shownPath)
 {
     const QString path = shownPath.isEmpty() ? fullPath(download) : shownPath;

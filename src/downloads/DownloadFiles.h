@@ -34,6 +34,15 @@ public:
     // links, and both existing.
     static bool isDirectlyIn(const QString &path, const QString &folder);
     static QString fullPath(const QWebEngineDownloadRequest *download);
+    // The file the engine writes the download to until it is complete, beside fullPath.
+    static QString partialPath(const QWebEngineDownloadRequest *download);
+    // Removes what an interrupted download left (the engine keeps its partial file to resume it, which the
+    // program never does); true when something was removed.
+    static bool removePartialFile(const QWebEngineDownloadRequest *download);
+    // Why a download was interrupted, as a Turkish sentence for the user: reason is the download's
+    // QWebEngineDownloadRequest::DownloadInterruptReason; engineText, the engine's English text, is kept in the
+    // sentence of a reason without a sentence of its own.
+    static QString interruptReasonText(int reason, const QString &engineText);
     // The progress text of the download's state for the file at path (the download's own by default);
     // empty for a state that shows nothing.
     static QString progressText(const QWebEngineDownloadRequest *download, const QString &path = QString());

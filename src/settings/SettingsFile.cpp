@@ -1,17 +1,24 @@
 #include "settings/SettingsFile.h"
 #include "settings/ProgramFiles.h"
+#include "settings/WholeFileWrite.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QStringDecoder>
 
 #include <algorithm>
-#include <cerrno>
+#include <ctime>
+#include <memory>
+#include <optional>
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace settings {
 
@@ -99,19 +106,54 @@ void report(QString *error, const QString &message)
     if (error) *error = message;
 }
 
-} // namespace
-
-SettingsFile::SettingsFile(QString path) : m_path(std::move(path)) {}
-
-bool SettingsFile::loadLines(QStringList &lines, QString &reason) const
+// The name as isEntryOf compares it: each code point case-folded on its own, as QString's case-insensitive
+// comparison does, so that equal keys are exactly the names that compare equal.
+QString foldedName(QStringView name)
 {
-    lines.clear();
-    if (!QFileInfo::exists(m_path)) return true;
+    QString folded;
+    folded.reserve(name.size());
+    for (const char32_t c : name.toUcs4())
+        folded.append(QStringView(QChar::fromUcs4(QChar::toCaseFolded(c))));
+    return folded;
+}
 
-    QFile file(m_path);
+// One version of a file: any change by any program gives another device, inode, size or time.
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    explicit FileIdentity(const struct stat &st)
+        : device(st.st_dev), inode(st.st_ino), size(st.st_size), modified(st.st_mtim), changed(st.st_ctim)
+    {
+    }
+    FileIdentity() = default;
+
+    bool operator==(const FileIdentity &other) const
+    {
+        const auto same = [](const timespec &a, const timespec &b) {
+            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+        };
+        return device == other.device && inode == other.inode && size == other.size && same(modified, other.modified) &&
+               same(changed, other.changed);
+    }
+};
+
+// The file's text, without its byte-order mark; the identity of what was read when identity is given (none when
+// the system does not say). False with the reason when it cannot be read or decoded.
+bool loadText(const QString &path, QString &text, QString &reason, std::optional<FileIdentity> *identity = nullptr)
+{
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         reason = QStringLiteral("Dosya açılamadı (%1).").arg(file.errorString());
         return false;
+    }
+    if (identity) {
+        // Of the open file, before it is read: a change during the read gives a newer identity than this one.
+        struct stat st;
+        if (::fstat(file.handle(), &st) == 0) identity->emplace(st);
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
@@ -124,28 +166,140 @@ bool SettingsFile::loadLines(QStringList &lines, QString &reason) const
     // reported instead of being replaced and then written back.
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    const QString text = decoder(bytes);
+    text = decoder(bytes);
     if (decoder.hasError()) {
+        text.clear();
         reason = QStringLiteral("Dosya geçerli bir UTF-8 metni değil.");
         return false;
     }
+    return true;
+}
+
+// The program looks values up one at a time, often, and settings.dat may be large: what a read found is kept per
+// path while the file there is the same, unchanged one, and shared by every SettingsFile of the process. A change by
+// another program gives the file another identity and is read at the next lookup; the program's own saves drop what
+// was kept. File times are only as fine as the file system's clock tick, so a change within the tick of the last one
+// could keep the identity: a file changed in the last seconds is read again at every lookup until it has been quiet
+// for longer than that.
+class ReadCache {
+public:
+    struct Entry {
+        bool ok = true;
+        QString reason;
+        QHash<QString, QString> values; // the first value of each name, by foldedName
+    };
+
+    static ReadCache &instance()
+    {
+        static ReadCache cache;
+        return cache;
+    }
+
+    std::shared_ptr<const Entry> entry(const QString &path)
+    {
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0) {
+            // No file (or none that can be reached): no values, and nothing to keep.
+            forget(path);
+            return std::make_shared<const Entry>();
+        }
+        const FileIdentity now(st);
+        {
+            const QMutexLocker lock(&m_mutex);
+            const auto it = m_entries.constFind(path);
+            if (it != m_entries.cend() && it->identity == now) return it->entry;
+        }
+
+        auto entry = std::make_shared<Entry>();
+        std::optional<FileIdentity> read;
+        QString text;
+        entry->ok = loadText(path, text, entry->reason, &read);
+        if (entry->ok) collectValues(text, entry->values);
+
+        const QMutexLocker lock(&m_mutex);
+        m_entries.remove(path);
+        if (read && isSettled(*read)) {
+            // A few paths at most in the program; tests use many.
+            if (m_entries.size() >= MaxPaths) m_entries.clear();
+            m_entries.insert(path, {*read, entry});
+        }
+        return entry;
+    }
+
+    void forget(const QString &path)
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_entries.remove(path);
+    }
+
+private:
+    static constexpr qsizetype MaxPaths = 16;
+    // Longer than the tick of the file systems' clocks (a jiffy on Linux, two seconds on FAT).
+    static constexpr time_t SettledSeconds = 3;
+
+    struct Kept {
+        FileIdentity identity;
+        std::shared_ptr<const Entry> entry;
+    };
+
+    static bool isSettled(const FileIdentity &identity)
+    {
+        timespec now{};
+        if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+        const time_t latest = std::max(identity.modified.tv_sec, identity.changed.tv_sec);
+        return latest + SettledSeconds < now.tv_sec;
+    }
+
+    // The lines as splitLines gives them; the first entry of each name wins.
+    static void collectValues(QStringView text, QHash<QString, QString> &values)
+    {
+        qsizetype start = 0;
+        const auto take = [&](qsizetype end) {
+            const QStringView line = text.sliced(start, end - start);
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq < 0) return;
+            const QString key = foldedName(line.left(eq));
+            if (!values.contains(key)) values.insert(key, line.sliced(eq + 1).toString());
+        };
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const QChar c = text[i];
+            if (c != u'\r' && c != u'\n') continue;
+            take(i);
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+            start = i + 1;
+        }
+        if (start < text.size()) take(text.size());
+    }
+
+    QMutex m_mutex;
+    QHash<QString, Kept> m_entries;
+};
+
+} // namespace
+
+SettingsFile::SettingsFile(QString path) : m_path(std::move(path)) {}
+
+bool SettingsFile::loadLines(QStringList &lines, QString &reason) const
+{
+    lines.clear();
+    if (!QFileInfo::exists(m_path)) return true;
+    QString text;
+    if (!loadText(m_path, text, reason)) return false;
     lines = splitLines(text);
     return true;
 }
 
 QString SettingsFile::readValue(const QString &name, const QString &defaultValue, QString *error) const
 {
-    QStringList lines;
-    QString reason;
-    if (!loadLines(lines, reason)) {
-        report(error, readError(m_path, reason));
+    const std::shared_ptr<const ReadCache::Entry> entry = ReadCache::instance().entry(m_path);
+    if (!entry->ok) {
+        report(error, readError(m_path, entry->reason));
         return defaultValue;
     }
     report(error, QString());
-
-    const qsizetype index = indexOfName(lines, name);
-    if (index < 0) return defaultValue;
-    const QString value = lines[index].sliced(lines[index].indexOf(u'=') + 1);
+    // A name that is not valid UTF-16 matches no line of a file that is valid UTF-8.
+    if (!name.isValidUtf16()) return defaultValue;
+    const QString value = entry->values.value(foldedName(name));
     return value.isEmpty() ? defaultValue : value;
 }
 
@@ -153,14 +307,14 @@ bool SettingsFile::writeValue(const QString &name, const QString &value, QString
 {
     if (name.isEmpty() || name.contains(u'=') || hasLineBreak(name) || !name.isValidUtf16()) {
         report(error, writeError(m_path, QStringLiteral("Ayar adı geçersiz: \"%1\". Ad boş olamaz; \"=\", satır "
-                                                       "sonu ya da geçersiz karakter içeremez.")
-                                            .arg(name)));
+                                                        "sonu ya da geçersiz karakter içeremez.")
+                                             .arg(name)));
         return false;
     }
     if (hasLineBreak(value) || !value.isValidUtf16()) {
         report(error, writeError(m_path, QStringLiteral("\"%1\" ayarının değeri satır sonu ya da geçersiz karakter "
-                                                       "içeremez.")
-                                            .arg(name)));
+                                                        "içeremez.")
+                                             .arg(name)));
         return false;
     }
 
@@ -189,28 +343,21 @@ bool SettingsFile::writeValue(const QString &name, const QString &value, QString
         bytes += "\r\n";
     }
 
-    // QSaveFile writes a file beside the old one, syncs it and renames it over the old one, keeping the old
-    // file's permissions; it refuses an existing file that is not writable. No direct-write fallback: that
-    // would truncate the old file in place.
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        report(error, writeError(m_path, QStringLiteral("Yeni dosya oluşturulamadı (%1).").arg(file.errorString())));
+    const WholeFileWrite saved = WholeFileWrite::write(m_path, bytes);
+    switch (saved.failure()) {
+    case WholeFileWrite::Failure::None:
+        break;
+    case WholeFileWrite::Failure::Open:
+        report(error, writeError(m_path, QStringLiteral("Yeni dosya oluşturulamadı (%1).").arg(saved.reason())));
+        return false;
+    case WholeFileWrite::Failure::Write:
+        report(error, writeError(m_path, QStringLiteral("Yeni dosya yazılamadı (%1).").arg(saved.reason())));
+        return false;
+    case WholeFileWrite::Failure::Commit:
+        report(error, writeError(m_path, QStringLiteral("Yeni dosya kaydedilemedi (%1).").arg(saved.reason())));
         return false;
     }
-    if (file.write(bytes) != bytes.size()) {
-        report(error, writeError(m_path, QStringLiteral("Yeni dosya yazılamadı (%1).").arg(file.errorString())));
-        return false;
-    }
-    errno = 0;
-    if (!file.commit()) {
-        // QSaveFile reports a failed rename without the system's reason; errno still holds it.
-        const int commitErrno = errno;
-        const QString detail = file.error() != QFileDevice::WriteError && commitErrno != 0
-                                   ? qt_error_string(commitErrno)
-                                   : file.errorString();
-        report(error, writeError(m_path, QStringLiteral("Yeni dosya kaydedilemedi (%1).").arg(detail)));
-        return false;
-    }
+    ReadCache::instance().forget(m_path);
     // After the save, so that a failed save leaves the folder as it was.
     removeStaleTemporaries(savedFile(m_path));
     report(error, QString());

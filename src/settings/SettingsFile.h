@@ -11,6 +11,9 @@ namespace settings {
 // place, and replaces the file in one step, so a crash or a full disk during a save leaves the old file whole; the
 // temporary files that an interrupted save leaves beside it are removed by the next save.
 //
+// What a read found is kept for the process while the file stays the same unchanged file, so that a large file is not
+// read again for every value; a change by another program is seen at the next read.
+//
 // Errors never throw and never touch the file: they come back as a Turkish text for the caller to show.
 class SettingsFile {
 public:

@@ -1,8 +1,9 @@
 #include "tools/SaveFile.h"
 
+#include "settings/WholeFileWrite.h"
+
 #include <QFileDialog>
 #include <QPointer>
-#include <QSaveFile>
 
 namespace tools {
 
@@ -26,8 +27,7 @@ void askFileToSave(QWidget *parent, const QString &nameFilter, const QString &su
 
 bool writeWholeFile(const QString &file, const QByteArray &bytes)
 {
-    QSaveFile out(file);
-    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+    return settings::WholeFileWrite::write(file, bytes).ok();
 }
 
 void saveWithDialog(QWidget *parent, const QByteArray &bytes, const QString &nameFilter, const QString &suffix,

@@ -1,24 +1,28 @@
 // downloads with the real web engine against a local server: the main window's save dialog on the
 // documents folder and its progress texts, switching downloads off, and the file-showing child window
 // that saves the file at once, opens it and closes, but never runs downloaded programs and never
-// replaces a file; hostile names from the server keep the file in the documents folder.
+// replaces a file; hostile names from the server keep the file in the documents folder; a disk that fills
+// during a download keeps no partial file, and the child window's failure is told in a message box.
 //
 // Home, its configuration and the documents folder are temporary (through HOME and the user's XDG
 // directories), and the program that opens files is a stand-in xdg-open first on PATH that writes down
 // what it was asked to open.
 #include "PopupTestSupport.h"
+#include "SmallDisk.h"
 
 #include "browser/Runtime.h"
 #include "downloads/DownloadDispatcher.h"
 #include "windows/ChildBrowserWindow.h"
 #include "windows/ChildWindowRouter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
 #include <QMap>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWebEngineDownloadRequest>
@@ -68,6 +72,14 @@ QString differences(const QMap<QString, QString> &expected, const QMap<QString, 
     return lines.join(QLatin1Char('\n'));
 }
 
+// The program's message box that is showing, if any.
+QMessageBox *shownBox()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) return box;
+    return nullptr;
+}
+
 bool writeUserDirs(const QString &documents)
 {
     QFile dirs(g_userDirs);
@@ -91,12 +103,17 @@ private Q_SLOTS:
     void hostileNames_data();
     void hostileNames();
     void refusedWithoutDocumentsFolder();
+    void childDiskFullLeavesNothing();
+    void mainDiskFullLeavesNothing();
 
 private:
     // Answers the next save dialog with its proposal; returns where the proposal is written.
     std::shared_ptr<QString> acceptNextSaveDialog();
     QStringList openedFiles() const;
-    windows::ChildBrowserWindow *openShowFileChild(const QByteArray &name) { return openChild("/_showfile.php?file=" + name); }
+    windows::ChildBrowserWindow *openShowFileChild(const QByteArray &name)
+    {
+        return openChild("/_showfile.php?file=" + name);
+    }
     windows::ChildBrowserWindow *openChild(const QByteArray &path);
     QStringList m_captions; // of the child window that openShowFileChild opened
 
@@ -129,6 +146,11 @@ void TestDownloads::initTestCase()
     PopupTestServer::Reply hostile = pdf;
     hostile.disposition = "attachment; filename=\"../.config/autostart/upd.pdf\"";
     m_server.replies.insert("/hostile.pdf", hostile);
+    PopupTestServer::Reply big = pdf;
+    big.body = QByteArray("%PDF-1.4 big ").repeated(400000); // larger than the small disks of the tests
+    big.disposition = "attachment; filename=\"big.pdf\"";
+    m_server.replies.insert("/_showfile.php?file=big.pdf", big);
+    m_server.replies.insert("/big.pdf", big);
     PopupTestServer::Reply nameless = pdf;
     nameless.disposition = "attachment";
     m_server.replies.insert("/_showfile.php?id=7", nameless);
@@ -244,11 +266,12 @@ windows::ChildBrowserWindow *TestDownloads::openChild(const QByteArray &path)
     if (!loadPage(m_host->page, m_server.url("/opener"))) return nullptr;
     QPointer<windows::ChildBrowserWindow> shownChild;
     QObject watching;
-    connect(m_router, &windows::ChildWindowRouter::childShown, &watching, [this, &shownChild](windows::ChildBrowserWindow *child) {
-        shownChild = child;
-        QObject::connect(child, &QWidget::windowTitleChanged, this,
-                         [this](const QString &title) { m_captions.append(title); });
-    });
+    connect(m_router, &windows::ChildWindowRouter::childShown, &watching,
+            [this, &shownChild](windows::ChildBrowserWindow *child) {
+                shownChild = child;
+                QObject::connect(child, &QWidget::windowTitleChanged, this,
+                                 [this](const QString &title) { m_captions.append(title); });
+            });
     if (!clickUntilRequested(m_host->view, Qt::NoModifier, m_mainRequests)) return nullptr;
     if (!QTest::qWaitFor([&] { return !shownChild.isNull(); }, 10000)) return nullptr;
     return shownChild;
@@ -434,6 +457,59 @@ void TestDownloads::refusedWithoutDocumentsFolder()
     QVERIFY2(changes.isEmpty(), qPrintable(changes));
     QVERIFY(openedFiles().isEmpty());
     QFile::remove(blocker);
+}
+
+void TestDownloads::childDiskFullLeavesNothing()
+{
+    SmallDisk disk(1024 * 1024);
+    if (!disk.isMounted()) QSKIP(qPrintable(disk.why()));
+    const QString documents = disk.filePath(QStringLiteral("Belgeler"));
+    QVERIFY(QDir().mkpath(documents));
+    QVERIFY(writeUserDirs(documents));
+    const auto restore = qScopeGuard([] { writeUserDirs(g_documents); });
+
+    QPointer<windows::ChildBrowserWindow> child = openShowFileChild("big.pdf");
+    QVERIFY(child);
+    QTRY_VERIFY_WITH_TIMEOUT(shownBox(), 20000);
+    QPointer<QMessageBox> box = shownBox();
+    QCOMPARE(box->windowTitle(), QStringLiteral("Velmora Alarm"));
+    QCOMPARE(box->text(), QStringLiteral("Dosya kaydedilemedi: big.pdf\n\nDisk dolu."));
+    QCOMPARE(listing(disk.path()), (QMap<QString, QString>{{documents, QStringLiteral("<folder>")}}));
+    QVERIFY(openedFiles().isEmpty());
+    // The window stays with the reason in its caption.
+    QVERIFY(child);
+    QCOMPARE(child->windowTitle(), documents + QStringLiteral("/big.pdf indirilemedi, yarıda kesildi: Disk dolu."));
+
+    box->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(box.isNull());
+    QVERIFY(!shownBox());
+    delete child;
+    // Once unmounted, the folder is gone with what it held; nothing was written beside it.
+    const QMap<QString, QString> before = listing(g_scratch);
+    disk.unmount();
+    QCOMPARE(listing(g_scratch), before);
+}
+
+void TestDownloads::mainDiskFullLeavesNothing()
+{
+    SmallDisk disk(1024 * 1024);
+    if (!disk.isMounted()) QSKIP(qPrintable(disk.why()));
+    const QString staging = disk.filePath(QStringLiteral("downloads"));
+    delete m_downloads;
+    m_downloads = new downloads::DownloadDispatcher(
+        m_profile.get(), m_host, [host = m_host](const QString &text) { host->showStatusText(text); }, staging, m_host);
+    m_downloads->attachMainPage(m_host->page);
+    const QMap<QString, QString> before = listing(g_documents);
+
+    m_host->page->download(m_server.url("/big.pdf"));
+    const QString proposed = g_documents + QStringLiteral("/big.pdf");
+    QTRY_COMPARE_WITH_TIMEOUT(m_host->statusTexts.value(m_host->statusTexts.size() - 1),
+                              proposed + QStringLiteral(" interrupted"), 20000);
+    QCOMPARE(listing(disk.path()), (QMap<QString, QString>{{staging, QStringLiteral("<folder>")}}));
+    const QString changes = differences(before, listing(g_documents));
+    QVERIFY2(changes.isEmpty(), qPrintable(changes));
+    QTRY_VERIFY(!m_downloads->saveDialog());
+    QVERIFY(!shownBox());
 }
 
 int main(int argc, char *argv[])

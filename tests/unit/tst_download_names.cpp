@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <QWebEngineDownloadRequest>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -22,6 +23,8 @@ private Q_SLOTS:
     void freePath();
     void directlyIn_data();
     void directlyIn();
+    void interruptReasonText_data();
+    void interruptReasonText();
 };
 
 namespace {
@@ -190,6 +193,28 @@ void TestDownloadNames::directlyIn()
     QVERIFY(QFile::link(dir.filePath(u"elsewhere/deeper"_s), dir.filePath(u"Belgeler/out-link"_s)));
     QVERIFY(QFile::link(dir.filePath(u"elsewhere/a.pdf"_s), dir.filePath(u"Belgeler/link.pdf"_s)));
     QCOMPARE(downloads::DownloadFiles::isDirectlyIn(dir.filePath(path), dir.filePath(folder)), directlyIn);
+}
+
+void TestDownloadNames::interruptReasonText_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<QString>("text");
+
+    using R = QWebEngineDownloadRequest;
+    QTest::newRow("no space") << int(R::FileNoSpace) << QStringLiteral("Disk dolu.");
+    QTest::newRow("file failed") << int(R::FileFailed) << QStringLiteral("Dosya yazılamadı.");
+    QTest::newRow("access denied") << int(R::FileAccessDenied) << QStringLiteral("Dosyaya yazma izni yok.");
+    QTest::newRow("network failed") << int(R::NetworkFailed) << QStringLiteral("Ağ bağlantısı koptu.");
+    QTest::newRow("server failed") << int(R::ServerFailed) << QStringLiteral("Sunucu hatası.");
+    QTest::newRow("other, with the engine's text")
+        << int(R::FileSecurityCheckFailed) << QStringLiteral("İndirme yarıda kesildi (engine says).");
+}
+
+void TestDownloadNames::interruptReasonText()
+{
+    QFETCH(int, reason);
+    QFETCH(QString, text);
+    QCOMPARE(downloads::DownloadFiles::interruptReasonText(reason, QStringLiteral("engine says")), text);
 }
 
 QTEST_GUILESS_MAIN(TestDownloadNames)

@@ -1,5 +1,8 @@
 // settings.dat: reading, rewriting in place, the refusals, and saves that never leave a broken file or a stale
-// temporary one, also when the saving process is killed in the middle.
+// temporary one, also when the saving process is killed in the middle or the disk is full; what a read keeps is
+// read anew once the file changes.
+#include "SmallDisk.h"
+
 #include "settings/SettingsFile.h"
 
 #include <QCoreApplication>
@@ -16,6 +19,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -114,6 +119,26 @@ int runWriter(const QString &path)
     }
 }
 
+// Gives the file the modification time seconds from now, so that it counts as settled (not just written).
+void setModified(const QString &path, qint64 seconds)
+{
+    timespec times[2];
+    QCOMPARE(::clock_gettime(CLOCK_REALTIME, &times[0]), 0);
+    times[0].tv_sec += seconds;
+    times[1] = times[0];
+    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+}
+
+// Overwrites the file's bytes where they are: same file, same inode.
+void overwriteInPlace(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::ReadWrite), qPrintable(file.errorString()));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+enum Change { InPlaceSameSizeLaterTime, ReplacedSameSizeAndTime, InPlaceLonger, Removed };
+
 enum Layout { MissingFolder, FolderInPlace, NameTooLongForTemporaryFile };
 
 } // namespace
@@ -137,6 +162,12 @@ private Q_SLOTS:
     void staleTemporariesRemoved_data();
     void staleTemporariesRemoved();
     void killedSaveLeavesWholeFile();
+    void fullDiskKeepsOldFile_data();
+    void fullDiskKeepsOldFile();
+    void changeBehindTheProgramIsRead_data();
+    void changeBehindTheProgramIsRead();
+    void readsAfterSaveGiveNewValue();
+    void invalidFileStaysReported();
 };
 
 void TestSettingsFile::read_data()
@@ -489,6 +520,141 @@ void TestSettingsFile::killedSaveLeavesWholeFile()
     QVERIFY(settings::SettingsFile(path).writeValue(Key, QStringLiteral("Q")));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{QStringLiteral("settings.dat")});
+}
+
+void TestSettingsFile::fullDiskKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("value");
+
+    // Small enough to stay in the file's write buffer until the save ends, and larger than that buffer.
+    QTest::newRow("short value") << QStringLiteral("W");
+    QTest::newRow("long value") << QString(64 * 1024, u'W');
+}
+
+void TestSettingsFile::fullDiskKeepsOldFile()
+{
+    QFETCH(QString, value);
+
+    SmallDisk disk(256 * 1024);
+    if (!disk.isMounted()) QSKIP(qPrintable(disk.why()));
+    const QString path = disk.filePath(QStringLiteral("settings.dat"));
+    const QByteArray old = marked("[Genel]\r\nPROGRAM_KISAYOL=Q\r\nA=1\r\n");
+    writeBytes(path, old);
+    QVERIFY(disk.fill());
+    const QMap<QString, QByteArray> before = snapshot(disk.path());
+    const settings::SettingsFile file(path);
+
+    QString error;
+    QVERIFY(!file.writeValue(Key, value, &error));
+    QVERIFY2(error.startsWith(QStringLiteral("Ayar dosyası kaydedilemedi; dosya değiştirilmedi:\n") + path),
+             qPrintable(error));
+    QVERIFY2(error.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(error));
+    QCOMPARE(readBytes(path), old);
+    QCOMPARE(snapshot(disk.path()), before);
+    QCOMPARE(file.readValue(Key, Default), QStringLiteral("Q"));
+}
+
+void TestSettingsFile::changeBehindTheProgramIsRead_data()
+{
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("rewritten in place, same size, later time") << int(InPlaceSameSizeLaterTime) << QStringLiteral("W");
+    QTest::newRow("replaced, same size and time") << int(ReplacedSameSizeAndTime) << QStringLiteral("W");
+    QTest::newRow("rewritten in place, longer") << int(InPlaceLonger) << QStringLiteral("WW");
+    QTest::newRow("removed") << int(Removed) << Default;
+}
+
+void TestSettingsFile::changeBehindTheProgramIsRead()
+{
+    QFETCH(int, change);
+    QFETCH(QString, expected);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("settings.dat"));
+    writeBytes(path, marked("PROGRAM_KISAYOL=Q\r\nB=1\r\n"));
+    // Written an hour ago as far as its time says, so that what the read found may be kept.
+    setModified(path, -3600);
+    const settings::SettingsFile file(path);
+    QCOMPARE(file.readValue(Key, Default), QStringLiteral("Q"));
+    QCOMPARE(file.readValue(QStringLiteral("b"), Default), QStringLiteral("1"));
+
+    const QString other = dir.filePath(QStringLiteral("other"));
+    switch (change) {
+    case InPlaceSameSizeLaterTime:
+        overwriteInPlace(path, marked("PROGRAM_KISAYOL=W\r\nB=1\r\n"));
+        setModified(path, -3599);
+        break;
+    case ReplacedSameSizeAndTime:
+        writeBytes(other, marked("PROGRAM_KISAYOL=W\r\nB=1\r\n"));
+        setModified(other, -3600);
+        QCOMPARE(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+        break;
+    case InPlaceLonger:
+        overwriteInPlace(path, marked("PROGRAM_KISAYOL=WW\r\nB=1\r\n"));
+        setModified(path, -3600);
+        break;
+    case Removed:
+        QVERIFY(QFile::remove(path));
+        break;
+    }
+
+    QString error = QStringLiteral("stale");
+    QCOMPARE(file.readValue(Key, Default, &error), expected);
+    QCOMPARE(error, QString());
+    QCOMPARE(settings::SettingsFile(path).readValue(Key, Default), expected);
+    QCOMPARE(file.readValue(QStringLiteral("B"), Default), change == Removed ? Default : QStringLiteral("1"));
+}
+
+void TestSettingsFile::readsAfterSaveGiveNewValue()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("settings.dat"));
+    writeBytes(path, marked("PROGRAM_KISAYOL=Q\r\nprogram_kisayol=R\r\n"));
+    setModified(path, -3600);
+    const settings::SettingsFile file(path);
+    QCOMPARE(file.readValue(Key, Default), QStringLiteral("Q"));
+
+    QVERIFY(file.writeValue(Key, QStringLiteral("W")));
+    QCOMPARE(file.readValue(Key, Default), QStringLiteral("W"));
+    QCOMPARE(settings::SettingsFile(path).readValue(QStringLiteral("Program_Kisayol"), Default), QStringLiteral("W"));
+    // Aged, so that this read is kept, and the next ones answer from it.
+    setModified(path, -3500);
+    QCOMPARE(file.readValue(Key, Default), QStringLiteral("W"));
+    QVERIFY(file.writeValue(Key, QString()));
+    QCOMPARE(file.readValue(Key, Default), Default);
+    QCOMPARE(file.readValue(QStringLiteral("GÜNEŞ"), Default), Default);
+}
+
+void TestSettingsFile::invalidFileStaysReported()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("settings.dat"));
+    writeBytes(path, marked("PROGRAM_KISAYOL=\x80\r\n"));
+    setModified(path, -3600);
+    const settings::SettingsFile file(path);
+
+    for (int read = 0; read < 2; ++read) {
+        QString error;
+        QCOMPARE(file.readValue(Key, Default, &error), Default);
+        QVERIFY2(error.startsWith(QStringLiteral("Ayar dosyası okunamadı:\n") + path), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("UTF-8")), qPrintable(error));
+    }
+
+    overwriteInPlace(path, marked("PROGRAM_KISAYOL=Z\r\n"));
+    setModified(path, -3599);
+    QString error = QStringLiteral("stale");
+    QCOMPARE(file.readValue(Key, Default, &error), QStringLiteral("Z"));
+    QCOMPARE(error, QString());
+
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkpath(path));
+    error.clear();
+    QCOMPARE(file.readValue(Key, Default, &error), Default);
+    QVERIFY2(error.startsWith(QStringLiteral("Ayar dosyası okunamadı:\n") + path), qPrintable(error));
 }
 
 int main(int argc, char *argv[])
