@@ -229,8 +229,9 @@ bool LoadStatus::feedRetry(const QWebEngineLoadingInfo &info)
 {
     if (!m_retry) return false;
     if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) {
-        // The error page comes as a data address; its load leaves the failed address in place.
-        m_errorPageLoading = std::exchange(m_errorPageAsked, false) && info.url().scheme() == QLatin1String("data");
+        // The error page comes as a data address, also when it loads again after its renderer died; its load
+        // leaves the failed address in place.
+        m_errorPageLoading = info.url().scheme() == QLatin1String("data");
         if (!m_errorPageLoading) m_retry->loadStarted(info.url());
         return m_errorPageLoading;
     }
@@ -289,7 +290,6 @@ void LoadStatus::reportSubFrame(const QString &id, const QString &name)
 void LoadStatus::onLoadError(const QUrl &failedUrl, int errorCode, const QString &errorText, const QString &note)
 {
     if (errorCode == -3 || !m_page) return; // aborted
-    m_errorPageAsked = true;
     m_page->setHtml(errorPage(failedUrl.toString(), errorText, errorCode, note), failedUrl);
 }
 

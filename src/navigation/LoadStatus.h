@@ -91,7 +91,6 @@ private:
     QPointer<QWebEnginePage> m_page;
     browser::DevToolsChannel *m_channel = nullptr;
     QPointer<LoadRetry> m_retry;
-    bool m_errorPageAsked = false;     // the error page was given to the page; its load is not a page's
     bool m_errorPageLoading = false;   // the error page's load is under way
     bool m_frameEventsPending = false; // the frame events are watched from the first document's end on
     bool m_subFramesFromTree = false;  // that document's sub-frames are reported from its tree

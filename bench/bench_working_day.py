@@ -1,0 +1,159 @@
+#!/usr/bin/python3
+"""A working day, compressed: the program against the demo help-desk for BENCH_DAY_SECONDS (600), notices
+at a steady BENCH_DAY_RATE a second (50), every renderer of the program killed every BENCH_DAY_KILL
+seconds (90), and the help-desk server stopped for 20 s in the middle of the day and started again on
+its port. Prints the notices sent and those that reached the program, the time without a delivered
+notice after each fault (from the fault; for the server, also from its return), and the PSS of the
+program's process tree at the start, its peak and at the end. Needs a desktop (bench/run starts one).
+Prints figures only.
+"""
+import json, os, re, shutil, signal, subprocess, sys, tempfile, threading, time, urllib.error, urllib.request
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from bench_startup import BIN, ROOT, clients, pss_mib, tree  # noqa: E402
+
+SECONDS = int(os.environ.get("BENCH_DAY_SECONDS", "600"))
+RATE = int(os.environ.get("BENCH_DAY_RATE", "50"))
+KILL_EVERY = int(os.environ.get("BENCH_DAY_KILL", "90"))
+SERVER_DOWN = 20
+
+
+def start_server(port):
+    server = subprocess.Popen(["/usr/bin/python3", os.path.join(ROOT, "demo", "server.py"), "--port", str(port)],
+                              stdout=subprocess.PIPE, text=True)
+    return server, server.stdout.readline().strip()
+
+
+def stop(proc):
+    proc.terminate()
+    try:
+        proc.wait(10)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
+def renderers(pid):
+    """The processes that the engine's zygotes forked: the renderers (the zygotes stay)."""
+    zygotes, result = set(), []
+    for p in tree(pid):
+        try:
+            with open(f"/proc/{p}/cmdline", "rb") as f:
+                cmd = f.read()
+            with open(f"/proc/{p}/stat") as f:
+                parent = int(f.read().rsplit(")", 1)[1].split()[1])
+        except OSError:
+            continue
+        if b"--type=zygote" in cmd:
+            (zygotes.add(p) if parent == pid else result.append((p, parent)))
+    return [p for p, parent in result if parent in zygotes]
+
+
+class Deliveries:
+    """Reads the program's log: each notice that reached it, with the time it arrived."""
+
+    line = re.compile(r"console: .*bildirim (\d+)-(\d+)")
+
+    def __init__(self, stream):
+        self.times = []
+        self.lock = threading.Lock()
+        threading.Thread(target=self.read, args=(stream,), daemon=True).start()
+
+    def read(self, stream):
+        for raw in stream:
+            if self.line.search(raw.decode("utf-8", "replace")):
+                with self.lock:
+                    self.times.append(time.monotonic())
+
+    def count(self):
+        with self.lock:
+            return len(self.times)
+
+    def first_after(self, t):
+        with self.lock:
+            return next((x for x in self.times if x > t), None)
+
+
+def main():
+    server, base = start_server(0)
+    port = int(base.rsplit(":", 1)[1].strip("/"))
+    work = tempfile.mkdtemp(prefix="velmora-day-")
+    proc = None
+    try:
+        shutil.copy(os.path.join(BIN, "velmora-alarm"), work)
+        os.symlink(os.path.join(BIN, "qtwebengine_dictionaries"), os.path.join(work, "qtwebengine_dictionaries"))
+        with open(os.path.join(work, "settings.dat"), "wb") as f:
+            f.write(b"\xef\xbb\xbfPROGRAM_ANASAYFA=" + base.encode() + b"\r\n")
+        env = dict(os.environ, QT_LOGGING_RULES="velmora.console.debug=true")
+        proc = subprocess.Popen([os.path.join(work, "velmora-alarm")], cwd=work, env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        deliveries = Deliveries(proc.stderr)
+        t0 = time.monotonic()
+        while clients(base) < 1:
+            if time.monotonic() - t0 > 60:
+                raise RuntimeError("page never loaded")
+            time.sleep(0.05)
+        time.sleep(5)
+        pss_start = pss_peak = pss_mib(proc.pid)
+
+        sent, batch = 0, 0
+        faults = []  # (kind, when, back): back is when the server was up again
+        start = time.monotonic()
+        next_kill = start + KILL_EVERY
+        server_stop_at = start + SECONDS / 2
+        next_sample = start + 10
+        while time.monotonic() - start < SECONDS:
+            tick = time.monotonic()
+            batch += 1
+            body = json.dumps({"ntype": 4, "ntitle": "Gün", "nmsg": f"bildirim {batch}-{{n}}"}).encode()
+            try:
+                req = urllib.request.Request(f"{base}api/flood?count={RATE}&over=1000", data=body, method="POST")
+                with urllib.request.urlopen(req, timeout=5) as r:
+                    sent += RATE * json.load(r)["delivered"]
+            except (urllib.error.URLError, OSError):
+                pass  # the server is down: nobody sends anything
+            now = time.monotonic()
+            if now >= next_kill:
+                killed = renderers(proc.pid)
+                for p in killed:
+                    os.kill(p, signal.SIGKILL)
+                faults.append(("renderers killed", now, now))
+                next_kill = now + KILL_EVERY
+            if server_stop_at and now >= server_stop_at:
+                stop(server)
+                time.sleep(SERVER_DOWN)
+                server, _ = start_server(port)
+                faults.append(("server down 20 s", now, time.monotonic()))
+                server_stop_at = None
+            if now >= next_sample:
+                pss_peak = max(pss_peak, pss_mib(proc.pid))
+                next_sample = now + 10
+            time.sleep(max(0.0, 1.0 - (time.monotonic() - tick)))
+        time.sleep(3)
+        pss_end = pss_mib(proc.pid)
+        pss_peak = max(pss_peak, pss_end)
+        got = deliveries.count()
+        print(f"working day: {SECONDS} s, {RATE} notices/s sent while the page listens,"
+              f" renderers killed every {KILL_EVERY} s, server down {SERVER_DOWN} s once")
+        print(f"notices sent {sent}, reached the program {got} ({got / sent * 100 if sent else 0:.1f} %)")
+        for kind, when, back in faults:
+            first = deliveries.first_after(back)
+            gap = f"{first - when:6.1f} s" if first else "   never"
+            extra = f" ({first - back:.1f} s after its return)" if first and back != when else ""
+            print(f"  at {when - start:6.1f} s {kind:18}: first notice after it {gap}{extra}")
+        print(f"PSS of the tree: start {pss_start:.1f} MiB, peak {pss_peak:.1f} MiB, end {pss_end:.1f} MiB")
+        print(f"program still running: {'yes' if proc.poll() is None else 'no'} (pid {proc.pid})")
+    finally:
+        if proc:
+            proc.send_signal(signal.SIGTERM)
+            try:
+                proc.wait(30)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+        stop(server)
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
