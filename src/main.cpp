@@ -2,8 +2,9 @@
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "browser/Runtime.h"
-#include "settings/ProgramFiles.h"
+#include "platform/SessionBus.h"
 #include "platform/SingleInstance.h"
+#include "settings/ProgramFiles.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -16,6 +17,8 @@ int main(int argc, char *argv[])
     const app::CommandLine command = app::CommandLine::parse(argc, argv);
     if (command.action != app::CommandLine::Action::Run) return command.answer();
 
+    // Before Qt, the tray or the engine look for a session bus: none of them may start one.
+    platform::SessionBus::prepareEnvironment();
     std::vector<char *> args = browser::Runtime::prepareProcess(argc, argv);
     int qtArgc = int(args.size()) - 1;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
