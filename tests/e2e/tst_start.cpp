@@ -236,7 +236,6 @@ void TestStart::noSessionBusIsLeftBehind()
     QVERIFY(pageConnected(server));
     // The scan finds what carries the marker: the program itself, while it runs.
     QVERIFY(processesWith(marker).contains(program.pid()));
-    QTRY_COMPARE_WITH_TIMEOUT(program.countInStderr(QStringLiteral("velmora.platform: No session bus")), 1, 5000);
 
     program.signal(SIGTERM);
     QVERIFY(program.process().waitForFinished(30000));
@@ -244,6 +243,8 @@ void TestStart::noSessionBusIsLeftBehind()
     // A bus started on the program's behalf (dbus-launch and its dbus-daemon) would inherit the marker
     // and outlive it; the engine's helpers go a moment after the program.
     QTRY_VERIFY2_WITH_TIMEOUT(processesWith(marker).isEmpty(), qPrintable(describe(processesWith(marker))), 15000);
+    // Said once, in the program's category.
+    QCOMPARE(program.countInStderr(QStringLiteral("velmora.platform: No session bus")), 1);
 }
 
 void TestStart::pagesLogsStayOutOfTheOutput()
