@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/ProgramRestart.h"
 #include "browser/Runtime.h"
+#include "platform/SessionBus.h"
 #include "platform/SingleInstance.h"
 #include "settings/ProgramFiles.h"
 
@@ -20,6 +21,8 @@ int main(int argc, char *argv[])
 
     app::ProgramRestart::recordArguments(argc, argv);
     app::ProgramRestart::current() = app::ProgramRestart::takeState();
+    // Before Qt, the tray or the engine look for a session bus: none of them may start one.
+    platform::SessionBus::prepareEnvironment();
     std::vector<char *> args = browser::Runtime::prepareProcess(argc, argv);
     int qtArgc = int(args.size()) - 1;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

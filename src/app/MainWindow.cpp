@@ -38,6 +38,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace app {
 
@@ -235,10 +238,21 @@ MainWindow::~MainWindow()
 
 void MainWindow::buildWidgets()
 {
-    // Client area 1180 x 711, centred, maximised when shown.
-    resize(1180, 711);
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // Client area 1180 x 711, centred, maximised when shown. Un-maximised it stays within the work area
+    // of a small screen: the size leaves room for the window manager's frame, which is known only once
+    // the window is shown, and the frame's corner is never above or left of the work area.
+    QSize size(1180, 711);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const QMargins frameAllowance(8, 40, 8, 8);
+        size = size.boundedTo(area.size().shrunkBy(frameAllowance)).expandedTo(QSize(1, 1));
+        resize(size);
+        const QSize outer = size.grownBy(frameAllowance);
+        move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
+             area.y() + std::max(0, (area.height() - outer.height()) / 2));
+    } else {
+        resize(size);
+    }
 
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
@@ -318,6 +332,10 @@ void MainWindow::showEvent(QShowEvent *event)
     m_browser->setWebRtcPublicInterfacesOnly(true);
     // On a later showing the browser exists already and nothing more happens.
     if (m_browserHost) m_browser->createBrowser(m_browserHost, m_homeUrl);
+    // The page's view makes Qt create the native window anew for GPU drawing, and the new one starts
+    // without the state asked for (maximised): it is handed on again.
+    const Qt::WindowStates wanted = windowState() & ~Qt::WindowActive;
+    if (QWindow *window = windowHandle(); window && window->windowStates() != wanted) window->setWindowStates(wanted);
 }
 
 void MainWindow::onBrowserCreated()

@@ -9,12 +9,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
@@ -52,10 +54,13 @@ std::vector<char *> Runtime::prepareProcess(int argc, char **argv)
     QByteArrayList flags;
     for (const QByteArray &flag : qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").split(' '))
         if (!flag.isEmpty() && !isRemoteDebuggingSwitch(flag)) flags.append(flag);
-    // Information-level engine log on standard error; WebRTC only over proxied or default routes.
-    flags << "--enable-logging=stderr"
-          << "--log-level=0"
-          << "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
+    // The engine's own log: warnings and errors on standard error. At information level it would copy
+    // every console line of every page (the notices' texts, customers' names and chats) into the
+    // session's log; an administrator who wants that passes --log-level=0 himself.
+    if (!std::any_of(flags.cbegin(), flags.cend(), [](const QByteArray &f) { return f.startsWith("--log-level="); }))
+        flags << "--log-level=1";
+    // WebRTC only over proxied or default routes.
+    flags << "--force-webrtc-ip-handling-policy=disable_non_proxied_udp";
     // A help-desk page runs in the tray as it runs in front: a hidden page's timers are not slowed to
     // one a second (nor, after five minutes hidden, to one a minute), and its renderer keeps its priority.
     flags << "--disable-background-timer-throttling"
@@ -77,6 +82,11 @@ std::vector<char *> Runtime::prepareProcess(int argc, char **argv)
         ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     else
         ::unsetenv("QTWEBENGINE_DISABLE_SANDBOX");
+
+    // Off unless QT_LOGGING_RULES turns them on: Qt's "js" category, through which a page that is not
+    // ours to watch (DevTools, a page Qt handles itself) logs its console with warnings on by default,
+    // and the engine's start-up report, which lists the switches (a proxy script's address among them).
+    QLoggingCategory::setFilterRules(QStringLiteral("js.*=false\nqt.webenginecontext.info=false"));
 
     std::vector<char *> args;
     for (int i = 0; i < argc; ++i) {

@@ -1,7 +1,7 @@
 #include "prompts/CertificatePrompts.h"
 
-#include "settings/ProgramFiles.h"
 #include "prompts/CertificateDialog.h"
+#include "settings/ProgramFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,7 +17,9 @@
 
 namespace prompts {
 
-Q_LOGGING_CATEGORY(lcCertificates, "velmora.certificates", QtInfoMsg)
+// Warnings on; the certificate-error line and the loaded certificates are information, off unless
+// QT_LOGGING_RULES turns them on (velmora.certificates.info=true).
+Q_LOGGING_CATEGORY(lcCertificates, "velmora.certificates", QtWarningMsg)
 
 namespace {
 
@@ -131,8 +133,7 @@ void CertificatePrompts::onCertificateError(const QWebEngineCertificateError &ce
     refused.rejectCertificate();
 }
 
-void CertificatePrompts::onSelectClientCertificate(QWebEnginePage *page,
-                                                           QWebEngineClientCertificateSelection selection)
+void CertificatePrompts::onSelectClientCertificate(QWebEnginePage *page, QWebEngineClientCertificateSelection selection)
 {
     if (selection.certificates().isEmpty()) {
         selection.selectNone();
@@ -182,7 +183,7 @@ void CertificatePrompts::formFinished()
 }
 
 void CertificatePrompts::answer(QWebEngineClientCertificateSelection &selection,
-                                 const QList<QSslCertificate> &certificates, int index)
+                                const QList<QSslCertificate> &certificates, int index)
 {
     if (index >= 0 && index < certificates.size())
         selection.select(certificates.at(index));

@@ -30,7 +30,7 @@
 namespace tools {
 namespace {
 
-Q_LOGGING_CATEGORY(lcDiagnostics, "velmora.diagnostics", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcDiagnostics, "velmora.diagnostics", QtWarningMsg)
 
 // The engine's network errors for the resolver's outcomes.
 constexpr int ErrNameNotResolved = -105;

@@ -15,7 +15,7 @@
 namespace tools {
 namespace {
 
-Q_LOGGING_CATEGORY(lcPreferences, "velmora.preferences", QtInfoMsg)
+Q_LOGGING_CATEGORY(lcPreferences, "velmora.preferences", QtWarningMsg)
 
 // The dialog's settings that the settings file gives back at start.
 ProxyPreferences fromStartup(const browser::ProxyStartup &s)

@@ -116,7 +116,11 @@ struct XWindow {
 
 class X11 {
 public:
-    X11() : m_c(xcb_connect(nullptr, nullptr)) {}
+    // display: another X server than $DISPLAY's, e.g. ":93".
+    explicit X11(const QByteArray &display = {})
+        : m_c(xcb_connect(display.isEmpty() ? nullptr : display.constData(), nullptr))
+    {
+    }
     ~X11() { xcb_disconnect(m_c); }
     bool ok() const { return m_c && !xcb_connection_has_error(m_c); }
 
@@ -233,6 +237,60 @@ public:
         free(codes);
         xcb_key_symbols_free(symbols);
         return free_;
+    }
+
+    // The window's _NET_WM_STATE, as atom names (e.g. "_NET_WM_STATE_MAXIMIZED_VERT").
+    QStringList states(quint32 window)
+    {
+        QStringList names;
+        const QByteArray v = property(window, atom("_NET_WM_STATE"), XCB_ATOM_ATOM);
+        const auto *atoms = reinterpret_cast<const xcb_atom_t *>(v.constData());
+        for (qsizetype i = 0; i < v.size() / 4; ++i) {
+            xcb_get_atom_name_reply_t *r = xcb_get_atom_name_reply(m_c, xcb_get_atom_name(m_c, atoms[i]), nullptr);
+            if (r) names.append(QString::fromLatin1(xcb_get_atom_name_name(r), xcb_get_atom_name_name_length(r)));
+            free(r);
+        }
+        return names;
+    }
+    bool isMaximized(quint32 window)
+    {
+        const QStringList s = states(window);
+        return s.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_VERT")) &&
+               s.contains(QStringLiteral("_NET_WM_STATE_MAXIMIZED_HORZ"));
+    }
+    // Asks the window manager to maximise the window or to take the maximised state away, as a
+    // pager or the title bar's button does.
+    void setMaximized(quint32 window, bool maximized)
+    {
+        xcb_client_message_event_t e = {};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = window;
+        e.type = atom("_NET_WM_STATE");
+        e.data.data32[0] = maximized ? 1 : 0; // _NET_WM_STATE_ADD or _REMOVE
+        e.data.data32[1] = atom("_NET_WM_STATE_MAXIMIZED_VERT");
+        e.data.data32[2] = atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+        e.data.data32[3] = 2; // from a pager
+        xcb_send_event(m_c, 0, rootWindow(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&e));
+        xcb_flush(m_c);
+    }
+    // The work area of the first desktop, as the window manager publishes it.
+    QRect workArea()
+    {
+        const QByteArray v = property(rootWindow(), atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL);
+        if (v.size() < 16) return {};
+        const auto *d = reinterpret_cast<const quint32 *>(v.constData());
+        return QRect(int(d[0]), int(d[1]), int(d[2]), int(d[3]));
+    }
+    // The window with the window manager's frame around it (_NET_FRAME_EXTENTS).
+    QRect frameGeometry(quint32 window)
+    {
+        const QRect g = geometryOf(window);
+        const QByteArray v = property(window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL);
+        if (v.size() < 16) return g;
+        const auto *d = reinterpret_cast<const quint32 *>(v.constData());
+        return g.adjusted(-int(d[0]), -int(d[2]), int(d[1]), int(d[3]));
     }
 
 private:

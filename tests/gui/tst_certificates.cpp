@@ -7,8 +7,8 @@
 // --ignore-certificate-errors-spki-list with that key's hash into the engine's switches before the
 // engine starts (the test's process only). Every other server certificate, such as the
 // self-signed one, still fails validation.
-#include "prompts/CertificatePrompts.h"
 #include "prompts/CertificateDialog.h"
+#include "prompts/CertificatePrompts.h"
 
 #include "browser/Runtime.h"
 
@@ -246,6 +246,8 @@ void TestCertificates::initTestCase()
     QVERIFY(g_dir && g_dir->isValid());
     QVERIFY(QFile::exists(path(QStringLiteral("certs/alpha.p12"))));
     g_previousHandler = qInstallMessageHandler(captureLog);
+    // The certificate-error line is information, off unless turned on.
+    QLoggingCategory::setFilterRules(QStringLiteral("velmora.certificates.info=true"));
 }
 
 void TestCertificates::init()
