@@ -34,8 +34,8 @@ def stop(proc):
 
 
 def renderers(pid):
-    """The processes that the engine's zygotes forked: the renderers (the zygotes stay)."""
-    zygotes, result = set(), []
+    """The processes that the engine's zygotes (the program's children) forked: the renderers."""
+    zygotes, children = set(), []
     for p in tree(pid):
         try:
             with open(f"/proc/{p}/cmdline", "rb") as f:
@@ -44,9 +44,11 @@ def renderers(pid):
                 parent = int(f.read().rsplit(")", 1)[1].split()[1])
         except OSError:
             continue
-        if b"--type=zygote" in cmd:
-            (zygotes.add(p) if parent == pid else result.append((p, parent)))
-    return [p for p, parent in result if parent in zygotes]
+        if parent == pid and b"--type=zygote" in cmd:
+            zygotes.add(p)
+        else:
+            children.append((p, parent))
+    return [p for p, parent in children if parent in zygotes]
 
 
 class Deliveries:
@@ -61,17 +63,19 @@ class Deliveries:
 
     def read(self, stream):
         for raw in stream:
-            if self.line.search(raw.decode("utf-8", "replace")):
+            m = self.line.search(raw.decode("utf-8", "replace"))
+            if m:
                 with self.lock:
-                    self.times.append(time.monotonic())
+                    self.times.append((time.monotonic(), int(m.group(1)), int(m.group(2))))
 
     def count(self):
         with self.lock:
-            return len(self.times)
+            return len({(b, n) for _, b, n in self.times})
 
-    def first_after(self, t):
+    def first_after(self, t, batch):
+        """The first notice of a batch sent after the fault that arrived after t."""
         with self.lock:
-            return next((x for x in self.times if x > t), None)
+            return next((x for x, b, _ in self.times if x > t and b > batch), None)
 
 
 def main():
@@ -97,7 +101,7 @@ def main():
         pss_start = pss_peak = pss_mib(proc.pid)
 
         sent, batch = 0, 0
-        faults = []  # (kind, when, back): back is when the server was up again
+        faults = []  # (kind, when, back, batch): back is when the server was up again; batch the last one sent
         start = time.monotonic()
         next_kill = start + KILL_EVERY
         server_stop_at = start + SECONDS / 2
@@ -117,13 +121,13 @@ def main():
                 killed = renderers(proc.pid)
                 for p in killed:
                     os.kill(p, signal.SIGKILL)
-                faults.append(("renderers killed", now, now))
+                faults.append((f"{len(killed)} renderers killed", now, now, batch))
                 next_kill = now + KILL_EVERY
             if server_stop_at and now >= server_stop_at:
                 stop(server)
                 time.sleep(SERVER_DOWN)
                 server, _ = start_server(port)
-                faults.append(("server down 20 s", now, time.monotonic()))
+                faults.append(("server down 20 s", now, time.monotonic(), batch))
                 server_stop_at = None
             if now >= next_sample:
                 pss_peak = max(pss_peak, pss_mib(proc.pid))
@@ -136,8 +140,8 @@ def main():
         print(f"working day: {SECONDS} s, {RATE} notices/s sent while the page listens,"
               f" renderers killed every {KILL_EVERY} s, server down {SERVER_DOWN} s once")
         print(f"notices sent {sent}, reached the program {got} ({got / sent * 100 if sent else 0:.1f} %)")
-        for kind, when, back in faults:
-            first = deliveries.first_after(back)
+        for kind, when, back, at_batch in faults:
+            first = deliveries.first_after(back, at_batch)
             gap = f"{first - when:6.1f} s" if first else "   never"
             extra = f" ({first - back:.1f} s after its return)" if first and back != when else ""
             print(f"  at {when - start:6.1f} s {kind:18}: first notice after it {gap}{extra}")

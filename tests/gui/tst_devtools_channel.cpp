@@ -452,19 +452,22 @@ void TestDevToolsChannel::comesBackAfterItsRenderersDie()
     QVERIFY(run(*m_channel, &page, QStringLiteral("Page.enable"))->ok);
     QVERIFY(run(*m_channel, nullptr, QStringLiteral("Browser.getVersion"))->ok);
 
-    // Every renderer of this process dies: the page's and the channel's own.
-    QList<qint64> renderers;
-    const QList<qint64> tree = processTree();
-    for (qint64 pid : tree) {
+    // Every renderer of this process dies: the page's and the channel's own. Renderers are forked by the
+    // engine's zygotes, which are children of this process and stay.
+    QHash<qint64, qint64> parents;
+    QSet<qint64> zygotes;
+    for (qint64 pid : processTree()) {
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
         if (!cmdline.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly)) continue;
         const QByteArray text = stat.readAll();
-        const qint64 parent = text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toLongLong();
-        // Forked by a zygote: a renderer (the zygotes themselves stay).
-        if (cmdline.readAll().contains("--type=zygote") && parent != QCoreApplication::applicationPid())
-            renderers << pid;
+        parents.insert(pid, text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toLongLong());
+        if (parents.value(pid) == QCoreApplication::applicationPid() && cmdline.readAll().contains("--type=zygote"))
+            zygotes.insert(pid);
     }
+    QList<qint64> renderers;
+    for (auto it = parents.cbegin(); it != parents.cend(); ++it)
+        if (zygotes.contains(it.value())) renderers << it.key();
     QVERIFY(renderers.contains(page.renderProcessPid()));
     QSignalSpy terminated(&page, &QWebEnginePage::renderProcessTerminated);
     for (qint64 pid : std::as_const(renderers))
