@@ -39,6 +39,16 @@ QString readResource(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+qint64 steadyMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
 QString jsStringLiteral(const QByteArray &utf8)
 {
     const QByteArray array = QJsonDocument(QJsonArray{QString::fromUtf8(utf8)}).toJson(QJsonDocument::Compact);
@@ -88,9 +98,7 @@ void DevToolsTransport::dropPages()
 void DevToolsTransport::rendererGone()
 {
     if (m_state != State::Starting && m_state != State::Ready) return;
-    static QElapsedTimer clock;
-    if (!clock.isValid()) clock.start();
-    const int pause = m_recovery.terminated(clock.elapsed());
+    const int pause = m_recovery.terminated(steadyMs());
     // The pages go once the engine has finished telling of their end.
     if (m_frontend) {
         disconnect(m_frontend.get(), nullptr, this, nullptr);
@@ -132,7 +140,7 @@ void DevToolsTransport::frontendLoaded(bool ok)
             return;
         }
         m_state = State::Ready;
-        m_recovery.recovered();
+        m_recovery.recovered(steadyMs());
         sendWantedEvents();
         Q_EMIT ready();
     });

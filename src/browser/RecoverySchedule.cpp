@@ -11,17 +11,17 @@ int RecoverySchedule::terminated(qint64 nowMs)
         // The last reload did not bring it back.
         ++m_failedReloads;
         m_reloading = false;
-    } else if (m_deaths > 0 && nowMs - m_lastDeath >= CalmMs) {
+    } else if (m_deaths > 0 && nowMs - m_upSince >= CalmMs) {
         m_deaths = 0;
     }
-    m_lastDeath = nowMs;
     const int step = std::min<int>(m_deaths, int(std::size(Pauses)) - 1);
     ++m_deaths;
     return Pauses[step];
 }
 
-void RecoverySchedule::recovered()
+void RecoverySchedule::recovered(qint64 nowMs)
 {
+    m_upSince = nowMs;
     m_reloading = false;
     m_failedReloads = 0;
 }

@@ -122,7 +122,7 @@ void RendererRecovery::reload(browser::BrowserPage *page)
     if (it == m_pages.end() || !it->page || m_host.closing()) return;
     // A page that never showed a document has nothing to bring back: its next load gets a renderer.
     if (page->url().isEmpty() || page->url() == QUrl(QStringLiteral("about:blank"))) {
-        it->schedule.recovered();
+        it->schedule.recovered(m_host.now());
         return;
     }
     it->schedule.reloading();
@@ -135,7 +135,7 @@ void RendererRecovery::loadEnded(browser::BrowserPage *page)
     const auto it = m_pages.find(page);
     if (it == m_pages.end() || !it->schedule.isReloading()) return;
     it->stall->stop();
-    it->schedule.recovered();
+    it->schedule.recovered(m_host.now());
     it->reported = false;
     Q_EMIT pageRestored(it->role);
 }

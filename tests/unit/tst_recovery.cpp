@@ -26,16 +26,16 @@ constexpr qint64 Minute = 60 * 1000;
 
 void TestRecovery::pauses_data()
 {
-    // When the renderer died; each reload brings the page back before the next death.
+    // When the renderer died; the reload after each pause brings the page back 1 s later.
     QTest::addColumn<QList<qint64>>("deaths");
     QTest::addColumn<QList<int>>("expected");
     QTest::newRow("once") << QList<qint64>{0} << QList<int>{1000};
-    QTest::newRow("keeps dying") << QList<qint64>{0, 2000, 9000, 40000, 101000, 162000}
+    QTest::newRow("keeps dying") << QList<qint64>{0, 3000, 10000, 42000, 104000, 166000}
                                  << QList<int>{1000, 5000, 30000, 60000, 60000, 60000};
-    // Up for a while in between: the next death starts from the shortest pause.
-    QTest::newRow("calm in between") << QList<qint64>{0, 2000, 2000 + RecoverySchedule::CalmMs}
+    // Up for a minute after it came back (at 2 s, then 9 s): the next death starts from the shortest pause.
+    QTest::newRow("calm in between") << QList<qint64>{0, 3000, 9000 + RecoverySchedule::CalmMs}
                                      << QList<int>{1000, 5000, 1000};
-    QTest::newRow("almost calm") << QList<qint64>{0, 2000, 1999 + RecoverySchedule::CalmMs}
+    QTest::newRow("almost calm") << QList<qint64>{0, 3000, 8999 + RecoverySchedule::CalmMs}
                                  << QList<int>{1000, 5000, 30000};
 }
 
@@ -46,10 +46,10 @@ void TestRecovery::pauses()
     RecoverySchedule schedule;
     QList<int> pauses;
     for (qint64 at : std::as_const(deaths)) {
-        pauses << schedule.terminated(at);
-        // Each reload brings the page back before it dies again.
+        const int pause = schedule.terminated(at);
+        pauses << pause;
         schedule.reloading();
-        schedule.recovered();
+        schedule.recovered(at + pause + 1000);
     }
     QCOMPARE(pauses, expected);
     QVERIFY(!schedule.givesUp());
@@ -70,7 +70,7 @@ void TestRecovery::failedReloadsGiveUp()
     // A reload that ends starts the count again.
     schedule.terminated(40000);
     schedule.reloading();
-    schedule.recovered();
+    schedule.recovered(41000);
     QCOMPARE(schedule.failedReloads(), 0);
     QVERIFY(!schedule.givesUp());
     // A stall report without a reload under way changes nothing.
