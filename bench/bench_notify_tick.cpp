@@ -73,17 +73,26 @@ int main(int argc, char *argv[])
     std::vector<double> grow, show, shrink, after;
     for (int round = 0; round < 5; ++round) {
         for (int i = 0; i < 42; ++i)
-            notify.notify(QStringLiteral("Başlık"), QStringLiteral("Mesaj %1").arg(i), QString::number(i), 200, 0, 0,
-                          false, {});
+            notify.notify({QStringLiteral("Başlık"),
+                           QStringLiteral("Mesaj %1").arg(i),
+                           QString::number(i),
+                           200,
+                           0,
+                           0,
+                           false,
+                           {}});
         QCoreApplication::processEvents();
         int tick = 0;
         while (!notify.popups().isEmpty()) {
-            const notify::NotificationWindow::State state = notify.popups().constFirst()->state;
+            const notify::NotificationWindow::State state = notify.popups().constFirst()->state();
             QElapsedTimer t;
             t.start();
             notify.animationTick();
             const double us = double(t.nsecsElapsed()) / 1000.0;
-            (state == notify::NotificationWindow::State::Growing ? grow : state == notify::NotificationWindow::State::Showing ? show : shrink).push_back(us);
+            (state == notify::NotificationWindow::State::Growing   ? grow
+             : state == notify::NotificationWindow::State::Showing ? show
+                                                                   : shrink)
+                .push_back(us);
             // Let the X server and the window manager take the moves, as between real ticks; the
             // painting and the server's answers the tick caused are timed apart.
             t.restart();

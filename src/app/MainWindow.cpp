@@ -186,10 +186,12 @@ void MainWindow::wireRecovery()
         m_recovery, &navigation::RendererRecovery::pageRestored, this, [this](navigation::RendererRecovery::Role role) {
             const bool main = role == navigation::RendererRecovery::Role::MainPage;
             m_bridge->notify(
-                QStringLiteral("Velmora Alarm"),
-                main ? QStringLiteral("Sayfa beklenmedik biçimde kapandı ve yeniden yüklendi.")
-                     : QStringLiteral("Bir pencerenin sayfası beklenmedik biçimde kapandı ve yeniden yüklendi."),
-                main ? QStringLiteral("velmora-page-restarted") : QStringLiteral("velmora-window-restarted"), 15000);
+                {.title = QStringLiteral("Velmora Alarm"),
+                 .text =
+                     main ? QStringLiteral("Sayfa beklenmedik biçimde kapandı ve yeniden yüklendi.")
+                          : QStringLiteral("Bir pencerenin sayfası beklenmedik biçimde kapandı ve yeniden yüklendi."),
+                 .id = main ? QStringLiteral("velmora-page-restarted") : QStringLiteral("velmora-window-restarted"),
+                 .displayMs = 15000});
         });
     connect(m_recovery, &navigation::RendererRecovery::unrecoverable, this, &MainWindow::restartProgram);
     connect(m_runtime->devTools(), &browser::DevToolsChannel::unrecoverable, this, &MainWindow::restartProgram);
@@ -202,9 +204,11 @@ void MainWindow::restartProgram()
         ProgramRestart::next(ProgramRestart::current(), !isVisible(), QDateTime::currentSecsSinceEpoch());
     if (!next) {
         // Restarting again and again would not help: the operator hears of it instead.
-        m_bridge->notify(QStringLiteral("Velmora Alarm"),
-                         QStringLiteral("Sayfa yeniden yüklenemiyor. Lütfen Velmora Alarm'ı kapatıp yeniden açın."),
-                         QStringLiteral("velmora-restart-failed"), 300000);
+        m_bridge->notify(
+            {.title = QStringLiteral("Velmora Alarm"),
+             .text = QStringLiteral("Sayfa yeniden yüklenemiyor. Lütfen Velmora Alarm'ı kapatıp yeniden açın."),
+             .id = QStringLiteral("velmora-restart-failed"),
+             .displayMs = 300000});
         return;
     }
     m_shutdown->requestRestart();
@@ -358,9 +362,11 @@ void MainWindow::finishBrowserCreation()
     if (QWebEnginePage *page = m_browser->mainPage()) m_router->attachMainPage(page);
     m_navigationBar->setEnabled(true);
     if (ProgramRestart::current())
-        m_bridge->notify(QStringLiteral("Velmora Alarm"),
-                         QStringLiteral("Tarayıcı sayfayı geri getiremediği için Velmora Alarm yeniden başlatıldı."),
-                         QStringLiteral("velmora-program-restarted"), 15000);
+        m_bridge->notify(
+            {.title = QStringLiteral("Velmora Alarm"),
+             .text = QStringLiteral("Tarayıcı sayfayı geri getiremediği için Velmora Alarm yeniden başlatıldı."),
+             .id = QStringLiteral("velmora-program-restarted"),
+             .displayMs = 15000});
 }
 
 void MainWindow::startInTray()

@@ -91,7 +91,7 @@ void NoticeBridge::onWebNotificationClosed(quint64 key)
 bool NoticeBridge::show(const ShownNotice &notice, int displayMs)
 {
     if (m_notifications->findPopup(notice.id)) return false;
-    m_notifications->notify(notice.title, notice.text, notice.id, displayMs, 0, 0, false, QString());
+    m_notifications->notify({.title = notice.title, .text = notice.text, .id = notice.id, .displayMs = displayMs});
     remember(notice);
     Q_EMIT noticeShown(notice);
     return true;
@@ -124,9 +124,9 @@ bool NoticeBridge::liveSupportPageInFront() const
     }
 }
 
-void NoticeBridge::notify(const QString &title, const QString &message, const QString &id, int displayMs)
+void NoticeBridge::notify(const Notice &notice)
 {
-    if (!m_notifications->findPopup(id)) m_notifications->notify(title, message, id, displayMs, 0, 0, false, QString());
+    if (!m_notifications->findPopup(notice.id)) m_notifications->notify(notice);
 }
 
 QString NoticeBridge::soundFile() const

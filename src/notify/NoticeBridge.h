@@ -1,5 +1,6 @@
 #pragma once
 
+#include "notify/Notice.h"
 #include "notify/ShownNotice.h"
 
 #include <QList>
@@ -50,7 +51,8 @@ public:
     // The page closed its web notification: its pop-up goes.
     void onWebNotificationClosed(quint64 key);
 
-    void notify(const QString &title, const QString &message, const QString &id, int displayMs);
+    // The program's own notice, unless a pop-up with its identifier is on screen.
+    void notify(const Notice &notice);
     void playSound();
     void onPopupClicked(QObject *sender, const QString &clickId);
     // The notice shown last with this identifier, if it is still remembered.

@@ -145,8 +145,8 @@ void TestMissedNotices::webNotificationsShareTheManager()
 
     f.bridge.onWebNotification(5, QStringLiteral("Gülşen"), QStringLiteral("  iade?\n"), QStringLiteral("t-1"), false);
     QCOMPARE(f.manager.popupCount(), 1);
-    QCOMPARE(f.manager.popups().at(0)->id, QStringLiteral("t-1"));
-    QCOMPARE(f.manager.popups().at(0)->text, QStringLiteral("iade?"));
+    QCOMPARE(f.manager.popups().at(0)->notice().id, QStringLiteral("t-1"));
+    QCOMPARE(f.manager.popups().at(0)->notice().text, QStringLiteral("iade?"));
     QCOMPARE(f.plays, 1);
     // The same tag: no second pop-up, a silent one no sound, and a click goes to the newer notification.
     f.bridge.onWebNotification(6, QStringLiteral("Gülşen"), QStringLiteral("yeniden"), QStringLiteral("t-1"), true);
@@ -159,10 +159,11 @@ void TestMissedNotices::webNotificationsShareTheManager()
 
     // Without a tag, title and body tell it apart; the page's close() makes its pop-up go.
     f.bridge.onWebNotification(7, QStringLiteral("Başlık"), QStringLiteral("gövde"), QString(), false);
-    QCOMPARE(f.manager.popups().at(1)->id, notify::noticeIdentifier(QStringLiteral("Başlık"), QStringLiteral("gövde")));
+    QCOMPARE(f.manager.popups().at(1)->notice().id,
+             notify::noticeIdentifier(QStringLiteral("Başlık"), QStringLiteral("gövde")));
     f.bridge.onWebNotificationClosed(7);
-    QCOMPARE(f.manager.popups().at(1)->state, notify::NotificationWindow::State::Shrinking);
-    QVERIFY(f.manager.popups().at(0)->state != notify::NotificationWindow::State::Shrinking);
+    QCOMPARE(f.manager.popups().at(1)->state(), notify::NotificationWindow::State::Shrinking);
+    QVERIFY(f.manager.popups().at(0)->state() != notify::NotificationWindow::State::Shrinking);
 }
 
 void TestMissedNotices::missedUntilSeenOrClicked()
