@@ -1,5 +1,6 @@
 // Measures the animation tick with a full screen of pop-ups, and the wake-ups of an idle manager.
 // Needs an X display. Prints figures; asserts nothing.
+#include "fakes/FakeDesktop.h"
 #include "notify/NotificationManager.h"
 #include "notify/NotificationWindow.h"
 
@@ -56,10 +57,12 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    notify::NotificationManager notify;
+    // The desktop's own, on a fixed work area.
+    fakes::FakeDesktop desktop;
+    desktop.setWorkArea(QSize(1920, 1040));
+    notify::NotificationManager notify(desktop);
     notify.setPopupWidth(250);
     notify.setPopupHeight(150);
-    notify.setWorkAreaOverride(QSize(1920, 1040));
     // The spare pop-up window is built once, a moment after the manager: built here, so that the idle
     // figure counts what recurs.
     notify.prepareSpare();

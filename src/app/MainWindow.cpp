@@ -13,6 +13,7 @@
 #include "navigation/RendererRecovery.h"
 #include "notify/MissedNotices.h"
 #include "notify/NotificationManager.h"
+#include "platform/Desktop.h"
 #include "platform/NetworkReachability.h"
 #include "platform/SessionEnd.h"
 #include "platform/SystemResume.h"
@@ -55,9 +56,21 @@ QString mainCaption()
 // Console lines of the pages, for whoever turns the category on (QT_LOGGING_RULES).
 Q_LOGGING_CATEGORY(lcConsole, "velmora.console", QtWarningMsg)
 
+MainWindow::MainWindow(browser::Runtime *runtime, platform::Desktop &desktop, QWidget *parent)
+    : MainWindow(runtime, &desktop, nullptr, parent)
+{
+}
+
 MainWindow::MainWindow(browser::Runtime *runtime, QWidget *parent)
-    : QMainWindow(parent), m_runtime(runtime), m_shutdown(new ShutdownController(this, this)),
-      m_settings(new SettingsController(this, this)), m_homeUrl(SettingsController::homeAddress())
+    : MainWindow(runtime, nullptr, platform::createDesktop(), parent)
+{
+}
+
+MainWindow::MainWindow(browser::Runtime *runtime, platform::Desktop *desktop, std::unique_ptr<platform::Desktop> own,
+                       QWidget *parent)
+    : QMainWindow(parent), m_ownDesktop(std::move(own)), m_desktop(desktop ? *desktop : *m_ownDesktop),
+      m_runtime(runtime), m_shutdown(new ShutdownController(this, this)),
+      m_settings(new SettingsController(m_desktop, this, this)), m_homeUrl(SettingsController::homeAddress())
 {
     setWindowTitle(mainCaption());
     // The application's title is "Velmora Alarm" (tray hint, pop-ups). It is not set as Qt's display
@@ -82,7 +95,7 @@ MainWindow::MainWindow(browser::Runtime *runtime, QWidget *parent)
             &navigation::LoadRetry::tryNow);
     connect(new platform::SystemResume(this), &platform::SystemResume::resumed, retry, &navigation::LoadRetry::tryNow);
 
-    m_notifications = new notify::NotificationManager(this);
+    m_notifications = new notify::NotificationManager(m_desktop, this);
     m_notifications->setPopupWidth(250);
     m_notifications->setPopupHeight(150);
     m_notifications->setStartColor(15921131);
@@ -144,7 +157,7 @@ MainWindow::MainWindow(browser::Runtime *runtime, QWidget *parent)
     setWindowIcon(Tray::programIcon());
     QApplication::setWindowIcon(Tray::programIcon());
 
-    m_sessionEnd = new platform::SessionEnd(this);
+    m_sessionEnd = m_desktop.createSessionEnd(this);
     connect(m_sessionEnd, &platform::SessionEnd::endRequested, m_shutdown, &ShutdownController::requestExit);
     m_sessionEnd->holdShutdownDelay(QStringLiteral("Velmora Alarm"), QStringLiteral("Velmora Alarm kapatılıyor..."));
 
@@ -160,7 +173,7 @@ void MainWindow::wireMissedNotices()
     connect(m_webNotifications, &browser::WebNotifications::closed, m_bridge,
             &notify::NoticeBridge::onWebNotificationClosed);
 
-    m_missed = new notify::MissedNotices(this, this);
+    m_missed = new notify::MissedNotices(m_desktop, this, this);
     connect(m_bridge, &notify::NoticeBridge::noticeShown, m_missed, &notify::MissedNotices::add);
     connect(m_notifications, &notify::NotificationManager::popupClicked, m_missed,
             [this](QObject *, const QString &id) { m_missed->clicked(id); });

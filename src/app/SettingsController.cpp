@@ -1,7 +1,8 @@
 #include "app/SettingsController.h"
 
 #include "app/SettingsDialog.h"
-#include "platform/HotKey.h"
+#include "platform/Desktop.h"
+#include "platform/GlobalHotKey.h"
 #include "settings/SettingsFile.h"
 
 #include <QComboBox>
@@ -14,8 +15,8 @@ const QString HomeSetting = QStringLiteral("PROGRAM_ANASAYFA");
 const QString DefaultLetter = QStringLiteral("X");
 } // namespace
 
-SettingsController::SettingsController(QWidget *window, QObject *parent)
-    : QObject(parent), m_window(window), m_hotKey(new platform::GlobalHotKey(this))
+SettingsController::SettingsController(platform::Desktop &desktop, QWidget *window, QObject *parent)
+    : QObject(parent), m_window(window), m_hotKey(desktop.createHotKey(this))
 {
     connect(m_hotKey, &platform::GlobalHotKey::activated, this, &SettingsController::hotKeyPressed);
 }

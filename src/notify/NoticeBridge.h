@@ -8,7 +8,6 @@
 #include <QString>
 #include <QUrl>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -17,7 +16,7 @@ class NotificationManager;
 }
 
 namespace platform {
-class ISoundPlayer;
+class SoundPlayer;
 }
 
 namespace notify {
@@ -62,9 +61,6 @@ public:
     static constexpr int MaxRemembered = 100;
     static constexpr std::size_t MaxClickDetail = 64 * 1024;
 
-    // The caption of the window in front of the user; replaceable so tests can set the desktop's answer.
-    void setActiveCaptionSource(std::function<QString()> source) { m_activeCaption = std::move(source); }
-    void setSoundPlayer(std::unique_ptr<platform::ISoundPlayer> player);
     QString soundFile() const;
 
 Q_SIGNALS:
@@ -81,8 +77,7 @@ private:
 
     NoticeHost *m_host;
     NotificationManager *m_notifications;
-    std::function<QString()> m_activeCaption;
-    std::unique_ptr<platform::ISoundPlayer> m_sound;
+    std::unique_ptr<platform::SoundPlayer> m_sound;
     QList<ShownNotice> m_shown; // oldest first
 };
 

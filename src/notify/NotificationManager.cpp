@@ -1,8 +1,8 @@
 #include "notify/NotificationManager.h"
 
 #include "notify/NotificationWindow.h"
+#include "platform/Desktop.h"
 #include "platform/SoundPlayer.h"
-#include "platform/WindowHints.h"
 
 #include <QGuiApplication>
 #include <QMenu>
@@ -30,7 +30,8 @@ constexpr int FirstSpareDelayMs = 2000;
 
 } // namespace
 
-NotificationManager::NotificationManager(QObject *owner) : QObject(owner), m_soundPlayer(platform::createSoundPlayer())
+NotificationManager::NotificationManager(platform::Desktop &desktop, QObject *owner)
+    : QObject(owner), m_desktop(desktop), m_soundPlayer(desktop.createSoundPlayer())
 {
     initSoundResources();
     m_queueTimer.setInterval(QueueIntervalMs);
@@ -88,11 +89,6 @@ bool NotificationManager::releaseCell(NotificationWindow *form)
     return true;
 }
 
-void NotificationManager::setSoundPlayer(std::unique_ptr<platform::ISoundPlayer> player)
-{
-    m_soundPlayer = std::move(player);
-}
-
 void NotificationManager::setManualTicks(bool manual)
 {
     m_manualTicks = manual;
@@ -117,9 +113,7 @@ void NotificationManager::updateQueueTimer()
 
 QSize NotificationManager::workArea() const
 {
-    if (m_workAreaOverride) return *m_workAreaOverride;
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry().size() : QSize(0, 0);
+    return m_desktop.workArea().size();
 }
 
 QList<NotificationWindow *> NotificationManager::popups() const
@@ -250,7 +244,7 @@ void NotificationManager::placeCollected()
 {
     if (m_places.empty()) return;
     const std::vector<platform::WindowPlace> places = std::exchange(m_places, {});
-    if (platform::placeWindows(places)) return;
+    if (m_desktop.placeWindows(places)) return;
     // Without X11, one by one.
     for (const platform::WindowPlace &p : places)
         if (p.window) p.window->setGeometry(p.geometry);
@@ -274,7 +268,7 @@ void NotificationManager::prepareSpare()
 
 NotificationWindow *NotificationManager::createWindow()
 {
-    auto *form = new NotificationWindow();
+    auto *form = new NotificationWindow(m_desktop);
     connect(form, &NotificationWindow::clicked, this,
             [this, form](const QString &id) { Q_EMIT popupClicked(form, id); });
     connect(form, &NotificationWindow::closing, this, &NotificationManager::popupClosed);

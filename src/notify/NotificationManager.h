@@ -14,11 +14,12 @@
 #include <vector>
 
 #include "notify/Notice.h"
-#include "platform/WindowHints.h"
+#include "platform/WindowPlace.h"
 
 namespace platform {
-class ISoundPlayer;
-}
+class Desktop;
+class SoundPlayer;
+} // namespace platform
 
 namespace notify {
 
@@ -52,7 +53,7 @@ public:
     static QString droppedReportTitle() { return QStringLiteral("Velmora Alarm"); }
     static QString droppedReportText(int count) { return QStringLiteral("%1 bildirim gösterilemedi").arg(count); }
 
-    explicit NotificationManager(QObject *owner = nullptr);
+    explicit NotificationManager(platform::Desktop &desktop, QObject *owner = nullptr);
     ~NotificationManager() override;
 
     void notify(const Notice &notice);
@@ -86,12 +87,10 @@ public:
     bool cellTaken(int row, int column) const;
     int takenCells() const;
 
-    // The size of the area pop-ups are placed in; the primary screen's work area unless overridden.
+    // The desktop the pop-ups are shown on.
+    platform::Desktop &desktop() const { return m_desktop; }
+    // The size of the area pop-ups are placed in: the desktop's work area.
     QSize workArea() const;
-    void setWorkAreaOverride(std::optional<QSize> size) { m_workAreaOverride = size; }
-
-    // Where sound resources are played; replaceable so that what is played can be observed.
-    void setSoundPlayer(std::unique_ptr<platform::ISoundPlayer> player);
 
     // A hidden pop-up window built in advance, taken by the next notice so that its arrival does not
     // wait for a window to be built; a new one is built a moment after it was taken. Null while there is none.
@@ -159,8 +158,8 @@ private:
     QPointer<NotificationWindow> m_spare;
     bool m_manualTicks = false;
     QList<QPointer<NotificationWindow>> m_popups;
-    std::optional<QSize> m_workAreaOverride;
-    std::unique_ptr<platform::ISoundPlayer> m_soundPlayer;
+    platform::Desktop &m_desktop;
+    std::unique_ptr<platform::SoundPlayer> m_soundPlayer;
 };
 
 } // namespace notify

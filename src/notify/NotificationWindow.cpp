@@ -1,6 +1,6 @@
 #include "notify/NotificationWindow.h"
 
-#include "platform/WindowHints.h"
+#include "platform/Desktop.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -96,7 +96,7 @@ private:
 
 } // namespace
 
-NotificationWindow::NotificationWindow()
+NotificationWindow::NotificationWindow(platform::Desktop &desktop)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -143,7 +143,7 @@ NotificationWindow::NotificationWindow()
     m_optionsButton->setFocusPolicy(Qt::NoFocus);
 
     initialize();
-    platform::setSkipTaskbar(this);
+    desktop.setSkipTaskbar(this);
 }
 
 NotificationWindow::~NotificationWindow()

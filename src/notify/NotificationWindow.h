@@ -1,7 +1,7 @@
 #pragma once
 
 #include "notify/Notice.h"
-#include "platform/WindowHints.h"
+#include "platform/WindowPlace.h"
 
 #include <QImage>
 #include <QWidget>
@@ -12,6 +12,10 @@
 class QLabel;
 class QToolButton;
 
+namespace platform {
+class Desktop;
+}
+
 namespace notify {
 
 // One notification pop-up: a frameless, topmost tool window with a gradient background, a bevelled
@@ -20,7 +24,7 @@ namespace notify {
 class NotificationWindow : public QWidget {
     Q_OBJECT
 public:
-    NotificationWindow();
+    explicit NotificationWindow(platform::Desktop &desktop);
     ~NotificationWindow() override;
 
     // Where the pop-up is in its life: growing from the bottom of its cell, shown for its display time,

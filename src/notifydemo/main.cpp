@@ -1,9 +1,12 @@
 // Shows the notification pop-ups on their own: a few notices at once, a few more over the next
 // seconds, and ends when the last pop-up has gone.
 #include "notify/NotificationManager.h"
+#include "platform/Desktop.h"
 
 #include <QApplication>
 #include <QTimer>
+
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -11,7 +14,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora Alarm"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    notify::NotificationManager notify;
+    const std::unique_ptr<platform::Desktop> desktop = platform::createDesktop();
+    notify::NotificationManager notify(*desktop);
     notify.setPopupWidth(250);
     notify.setPopupHeight(150);
     notify.setStartColor(15921131);

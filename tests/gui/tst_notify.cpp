@@ -1,9 +1,9 @@
 // The notification pop-ups: placement on the screen grid, the animation in ticks, the queue, the
 // painting, the clicks, and one pop-up on the real X server with the real timer.
+#include "fakes/FakeDesktop.h"
 #include "notify/NoticeBridge.h"
 #include "notify/NotificationManager.h"
 #include "notify/NotificationWindow.h"
-#include "platform/SoundPlayer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,27 +23,18 @@ Q_DECLARE_METATYPE(notify::NotificationWindow::State)
 
 namespace {
 
-class RecordingSoundPlayer : public platform::ISoundPlayer {
-public:
-    explicit RecordingSoundPlayer(QStringList *played) : m_played(played) {}
-    void playAsync(const QUrl &source) override { m_played->append(source.toString()); }
-
-private:
-    QStringList *m_played;
-};
-
 // A manager stepped by hand on a 1920 x 1040 work area with 250 x 150 pop-ups.
 struct Fixture {
-    notify::NotificationManager notify;
-    QStringList played;
+    fakes::FakeDesktop desktop;
+    notify::NotificationManager notify{desktop};
+    QStringList &played = desktop.played;
 
     Fixture()
     {
         notify.setManualTicks(true);
-        notify.setWorkAreaOverride(QSize(1920, 1040));
+        desktop.setWorkArea(QSize(1920, 1040));
         notify.setPopupWidth(250);
         notify.setPopupHeight(150);
-        notify.setSoundPlayer(std::make_unique<RecordingSoundPlayer>(&played));
     }
 
     void show(const QString &id, int delay = 15000, notify::Color start = 0, notify::Color end = 0,
@@ -373,7 +364,7 @@ void TestNotify::dropReportWaitsForACellAndCountsOn()
 {
     // One cell: the last waiting notice takes it, and the report has to wait for the next one.
     Fixture f;
-    f.notify.setWorkAreaOverride(QSize(250, 150));
+    f.desktop.setWorkArea(QSize(250, 150));
     f.show(QStringLiteral("first"), 0);
     for (int i = 1; i <= notify::NotificationManager::MaxQueued + 1; ++i)
         f.show(QStringLiteral("w%1").arg(i), 0);
@@ -833,7 +824,8 @@ void TestNotify::realPopupOnTheXServer()
     active.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&active));
 
-    notify::NotificationManager notify;
+    const std::unique_ptr<platform::Desktop> desktop = platform::createDesktop();
+    notify::NotificationManager notify(*desktop);
     notify.setPopupWidth(250);
     notify.setPopupHeight(150);
     QVERIFY(!notify.tickRunning());
@@ -939,10 +931,11 @@ void TestNotify::realCellFreedShowsBeforeQueueTick()
 {
     // One cell on the real timers: the waiting notice follows the first pop-up well before the
     // queue timer's 10 s tick, and once both have gone no timer is left running.
-    notify::NotificationManager notify;
+    fakes::FakeDesktop desktop;
+    notify::NotificationManager notify(desktop);
     notify.setPopupWidth(250);
     notify.setPopupHeight(150);
-    notify.setWorkAreaOverride(QSize(250, 150));
+    desktop.setWorkArea(QSize(250, 150));
     QElapsedTimer clock;
     clock.start();
     notify.notify({QStringLiteral("t"), QStringLiteral("birinci"), QStringLiteral("1"), 100, 0, 0, false, {}});
