@@ -209,12 +209,12 @@ void NotificationWindow::setWindowPos(const QRect &geometry, std::vector<platfor
     m_winWidth = geometry.width();
     m_winHeight = geometry.height();
     if (geometry.height() > 0) {
-        // During a tick the shown pop-ups are placed together, in one write to the X server.
+        // During a tick the shown pop-ups are placed together, by the desktop in one go.
         if (isVisible() && batch) {
             batch->push_back({this, geometry});
             return;
         }
-        // A window whose place did not change costs the X server nothing.
+        // A window whose place did not change costs the window system nothing.
         if (this->geometry() != geometry) setGeometry(geometry);
         if (!isVisible()) show();
     } else if (isVisible()) {
