@@ -6,7 +6,6 @@
 #include "notify/NotificationWindow.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -936,14 +935,12 @@ void TestNotify::realCellFreedShowsBeforeQueueTick()
     notify.setPopupWidth(250);
     notify.setPopupHeight(150);
     desktop.setWorkArea(QSize(250, 150));
-    QElapsedTimer clock;
-    clock.start();
     notify.notify({QStringLiteral("t"), QStringLiteral("birinci"), QStringLiteral("1"), 100, 0, 0, false, {}});
     notify.notify({QStringLiteral("t"), QStringLiteral("ikinci"), QStringLiteral("2"), 100, 0, 0, false, {}});
     QCOMPARE(notify.queue().size(), 1);
     QVERIFY(notify.queueTimerRunning());
+    // Within the first display cycle, long before the queue timer's tick.
     QTRY_VERIFY_WITH_TIMEOUT(notify.findPopup(QStringLiteral("2")), 8000);
-    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(notify.queue().isEmpty());
     QVERIFY(!notify.queueTimerRunning());
     QTRY_COMPARE_WITH_TIMEOUT(notify.popupCount(), 0, 8000);
