@@ -194,12 +194,13 @@ struct ProgramWindow {
     int onScreen() const
     {
         const QList<notify::NotificationWindow *> popups = notify()->popups();
-        return int(std::count_if(popups.cbegin(), popups.cend(), [](notify::NotificationWindow *f) { return !f->finished(); }));
+        return int(std::count_if(popups.cbegin(), popups.cend(),
+                                 [](notify::NotificationWindow *f) { return !f->finished(); }));
     }
     const notify::NotificationWindow *popupTitled(const QString &title) const
     {
         for (const notify::NotificationWindow *form : notify()->popups())
-            if (form->title == title && !form->finished()) return form;
+            if (form->notice().title == title && !form->finished()) return form;
         return nullptr;
     }
     int cells() const
@@ -251,9 +252,11 @@ int runFlood(Demo &demo, const QUrl &page, int rounds)
                 }
                 if (pushed >= 0 && shown < 0 && w.popupTitled(newestTitle)) shown = t.elapsed();
                 if (ended >= 0 && drained < 0 && w.notify()->queue().isEmpty()) drained = t.elapsed();
-                if (const notify::NotificationWindow *r = w.popupTitled(notify::NotificationManager::droppedReportTitle()); r && reported < 0) {
+                if (const notify::NotificationWindow *r =
+                        w.popupTitled(notify::NotificationManager::droppedReportTitle());
+                    r && reported < 0) {
                     reported = t.elapsed();
-                    dropped = reportText.match(r->text).captured(1).toInt();
+                    dropped = reportText.match(r->notice().text).captured(1).toInt();
                 }
                 return reported >= 0 && shown >= 0;
             },

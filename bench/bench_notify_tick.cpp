@@ -1,5 +1,6 @@
 // Measures the animation tick with a full screen of pop-ups, and the wake-ups of an idle manager.
 // Needs an X display. Prints figures; asserts nothing.
+#include "fakes/FakeDesktop.h"
 #include "notify/NotificationManager.h"
 #include "notify/NotificationWindow.h"
 
@@ -56,10 +57,12 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
-    notify::NotificationManager notify;
+    // The desktop's own, on a fixed work area.
+    fakes::FakeDesktop desktop;
+    desktop.setWorkArea(QSize(1920, 1040));
+    notify::NotificationManager notify(desktop);
     notify.setPopupWidth(250);
     notify.setPopupHeight(150);
-    notify.setWorkAreaOverride(QSize(1920, 1040));
     // The spare pop-up window is built once, a moment after the manager: built here, so that the idle
     // figure counts what recurs.
     notify.prepareSpare();
@@ -73,17 +76,26 @@ int main(int argc, char *argv[])
     std::vector<double> grow, show, shrink, after;
     for (int round = 0; round < 5; ++round) {
         for (int i = 0; i < 42; ++i)
-            notify.notify(QStringLiteral("Başlık"), QStringLiteral("Mesaj %1").arg(i), QString::number(i), 200, 0, 0,
-                          false, {});
+            notify.notify({QStringLiteral("Başlık"),
+                           QStringLiteral("Mesaj %1").arg(i),
+                           QString::number(i),
+                           200,
+                           0,
+                           0,
+                           false,
+                           {}});
         QCoreApplication::processEvents();
         int tick = 0;
         while (!notify.popups().isEmpty()) {
-            const notify::NotificationWindow::State state = notify.popups().constFirst()->state;
+            const notify::NotificationWindow::State state = notify.popups().constFirst()->state();
             QElapsedTimer t;
             t.start();
             notify.animationTick();
             const double us = double(t.nsecsElapsed()) / 1000.0;
-            (state == notify::NotificationWindow::State::Growing ? grow : state == notify::NotificationWindow::State::Showing ? show : shrink).push_back(us);
+            (state == notify::NotificationWindow::State::Growing   ? grow
+             : state == notify::NotificationWindow::State::Showing ? show
+                                                                   : shrink)
+                .push_back(us);
             // Let the X server and the window manager take the moves, as between real ticks; the
             // painting and the server's answers the tick caused are timed apart.
             t.restart();

@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/ProgramRestart.h"
 #include "browser/Runtime.h"
+#include "platform/Desktop.h"
 #include "platform/SessionBus.h"
 #include "platform/SingleInstance.h"
 #include "settings/ProgramFiles.h"
@@ -51,21 +52,23 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    // The kind of desktop session is chosen once, here.
+    const std::unique_ptr<platform::Desktop> desktop = platform::createDesktop();
     auto runtime = std::make_unique<browser::Runtime>();
-    auto frmMain = std::make_unique<app::MainWindow>(runtime.get());
-    QObject::connect(&instance, &platform::SingleInstance::activationRequested, frmMain.get(),
+    auto window = std::make_unique<app::MainWindow>(runtime.get(), *desktop);
+    QObject::connect(&instance, &platform::SingleInstance::activationRequested, window.get(),
                      &app::MainWindow::showProgram);
     if (app::ProgramRestart::current() && app::ProgramRestart::current()->hidden)
-        frmMain->startInTray();
+        window->startInTray();
     else
-        frmMain->showMaximized();
+        window->showMaximized();
     const int result = QApplication::exec();
 
     // The web engine's profile goes before the window, once the window's pages are gone.
-    const std::optional<app::ProgramRestart::State> restart = frmMain->restartState();
-    frmMain->releaseBrowsers();
+    const std::optional<app::ProgramRestart::State> restart = window->restartState();
+    window->releaseBrowsers();
     runtime.reset();
-    frmMain.reset();
+    window.reset();
     if (restart) {
         instance.release();
         if (!app::ProgramRestart::launch(*restart)) qWarning("The program could not start itself again");

@@ -13,6 +13,7 @@
 #include "navigation/RendererRecovery.h"
 #include "notify/MissedNotices.h"
 #include "notify/NotificationManager.h"
+#include "platform/Desktop.h"
 #include "platform/NetworkReachability.h"
 #include "platform/SessionEnd.h"
 #include "platform/SystemResume.h"
@@ -55,9 +56,21 @@ QString mainCaption()
 // Console lines of the pages, for whoever turns the category on (QT_LOGGING_RULES).
 Q_LOGGING_CATEGORY(lcConsole, "velmora.console", QtWarningMsg)
 
+MainWindow::MainWindow(browser::Runtime *runtime, platform::Desktop &desktop, QWidget *parent)
+    : MainWindow(runtime, &desktop, nullptr, parent)
+{
+}
+
 MainWindow::MainWindow(browser::Runtime *runtime, QWidget *parent)
-    : QMainWindow(parent), m_runtime(runtime), m_shutdown(new ShutdownController(this, this)),
-      m_settings(new SettingsController(this, this)), m_homeUrl(SettingsController::homeAddress())
+    : MainWindow(runtime, nullptr, platform::createDesktop(), parent)
+{
+}
+
+MainWindow::MainWindow(browser::Runtime *runtime, platform::Desktop *desktop, std::unique_ptr<platform::Desktop> own,
+                       QWidget *parent)
+    : QMainWindow(parent), m_ownDesktop(std::move(own)), m_desktop(desktop ? *desktop : *m_ownDesktop),
+      m_runtime(runtime), m_shutdown(new ShutdownController(this, this)),
+      m_settings(new SettingsController(m_desktop, this, this)), m_homeUrl(SettingsController::homeAddress())
 {
     setWindowTitle(mainCaption());
     // The application's title is "Velmora Alarm" (tray hint, pop-ups). It is not set as Qt's display
@@ -82,7 +95,7 @@ MainWindow::MainWindow(browser::Runtime *runtime, QWidget *parent)
             &navigation::LoadRetry::tryNow);
     connect(new platform::SystemResume(this), &platform::SystemResume::resumed, retry, &navigation::LoadRetry::tryNow);
 
-    m_notifications = new notify::NotificationManager(this);
+    m_notifications = new notify::NotificationManager(m_desktop, this);
     m_notifications->setPopupWidth(250);
     m_notifications->setPopupHeight(150);
     m_notifications->setStartColor(15921131);
@@ -144,7 +157,7 @@ MainWindow::MainWindow(browser::Runtime *runtime, QWidget *parent)
     setWindowIcon(Tray::programIcon());
     QApplication::setWindowIcon(Tray::programIcon());
 
-    m_sessionEnd = new platform::SessionEnd(this);
+    m_sessionEnd = m_desktop.createSessionEnd(this);
     connect(m_sessionEnd, &platform::SessionEnd::endRequested, m_shutdown, &ShutdownController::requestExit);
     m_sessionEnd->holdShutdownDelay(QStringLiteral("Velmora Alarm"), QStringLiteral("Velmora Alarm kapatılıyor..."));
 
@@ -160,7 +173,7 @@ void MainWindow::wireMissedNotices()
     connect(m_webNotifications, &browser::WebNotifications::closed, m_bridge,
             &notify::NoticeBridge::onWebNotificationClosed);
 
-    m_missed = new notify::MissedNotices(this, this);
+    m_missed = new notify::MissedNotices(m_desktop, this, this);
     connect(m_bridge, &notify::NoticeBridge::noticeShown, m_missed, &notify::MissedNotices::add);
     connect(m_notifications, &notify::NotificationManager::popupClicked, m_missed,
             [this](QObject *, const QString &id) { m_missed->clicked(id); });
@@ -186,10 +199,12 @@ void MainWindow::wireRecovery()
         m_recovery, &navigation::RendererRecovery::pageRestored, this, [this](navigation::RendererRecovery::Role role) {
             const bool main = role == navigation::RendererRecovery::Role::MainPage;
             m_bridge->notify(
-                QStringLiteral("Velmora Alarm"),
-                main ? QStringLiteral("Sayfa beklenmedik biçimde kapandı ve yeniden yüklendi.")
-                     : QStringLiteral("Bir pencerenin sayfası beklenmedik biçimde kapandı ve yeniden yüklendi."),
-                main ? QStringLiteral("velmora-page-restarted") : QStringLiteral("velmora-window-restarted"), 15000);
+                {.title = QStringLiteral("Velmora Alarm"),
+                 .text =
+                     main ? QStringLiteral("Sayfa beklenmedik biçimde kapandı ve yeniden yüklendi.")
+                          : QStringLiteral("Bir pencerenin sayfası beklenmedik biçimde kapandı ve yeniden yüklendi."),
+                 .id = main ? QStringLiteral("velmora-page-restarted") : QStringLiteral("velmora-window-restarted"),
+                 .displayMs = 15000});
         });
     connect(m_recovery, &navigation::RendererRecovery::unrecoverable, this, &MainWindow::restartProgram);
     connect(m_runtime->devTools(), &browser::DevToolsChannel::unrecoverable, this, &MainWindow::restartProgram);
@@ -202,9 +217,11 @@ void MainWindow::restartProgram()
         ProgramRestart::next(ProgramRestart::current(), !isVisible(), QDateTime::currentSecsSinceEpoch());
     if (!next) {
         // Restarting again and again would not help: the operator hears of it instead.
-        m_bridge->notify(QStringLiteral("Velmora Alarm"),
-                         QStringLiteral("Sayfa yeniden yüklenemiyor. Lütfen Velmora Alarm'ı kapatıp yeniden açın."),
-                         QStringLiteral("velmora-restart-failed"), 300000);
+        m_bridge->notify(
+            {.title = QStringLiteral("Velmora Alarm"),
+             .text = QStringLiteral("Sayfa yeniden yüklenemiyor. Lütfen Velmora Alarm'ı kapatıp yeniden açın."),
+             .id = QStringLiteral("velmora-restart-failed"),
+             .displayMs = 300000});
         return;
     }
     m_shutdown->requestRestart();
@@ -358,9 +375,11 @@ void MainWindow::finishBrowserCreation()
     if (QWebEnginePage *page = m_browser->mainPage()) m_router->attachMainPage(page);
     m_navigationBar->setEnabled(true);
     if (ProgramRestart::current())
-        m_bridge->notify(QStringLiteral("Velmora Alarm"),
-                         QStringLiteral("Tarayıcı sayfayı geri getiremediği için Velmora Alarm yeniden başlatıldı."),
-                         QStringLiteral("velmora-program-restarted"), 15000);
+        m_bridge->notify(
+            {.title = QStringLiteral("Velmora Alarm"),
+             .text = QStringLiteral("Tarayıcı sayfayı geri getiremediği için Velmora Alarm yeniden başlatıldı."),
+             .id = QStringLiteral("velmora-program-restarted"),
+             .displayMs = 15000});
 }
 
 void MainWindow::startInTray()

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <array>
+#include <memory>
 
 class QLabel;
 class QSplitter;
@@ -33,8 +34,9 @@ class NotificationManager;
 struct ShownNotice;
 } // namespace notify
 namespace platform {
+class Desktop;
 class SessionEnd;
-}
+} // namespace platform
 namespace prompts {
 class CertificatePrompts;
 class FileDialogs;
@@ -61,6 +63,9 @@ class MainWindow : public QMainWindow,
                    public ShutdownHost {
     Q_OBJECT
 public:
+    // On the desktop chosen at start.
+    MainWindow(browser::Runtime *runtime, platform::Desktop &desktop, QWidget *parent = nullptr);
+    // On a desktop of its own, for programs that show one window (tests, benchmarks).
     explicit MainWindow(browser::Runtime *runtime, QWidget *parent = nullptr);
     ~MainWindow() override;
 
@@ -83,6 +88,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    MainWindow(browser::Runtime *runtime, platform::Desktop *desktop, std::unique_ptr<platform::Desktop> own,
+               QWidget *parent);
+
     // notify::NoticeHost
     bool hostClosing() const override;
     QString hostCaption() const override { return windowTitle(); }
@@ -122,6 +130,8 @@ private:
     // "velmora-notice-click" on the main page.
     void deliverNoticeClick(const notify::ShownNotice &notice);
 
+    std::unique_ptr<platform::Desktop> m_ownDesktop;
+    platform::Desktop &m_desktop;
     browser::Runtime *m_runtime;
     ShutdownController *m_shutdown;
     SettingsController *m_settings;

@@ -1,21 +1,16 @@
 #include "app/SettingsController.h"
 
 #include "app/SettingsDialog.h"
-#include "platform/HotKey.h"
-#include "settings/SettingsFile.h"
+#include "platform/Desktop.h"
+#include "platform/GlobalHotKey.h"
+#include "settings/Keys.h"
 
 #include <QComboBox>
 #include <QMessageBox>
 
 namespace app {
-namespace {
-const QString HotKeySetting = QStringLiteral("PROGRAM_KISAYOL");
-const QString HomeSetting = QStringLiteral("PROGRAM_ANASAYFA");
-const QString DefaultLetter = QStringLiteral("X");
-} // namespace
-
-SettingsController::SettingsController(QWidget *window, QObject *parent)
-    : QObject(parent), m_window(window), m_hotKey(new platform::GlobalHotKey(this))
+SettingsController::SettingsController(platform::Desktop &desktop, QWidget *window, QObject *parent)
+    : QObject(parent), m_window(window), m_hotKey(desktop.createHotKey(this))
 {
     connect(m_hotKey, &platform::GlobalHotKey::activated, this, &SettingsController::hotKeyPressed);
 }
@@ -28,7 +23,7 @@ SettingsController::~SettingsController()
 void SettingsController::start()
 {
     QString error;
-    registerHotKey(settings::readValue(HotKeySetting, DefaultLetter, &error));
+    registerHotKey(settings::readValue(settings::keys::HotKeyLetter, &error));
     if (!error.isEmpty()) {
         QMetaObject::invokeMethod(
             this, [this, error] { QMessageBox::critical(m_window, QStringLiteral("Velmora Alarm"), error); },
@@ -57,7 +52,7 @@ void SettingsController::openDialog()
     dialog->setModal(true);
     m_dialog = dialog;
     QString error;
-    const QString letter = settings::readValue(HotKeySetting, DefaultLetter, &error);
+    const QString letter = settings::readValue(settings::keys::HotKeyLetter, &error);
     dialog->hotKeyLetterBox->setCurrentIndex(dialog->hotKeyLetterBox->findText(letter, Qt::MatchFixedString));
     connect(dialog, &SettingsDialog::saveRequested, this, [this, dialog] {
         if (saveDialog()) dialog->close();
@@ -79,13 +74,13 @@ bool SettingsController::saveDialog()
     QComboBox *box = m_dialog->hotKeyLetterBox;
     const QString letter = box->currentIndex() >= 0 ? box->currentText() : QString();
     QString error;
-    if (!settings::writeValue(HotKeySetting, letter, &error)) {
+    if (!settings::writeValue(settings::keys::HotKeyLetter, letter, &error)) {
         // The file is as it was, and so is the hot key; the dialog stays open.
         QMessageBox::critical(m_dialog, QStringLiteral("Velmora Alarm"), error);
         return false;
     }
     m_hotKey->unregisterKey();
-    registerHotKey(settings::readValue(HotKeySetting, DefaultLetter));
+    registerHotKey(settings::readValue(settings::keys::HotKeyLetter));
     return true;
 }
 
@@ -96,7 +91,7 @@ QUrl SettingsController::defaultHomeAddress()
 
 QUrl SettingsController::homeAddress()
 {
-    return homeAddressFrom(settings::readValue(HomeSetting, QString()));
+    return homeAddressFrom(settings::readValue(settings::keys::HomeAddress));
 }
 
 QUrl SettingsController::homeAddressFrom(const QString &setting)

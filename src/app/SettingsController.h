@@ -6,8 +6,9 @@
 
 class QWidget;
 namespace platform {
+class Desktop;
 class GlobalHotKey;
-}
+} // namespace platform
 
 namespace app {
 
@@ -19,7 +20,7 @@ class SettingsController : public QObject {
     Q_OBJECT
 public:
     // window parents the settings dialog and the error boxes.
-    explicit SettingsController(QWidget *window, QObject *parent = nullptr);
+    SettingsController(platform::Desktop &desktop, QWidget *window, QObject *parent = nullptr);
     ~SettingsController() override;
 
     // Reads the settings file and registers the hot key; a file that cannot be read gives the default

@@ -1,5 +1,7 @@
 #include "browser/ProxyStartup.h"
 
+#include "settings/Keys.h"
+
 #include <QUrl>
 
 namespace browser {
@@ -30,6 +32,31 @@ QByteArray withoutSpaces(const QString &text)
 
 } // namespace
 
+QString ProxyStartup::modeKey()
+{
+    return settings::keys::ProxyStartMode.nameString();
+}
+
+QString ProxyStartup::serverKey()
+{
+    return settings::keys::ProxyStartServer.nameString();
+}
+
+QString ProxyStartup::pacUrlKey()
+{
+    return settings::keys::ProxyStartPacUrl.nameString();
+}
+
+QString ProxyStartup::bypassListKey()
+{
+    return settings::keys::ProxyStartBypassList.nameString();
+}
+
+QString ProxyStartup::maxConnectionsKey()
+{
+    return settings::keys::ProxyMaxConnections.nameString();
+}
+
 ProxyStartup ProxyStartup::read(const std::function<QString(const QString &)> &value)
 {
     ProxyStartup s;
@@ -39,9 +66,8 @@ ProxyStartup ProxyStartup::read(const std::function<QString(const QString &)> &v
     s.server = value(serverKey());
     s.pacUrl = value(pacUrlKey());
     s.bypassList = value(bypassListKey());
-    bool ok = false;
-    const int max = value(maxConnectionsKey()).toInt(&ok);
-    if (ok && max >= 7 && max <= 99) s.maxConnections = max;
+    if (const std::optional<int> max = settings::keys::ProxyMaxConnections.number(value(maxConnectionsKey())))
+        s.maxConnections = *max;
     // An entry that does not fit its mode is not used.
     if (s.mode != Mode::FixedServers) {
         s.server.clear();
@@ -60,7 +86,9 @@ QList<QPair<QString, QString>> ProxyStartup::entries() const
             {serverKey(), mode == Mode::FixedServers ? server : QString()},
             {pacUrlKey(), mode == Mode::PacScript ? pacUrl : QString()},
             {bypassListKey(), mode == Mode::FixedServers ? bypassList : QString()},
-            {maxConnectionsKey(), maxConnections == 32 ? QString() : QString::number(maxConnections)}};
+            {maxConnectionsKey(), QString::number(maxConnections) == settings::keys::ProxyMaxConnections.defaultValue
+                                      ? QString()
+                                      : QString::number(maxConnections)}};
 }
 
 QByteArrayList ProxyStartup::switches() const

@@ -19,14 +19,14 @@ struct ProxyStartup {
     QString pacUrl;     // PacScript
     QString bypassList; // FixedServers
     // Kept for the preferences dialog only: the engine has no switch for the connections per proxy.
-    int maxConnections = 32;
+    int maxConnections = 32; // settings::keys::ProxyMaxConnections's default
 
     // The names of the settings file's entries.
-    static QString modeKey() { return QStringLiteral("ProxyStartMode"); }
-    static QString serverKey() { return QStringLiteral("ProxyStartServer"); }
-    static QString pacUrlKey() { return QStringLiteral("ProxyStartPacUrl"); }
-    static QString bypassListKey() { return QStringLiteral("ProxyStartBypassList"); }
-    static QString maxConnectionsKey() { return QStringLiteral("ProxyMaxConnections"); }
+    static QString modeKey();
+    static QString serverKey();
+    static QString pacUrlKey();
+    static QString bypassListKey();
+    static QString maxConnectionsKey();
 
     // From the settings file's values (value(name) gives "" for a missing entry).
     static ProxyStartup read(const std::function<QString(const QString &)> &value);

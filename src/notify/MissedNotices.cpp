@@ -1,16 +1,21 @@
 #include "notify/MissedNotices.h"
 
+#include "platform/Desktop.h"
+
 #include <QEvent>
 #include <QWidget>
 
 namespace notify {
 
-MissedNotices::MissedNotices(QWidget *window, QObject *parent) : QObject(parent), m_window(window)
+MissedNotices::MissedNotices(platform::Desktop &desktop, QWidget *window, QObject *parent)
+    : QObject(parent), m_desktop(desktop), m_window(window)
 {
-    m_inFront = [this] {
-        return m_window && m_window->isVisible() && !m_window->isMinimized() && m_window->isActiveWindow();
-    };
     if (window) window->installEventFilter(this);
+}
+
+bool MissedNotices::inFront() const
+{
+    return m_desktop.windowInFront(m_window);
 }
 
 void MissedNotices::add(const ShownNotice &notice)
@@ -18,7 +23,7 @@ void MissedNotices::add(const ShownNotice &notice)
     m_recent.prepend(notice);
     while (m_recent.size() > MaxRecent)
         m_recent.removeLast();
-    if (!m_inFront()) m_missed.append(notice.id);
+    if (!inFront()) m_missed.append(notice.id);
     Q_EMIT changed();
 }
 
@@ -66,7 +71,7 @@ bool MissedNotices::eventFilter(QObject *watched, QEvent *event)
         case QEvent::Show:
         case QEvent::ActivationChange:
         case QEvent::WindowStateChange:
-            if (m_inFront()) seen();
+            if (inFront()) seen();
             break;
         default:
             break;

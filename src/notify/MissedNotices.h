@@ -7,9 +7,11 @@
 #include <QPointer>
 #include <QStringList>
 
-#include <functional>
-
 class QWidget;
+
+namespace platform {
+class Desktop;
+}
 
 namespace notify {
 
@@ -21,7 +23,7 @@ class MissedNotices : public QObject {
 public:
     static constexpr int MaxRecent = 10;
 
-    explicit MissedNotices(QWidget *window, QObject *parent = nullptr);
+    MissedNotices(platform::Desktop &desktop, QWidget *window, QObject *parent = nullptr);
 
     void add(const ShownNotice &notice);
     // The pop-up with this identifier was clicked.
@@ -36,9 +38,6 @@ public:
     static QString label(const ShownNotice &notice);
     QStringList labels() const;
 
-    // Whether the window is in front; replaceable so tests can set the desktop's answer.
-    void setInFrontSource(std::function<bool()> source) { m_inFront = std::move(source); }
-
 Q_SIGNALS:
     void changed();
 
@@ -46,8 +45,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    bool inFront() const;
+
+    platform::Desktop &m_desktop;
     QPointer<QWidget> m_window;
-    std::function<bool()> m_inFront;
     QStringList m_missed; // identifiers, one per missed pop-up
     QList<ShownNotice> m_recent;
 };

@@ -2,7 +2,7 @@
 
 #include "notify/NoticeProtocol.h"
 #include "notify/NotificationManager.h"
-#include "platform/ActiveWindow.h"
+#include "platform/Desktop.h"
 #include "platform/SoundPlayer.h"
 #include "settings/ProgramFiles.h"
 
@@ -12,18 +12,12 @@
 namespace notify {
 
 NoticeBridge::NoticeBridge(NoticeHost *host, NotificationManager *asNotify, QObject *parent)
-    : QObject(parent), m_host(host), m_notifications(asNotify), m_activeCaption(&platform::activeWindowCaption),
-      m_sound(platform::createSoundPlayer())
+    : QObject(parent), m_host(host), m_notifications(asNotify), m_sound(asNotify->desktop().createSoundPlayer())
 {
     connect(m_notifications, &NotificationManager::popupClicked, this, &NoticeBridge::onPopupClicked);
 }
 
 NoticeBridge::~NoticeBridge() = default;
-
-void NoticeBridge::setSoundPlayer(std::unique_ptr<platform::ISoundPlayer> player)
-{
-    m_sound = std::move(player);
-}
 
 namespace {
 
@@ -91,7 +85,7 @@ void NoticeBridge::onWebNotificationClosed(quint64 key)
 bool NoticeBridge::show(const ShownNotice &notice, int displayMs)
 {
     if (m_notifications->findPopup(notice.id)) return false;
-    m_notifications->notify(notice.title, notice.text, notice.id, displayMs, 0, 0, false, QString());
+    m_notifications->notify({.title = notice.title, .text = notice.text, .id = notice.id, .displayMs = displayMs});
     remember(notice);
     Q_EMIT noticeShown(notice);
     return true;
@@ -113,20 +107,14 @@ std::optional<ShownNotice> NoticeBridge::shownNotice(const QString &id) const
 
 bool NoticeBridge::liveSupportPageInFront() const
 {
-    // Any failure here lets the notice through.
-    try {
-        const QUrl url = m_host->hostPageUrl();
-        if (url.isEmpty() || !url.toString().contains(QLatin1String("/operator/live"))) return false;
-        const QString caption = m_activeCaption ? m_activeCaption().trimmed() : QString();
-        return caption == m_host->hostCaption();
-    } catch (...) {
-        return false;
-    }
+    const QUrl url = m_host->hostPageUrl();
+    if (url.isEmpty() || !url.toString().contains(QLatin1String("/operator/live"))) return false;
+    return m_notifications->desktop().activeWindowCaption().trimmed() == m_host->hostCaption();
 }
 
-void NoticeBridge::notify(const QString &title, const QString &message, const QString &id, int displayMs)
+void NoticeBridge::notify(const Notice &notice)
 {
-    if (!m_notifications->findPopup(id)) m_notifications->notify(title, message, id, displayMs, 0, 0, false, QString());
+    if (!m_notifications->findPopup(notice.id)) m_notifications->notify(notice);
 }
 
 QString NoticeBridge::soundFile() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "notify/Notice.h"
 #include "notify/ShownNotice.h"
 
 #include <QList>
@@ -7,7 +8,6 @@
 #include <QString>
 #include <QUrl>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -16,7 +16,7 @@ class NotificationManager;
 }
 
 namespace platform {
-class ISoundPlayer;
+class SoundPlayer;
 }
 
 namespace notify {
@@ -50,7 +50,8 @@ public:
     // The page closed its web notification: its pop-up goes.
     void onWebNotificationClosed(quint64 key);
 
-    void notify(const QString &title, const QString &message, const QString &id, int displayMs);
+    // The program's own notice, unless a pop-up with its identifier is on screen.
+    void notify(const Notice &notice);
     void playSound();
     void onPopupClicked(QObject *sender, const QString &clickId);
     // The notice shown last with this identifier, if it is still remembered.
@@ -60,9 +61,6 @@ public:
     static constexpr int MaxRemembered = 100;
     static constexpr std::size_t MaxClickDetail = 64 * 1024;
 
-    // The caption of the window in front of the user; replaceable so tests can set the desktop's answer.
-    void setActiveCaptionSource(std::function<QString()> source) { m_activeCaption = std::move(source); }
-    void setSoundPlayer(std::unique_ptr<platform::ISoundPlayer> player);
     QString soundFile() const;
 
 Q_SIGNALS:
@@ -79,8 +77,7 @@ private:
 
     NoticeHost *m_host;
     NotificationManager *m_notifications;
-    std::function<QString()> m_activeCaption;
-    std::unique_ptr<platform::ISoundPlayer> m_sound;
+    std::unique_ptr<platform::SoundPlayer> m_sound;
     QList<ShownNotice> m_shown; // oldest first
 };
 

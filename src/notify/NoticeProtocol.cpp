@@ -18,27 +18,27 @@ namespace {
 // Builds the DOM of the first JSON value like nlohmann's own DOM parser (last of duplicate keys wins), and refuses a
 // value nested deeper than MaxNoticeDepth: the parse then fails. Used with strict = false, so the parser stops after
 // the first complete value, exactly like `stream >> json` does.
-class TDepthLimitedBuilder final : public nlohmann::json_sax<json> {
+class DepthLimitedBuilder final : public nlohmann::json_sax<json> {
 public:
-    explicit TDepthLimitedBuilder(json &root) : Root(root) {}
+    explicit DepthLimitedBuilder(json &root) : m_root(root) {}
 
-    bool null() override { return Put(json(nullptr)) != nullptr; }
-    bool boolean(bool val) override { return Put(json(val)) != nullptr; }
-    bool number_integer(number_integer_t val) override { return Put(json(val)) != nullptr; }
-    bool number_unsigned(number_unsigned_t val) override { return Put(json(val)) != nullptr; }
-    bool number_float(number_float_t val, const string_t & /*text*/) override { return Put(json(val)) != nullptr; }
-    bool string(string_t &val) override { return Put(json(std::move(val))) != nullptr; }
-    bool binary(binary_t &val) override { return Put(json::binary(std::move(val))) != nullptr; }
+    bool null() override { return put(json(nullptr)) != nullptr; }
+    bool boolean(bool val) override { return put(json(val)) != nullptr; }
+    bool number_integer(number_integer_t val) override { return put(json(val)) != nullptr; }
+    bool number_unsigned(number_unsigned_t val) override { return put(json(val)) != nullptr; }
+    bool number_float(number_float_t val, const string_t & /*text*/) override { return put(json(val)) != nullptr; }
+    bool string(string_t &val) override { return put(json(std::move(val))) != nullptr; }
+    bool binary(binary_t &val) override { return put(json::binary(std::move(val))) != nullptr; }
 
-    bool start_object(std::size_t /*elements*/) override { return Open(json::object()); }
+    bool start_object(std::size_t /*elements*/) override { return open(json::object()); }
     bool key(string_t &val) override
     {
-        Slot = &(*Stack.back())[std::move(val)];
+        m_slot = &(*m_stack.back())[std::move(val)];
         return true;
     }
-    bool end_object() override { return Close(); }
-    bool start_array(std::size_t /*elements*/) override { return Open(json::array()); }
-    bool end_array() override { return Close(); }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t /*elements*/) override { return open(json::array()); }
+    bool end_array() override { return close(); }
 
     bool parse_error(std::size_t /*position*/, const std::string & /*last_token*/,
                      const nlohmann::detail::exception & /*ex*/) override
@@ -48,36 +48,36 @@ public:
 
 private:
     // Places a finished value (or a new, still empty container) where it belongs; returns where it now lives.
-    json *Put(json &&val)
+    json *put(json &&val)
     {
-        if (Stack.empty()) {
-            Root = std::move(val);
-            return &Root;
+        if (m_stack.empty()) {
+            m_root = std::move(val);
+            return &m_root;
         }
-        json *top = Stack.back();
+        json *top = m_stack.back();
         if (top->is_array()) {
             top->push_back(std::move(val));
             return &top->back();
         }
-        *Slot = std::move(val);
-        return Slot;
+        *m_slot = std::move(val);
+        return m_slot;
     }
-    bool Open(json &&container)
+    bool open(json &&container)
     {
-        if (Stack.size() >= MaxNoticeDepth) return false;
-        Stack.push_back(Put(std::move(container)));
+        if (m_stack.size() >= MaxNoticeDepth) return false;
+        m_stack.push_back(put(std::move(container)));
         return true;
     }
-    bool Close()
+    bool close()
     {
-        if (Stack.empty()) return false;
-        Stack.pop_back();
+        if (m_stack.empty()) return false;
+        m_stack.pop_back();
         return true;
     }
 
-    json &Root;
-    std::vector<json *> Stack; // the open containers, outermost first
-    json *Slot = nullptr;      // the member of the innermost open object whose key was read last
+    json &m_root;
+    std::vector<json *> m_stack; // the open containers, outermost first
+    json *m_slot = nullptr;      // the member of the innermost open object whose key was read last
 };
 
 // Low 32 bits of a two's-complement value, taken as signed.
@@ -153,7 +153,7 @@ std::optional<json> parseNoticePayload(const QString &message)
     try {
         const QByteArray utf8 = message.toUtf8();
         json root;
-        TDepthLimitedBuilder builder(root);
+        DepthLimitedBuilder builder(root);
         const char *begin = utf8.constData();
         const char *end = begin + utf8.size();
         if (!json::sax_parse(begin, end, &builder, json::input_format_t::json, /*strict=*/false)) return std::nullopt;

@@ -63,10 +63,11 @@ struct NoticeContent {
     bool sound = false;
 };
 
-// Steps 5-8 and the nsound read of step 10: ntype/ntitle/nmsg/nsound -> title (as read, never trimmed), final text
-// (reshaped for kinds 2 and 3, trimmed for every kind), identifier, display time, sound flag. title and text are cut to
-// MaxNoticeLength (for kinds 2 and 3 the sender's name, so that the kind's words stay), and the identifier is built
-// from the cut strings.
+// What a parsed notice shows: ntype, ntitle, nmsg and nsound become the title (as read, never trimmed), the text
+// (for kinds 2 and 3 the sender, the part of nmsg before its first ":", over "Yeni Mesaj" or "Transfer İşlemi";
+// trimmed for every kind), the identifier, the display time (kind 1: 5 minutes, others 15 s) and the sound flag. title
+// and text are cut to MaxNoticeLength (for kinds 2 and 3 the sender's name, so that the kind's words stay), and the
+// identifier is built from the cut strings.
 NoticeContent composeNotice(const nlohmann::json &payload);
 
 } // namespace notify

@@ -1,8 +1,8 @@
 #include "notify/NotificationManager.h"
 
 #include "notify/NotificationWindow.h"
+#include "platform/Desktop.h"
 #include "platform/SoundPlayer.h"
-#include "platform/WindowHints.h"
 
 #include <QGuiApplication>
 #include <QMenu>
@@ -20,8 +20,6 @@ static void initSoundResources()
 
 namespace notify {
 
-std::array<bool, GridSize * GridSize> popupGrid{};
-
 namespace {
 constexpr int TickMs = 20;
 constexpr int QueueIntervalMs = 10000;
@@ -32,12 +30,8 @@ constexpr int FirstSpareDelayMs = 2000;
 
 } // namespace
 
-bool &gridCell(int row, int column)
-{
-    return popupGrid[static_cast<size_t>((row - 1) * GridSize + (column - 1))];
-}
-
-NotificationManager::NotificationManager(QObject *owner) : QObject(owner), m_soundPlayer(platform::createSoundPlayer())
+NotificationManager::NotificationManager(platform::Desktop &desktop, QObject *owner)
+    : QObject(owner), m_desktop(desktop), m_soundPlayer(desktop.createSoundPlayer())
 {
     initSoundResources();
     m_queueTimer.setInterval(QueueIntervalMs);
@@ -48,7 +42,6 @@ NotificationManager::NotificationManager(QObject *owner) : QObject(owner), m_sou
     m_spareTimer.setSingleShot(true);
     connect(&m_spareTimer, &QTimer::timeout, this, &NotificationManager::prepareSpare);
     m_spareTimer.start(FirstSpareDelayMs);
-    popupGrid.fill(false);
 }
 
 NotificationManager::~NotificationManager()
@@ -58,7 +51,7 @@ NotificationManager::~NotificationManager()
     stopTick();
     m_spareTimer.stop();
     if (m_spare) {
-        m_spare->detachOwner();
+        detach(m_spare);
         delete m_spare.data();
     }
     // Ticks run on this thread, so none can be half done here; the pop-ups go without their close
@@ -67,14 +60,33 @@ NotificationManager::~NotificationManager()
     m_popups.clear();
     for (const QPointer<NotificationWindow> &form : popups)
         if (form) {
-            form->detachOwner();
+            detach(form);
             delete form.data();
         }
 }
 
-void NotificationManager::setSoundPlayer(std::unique_ptr<platform::ISoundPlayer> player)
+bool &NotificationManager::cell(int row, int column)
 {
-    m_soundPlayer = std::move(player);
+    return m_grid[static_cast<size_t>((row - 1) * GridSize + (column - 1))];
+}
+
+bool NotificationManager::cellTaken(int row, int column) const
+{
+    if (row < 1 || column < 1 || row > GridSize || column > GridSize) return false;
+    return m_grid[static_cast<size_t>((row - 1) * GridSize + (column - 1))];
+}
+
+int NotificationManager::takenCells() const
+{
+    return int(std::count(m_grid.cbegin(), m_grid.cend(), true));
+}
+
+bool NotificationManager::releaseCell(NotificationWindow *form)
+{
+    const auto [row, column] = form->takeCell();
+    if (row <= 0 || column <= 0) return false;
+    cell(row, column) = false;
+    return true;
 }
 
 void NotificationManager::setManualTicks(bool manual)
@@ -101,9 +113,7 @@ void NotificationManager::updateQueueTimer()
 
 QSize NotificationManager::workArea() const
 {
-    if (m_workAreaOverride) return *m_workAreaOverride;
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry().size() : QSize(0, 0);
+    return m_desktop.workArea().size();
 }
 
 QList<NotificationWindow *> NotificationManager::popups() const
@@ -122,7 +132,7 @@ std::optional<std::pair<int, int>> NotificationManager::freeCell() const
     const int cols = std::min(area.width() / m_popupWidth, GridSize);
     for (int c = 1; c <= cols; ++c)
         for (int r = 1; r <= rows; ++r)
-            if (!gridCell(r, c)) return std::make_pair(r, c);
+            if (!cellTaken(r, c)) return std::make_pair(r, c);
     return std::nullopt;
 }
 
@@ -133,29 +143,29 @@ bool NotificationManager::hasRoom() const
     return underLimit && freeCell().has_value();
 }
 
-void NotificationManager::notify(const QString &title, const QString &text, const QString &id, int displayMs, Color startColor,
-                       Color endColor, bool showPopup, const QString &sound)
+void NotificationManager::notify(const Notice &notice)
 {
     if (hasRoom()) {
-        showNotice(title, text, id, displayMs, startColor, endColor, showPopup);
+        showNotice(notice);
         // The sound starts after the window is on its way: opening the audio stream must not delay it.
-        if (!sound.isEmpty() && m_soundPlayer)
-            m_soundPlayer->playAsync(QUrl(QStringLiteral("qrc:/sounds/") + sound + QStringLiteral(".wav")));
+        if (!notice.sound.isEmpty() && m_soundPlayer)
+            m_soundPlayer->playAsync(QUrl(QStringLiteral("qrc:/sounds/") + notice.sound + QStringLiteral(".wav")));
         // A twin that waits (under maxPopups one can come straight to the screen) is now a duplicate.
-        m_queue.removeIf([&](const QueuedNotice &p) { return p.id == id; });
+        m_queue.removeIf([&](const QueuedNotice &p) { return p.id == notice.id; });
         updateQueueTimer();
     } else {
         // A notice that is on screen or waits already is dropped whole, like a duplicate of a pop-up.
-        if (hasPopupWithId(id) || findQueued(id)) return;
+        if (hasPopupWithId(notice.id) || findQueued(notice.id)) return;
         if (m_queue.size() >= MaxQueued) {
             m_queue.removeFirst();
             setDroppedCount(m_droppedCount + 1);
         }
-        const bool forCell = m_maxPopups == -1 || m_popupCount < m_maxPopups;
-        m_queue.append({title, text, id, displayMs, startColor, endColor, showPopup, sound, forCell});
+        QueuedNotice queued{notice};
+        queued.forCell = m_maxPopups == -1 || m_popupCount < m_maxPopups;
+        m_queue.append(queued);
         updateQueueTimer();
     }
-    Q_EMIT noticeAccepted(title, text, id, displayMs, startColor, endColor, showPopup, sound);
+    Q_EMIT noticeAccepted(notice);
 }
 
 bool NotificationManager::findQueued(const QString &id) const
@@ -166,7 +176,7 @@ bool NotificationManager::findQueued(const QString &id) const
 bool NotificationManager::hasPopupWithId(const QString &id) const
 {
     return std::any_of(m_popups.cbegin(), m_popups.cend(),
-                       [&](const QPointer<NotificationWindow> &form) { return form && form->id == id; });
+                       [&](const QPointer<NotificationWindow> &form) { return form && form->notice().id == id; });
 }
 
 void NotificationManager::setDroppedCount(int count)
@@ -186,57 +196,45 @@ void NotificationManager::showQueued(bool cellFreed)
     while (!m_queue.isEmpty() && hasRoom()) {
         // A freed cell is for the notices that wait for one alone; the limit of open pop-ups keeps the queue timer.
         if (cellFreed && !m_queue.constFirst().forCell) break;
-        const QueuedNotice p = m_queue.takeFirst();
-        notify(p.title, p.text, p.id, p.displayMs, p.startColor, p.endColor, p.showPopup, p.sound);
+        const Notice next = m_queue.takeFirst();
+        notify(next);
     }
     // The flood is over: the user learns how many notices were lost. The report waits for room, not in the
     // queue, so no later notice can push it out; the count goes on growing until it shows.
     if (m_queue.isEmpty() && m_droppedCount > 0 && hasRoom()) {
         const int dropped = m_droppedCount;
         setDroppedCount(0);
-        showNotice(droppedReportTitle(), droppedReportText(dropped), QStringLiteral("(dropped:%1)").arg(dropped),
-                   DroppedReportMs, 0, 0, false);
+        showNotice({.title = droppedReportTitle(),
+                    .text = droppedReportText(dropped),
+                    .id = QStringLiteral("(dropped:%1)").arg(dropped),
+                    .displayMs = DroppedReportMs});
     }
     updateQueueTimer();
 }
 
-bool NotificationManager::showNotice(const QString &title, const QString &text, const QString &id, int displayMs,
-                           Color startColor, Color endColor, bool showPopup)
+bool NotificationManager::showNotice(const Notice &notice)
 {
-    const std::optional<std::pair<int, int>> cell = freeCell();
-    if (!cell) return false;
-    const auto [r, c] = *cell;
-    gridCell(r, c) = true;
+    const std::optional<std::pair<int, int>> free = freeCell();
+    if (!free) return false;
+    const auto [row, column] = *free;
+    cell(row, column) = true;
     ++m_popupCount;
     Q_EMIT popupCountChanged(m_popupCount);
 
     NotificationWindow *form = takeWindow();
     m_popups.append(form);
-    if (showPopup && m_popupMenu) form->optionsButton()->setMenu(m_popupMenu);
-    else form->optionsButton()->hide();
+    if (notice.showOptions && m_popupMenu)
+        form->optionsButton()->setMenu(m_popupMenu);
+    else
+        form->optionsButton()->hide();
 
-    form->row = r;
-    form->column = c;
-    form->text = text;
-    form->title = title;
-    form->id = id;
-    form->displayMs = displayMs;
-    form->actualHeight = m_popupHeight;
-    form->actualWidth = m_popupWidth;
-    form->startColor = startColor > 0 ? startColor : m_startColor;
-    form->endColor = endColor > 0 ? endColor : m_endColor;
-    form->layoutContents(m_popupWidth, m_popupHeight, title, text);
-
+    Notice shown = notice;
+    if (shown.startColor <= 0) shown.startColor = m_startColor;
+    if (shown.endColor <= 0) shown.endColor = m_endColor;
+    // The pop-up grows from the bottom edge of its cell.
     const QSize area = workArea();
-    const int X = area.width() - c * m_popupWidth;
-    const int Y = area.height() - (r - 1) * m_popupHeight;
-    form->top = Y;
-    form->counter = 0;
-    form->state = NotificationWindow::State::Growing;
-    form->setWindowPos(X, Y, m_popupWidth, 0);
-    // The first growth step happens now, not on the next tick: the window is mapped and painted at
-    // once, and the tick carries on from there.
-    form->step(m_popupHeight);
+    const QPoint bottomLeft(area.width() - column * m_popupWidth, area.height() - (row - 1) * m_popupHeight);
+    form->start(shown, row, column, bottomLeft, QSize(m_popupWidth, m_popupHeight));
 
     if (!m_tickTimer.isActive()) startTick();
     return true;
@@ -246,7 +244,7 @@ void NotificationManager::placeCollected()
 {
     if (m_places.empty()) return;
     const std::vector<platform::WindowPlace> places = std::exchange(m_places, {});
-    if (platform::placeWindows(places)) return;
+    if (m_desktop.placeWindows(places)) return;
     // Without X11, one by one.
     for (const platform::WindowPlace &p : places)
         if (p.window) p.window->setGeometry(p.geometry);
@@ -261,18 +259,34 @@ void NotificationManager::prepareSpare()
 {
     m_spareTimer.stop();
     if (m_spare) return;
-    m_spare = new NotificationWindow(this);
+    m_spare = createWindow();
     // Styled and with its native window made, hidden: what is left for a notice is its texts and the map.
     m_spare->ensurePolished();
     for (QWidget *child : m_spare->findChildren<QWidget *>())
         child->ensurePolished();
 }
 
+NotificationWindow *NotificationManager::createWindow()
+{
+    auto *form = new NotificationWindow(m_desktop);
+    connect(form, &NotificationWindow::clicked, this,
+            [this, form](const QString &id) { Q_EMIT popupClicked(form, id); });
+    connect(form, &NotificationWindow::closing, this, &NotificationManager::popupClosed);
+    connect(form, &NotificationWindow::discarded, this, &NotificationManager::popupDiscarded);
+    return form;
+}
+
+void NotificationManager::detach(NotificationWindow *form)
+{
+    // The window then neither reports clicks nor runs the close handler.
+    form->disconnect(this);
+}
+
 NotificationWindow *NotificationManager::takeWindow()
 {
     NotificationWindow *form = m_spare.data();
     m_spare.clear();
-    if (!form) form = new NotificationWindow(this);
+    if (!form) form = createWindow();
     m_spareTimer.start(SpareDelayMs);
     return form;
 }
@@ -291,12 +305,14 @@ void NotificationManager::animationTick()
 {
     if (m_inProcess) return;
     m_inProcess = true;
-    m_placing = true;
     for (qsizetype i = m_popups.size() - 1; i >= 0; --i) {
         NotificationWindow *form = m_popups.at(i).data();
-        if (form && !form->finished()) form->step(m_popupHeight);
+        if (!form || form->finished()) continue;
+        // The cell of a pop-up that has shrunk away is free from now on; the close handler must not free
+        // it a second time, when another pop-up may have taken it already. A notice waiting for a cell
+        // takes it at the end of this tick.
+        if (form->step(m_popupHeight, &m_places) && releaseCell(form)) m_cellFreed = true;
     }
-    m_placing = false;
     placeCollected();
     m_inProcess = false;
     if (m_cellFreed) {
@@ -309,7 +325,7 @@ bool NotificationManager::findPopup(const QString &id) const
 {
     for (qsizetype i = m_popups.size() - 1; i >= 0; --i) {
         const NotificationWindow *form = m_popups.at(i).data();
-        if (form && (id == QLatin1String("-1") || form->id == id)) return true;
+        if (form && (id == QLatin1String("-1") || form->notice().id == id)) return true;
     }
     return false;
 }
@@ -318,10 +334,7 @@ void NotificationManager::closePopup(const QString &id)
 {
     for (const QPointer<NotificationWindow> &form : std::as_const(m_popups)) {
         if (!form || form->finished()) continue;
-        if (id == QLatin1String("-1") || form->id == id) {
-            form->counter = form->displayMs;
-            form->state = NotificationWindow::State::Shrinking;
-        }
+        if (id == QLatin1String("-1") || form->notice().id == id) form->shrink();
     }
 }
 
@@ -337,10 +350,15 @@ void NotificationManager::clearQueue()
 void NotificationManager::popupClosed(NotificationWindow *form)
 {
     --m_popupCount;
-    const bool hadCell = form->row > 0 && form->column > 0;
-    if (hadCell) gridCell(form->row, form->column) = false;
+    const bool hadCell = releaseCell(form);
     Q_EMIT popupCountChanged(m_popupCount);
     if (hadCell) showQueued(true);
+}
+
+void NotificationManager::popupDiscarded(NotificationWindow *form)
+{
+    m_popups.removeIf([form](const QPointer<NotificationWindow> &p) { return p.data() == form; });
+    if (m_popups.isEmpty()) stopTick();
 }
 
 } // namespace notify

@@ -13,39 +13,23 @@
 #include <optional>
 #include <vector>
 
-#include "platform/WindowHints.h"
+#include "notify/Notice.h"
+#include "platform/WindowPlace.h"
 
 namespace platform {
-class ISoundPlayer;
-}
+class Desktop;
+class SoundPlayer;
+} // namespace platform
 
 namespace notify {
-
-// A colour as the settings and the web page give it: red in the low byte, then green, then blue.
-using Color = qint32;
 
 class NotificationWindow;
 
 // One notice waiting in the queue.
-struct QueuedNotice {
-    QString title;
-    QString text;
-    QString id;
-    int displayMs = 0;
-    Color startColor = 0;
-    Color endColor = 0;
-    bool showPopup = false;
-    QString sound;
+struct QueuedNotice : Notice {
     // Queued while the limit of open pop-ups left room: it waits for a free cell alone.
     bool forCell = false;
 };
-
-// Screen grid shared by every manager of the process: true while a pop-up occupies the cell.
-// Row 1 is the bottom row, column 1 the rightmost column; index (row - 1) * 64 + (col - 1).
-constexpr int GridSize = 64;
-extern std::array<bool, GridSize * GridSize> popupGrid;
-// The cell of row and column (1-based) in popupGrid.
-bool &gridCell(int row, int column);
 
 // Turns notices into pop-up windows stacked from the lower right corner of the screen, queues what
 // cannot be shown yet, and drives the animation of all pop-ups with one 20 ms tick.
@@ -54,6 +38,8 @@ bool &gridCell(int row, int column);
 // notices, a new one that finds it full pushes the oldest out, and once the queue has drained a
 // pop-up tells how many were dropped. A notice that waits for a free cell alone is shown as soon as
 // a pop-up gives its cell up; one that waits because of maxPopups waits for the queue timer.
+//
+// The cells of the screen are the manager's own: row 1 is the bottom row, column 1 the rightmost.
 class NotificationManager : public QObject {
     Q_OBJECT
 public:
@@ -62,14 +48,15 @@ public:
     static constexpr int MaxQueued = 40;
     // The pop-up that reports dropped notices.
     static constexpr int DroppedReportMs = 300000;
+    // Rows and columns beyond these are not used.
+    static constexpr int GridSize = 64;
     static QString droppedReportTitle() { return QStringLiteral("Velmora Alarm"); }
     static QString droppedReportText(int count) { return QStringLiteral("%1 bildirim gösterilemedi").arg(count); }
 
-    explicit NotificationManager(QObject *owner = nullptr);
+    explicit NotificationManager(platform::Desktop &desktop, QObject *owner = nullptr);
     ~NotificationManager() override;
 
-    void notify(const QString &title, const QString &text, const QString &id, int displayMs, Color startColor,
-                Color endColor, bool showPopup, const QString &sound);
+    void notify(const Notice &notice);
     bool findPopup(const QString &id) const;
     void closePopup(const QString &id);
     void clearQueue();
@@ -96,13 +83,14 @@ public:
     int droppedCount() const { return m_droppedCount; }
     // The live pop-ups, oldest first.
     QList<NotificationWindow *> popups() const;
+    // Whether a pop-up holds the cell of row and column (1-based), and how many cells are held.
+    bool cellTaken(int row, int column) const;
+    int takenCells() const;
 
-    // The size of the area pop-ups are placed in; the primary screen's work area unless overridden.
+    // The desktop the pop-ups are shown on.
+    platform::Desktop &desktop() const { return m_desktop; }
+    // The size of the area pop-ups are placed in: the desktop's work area.
     QSize workArea() const;
-    void setWorkAreaOverride(std::optional<QSize> size) { m_workAreaOverride = size; }
-
-    // Where sound resources are played; replaceable so that what is played can be observed.
-    void setSoundPlayer(std::unique_ptr<platform::ISoundPlayer> player);
 
     // A hidden pop-up window built in advance, taken by the next notice so that its arrival does not
     // wait for a window to be built; a new one is built a moment after it was taken. Null while there is none.
@@ -123,18 +111,15 @@ public:
     void queueTick();
 
 Q_SIGNALS:
-    void noticeAccepted(const QString &title, const QString &text, const QString &id, int displayMs, Color startColor,
-                  Color endColor, bool showPopup, const QString &sound);
+    // A notice was shown or queued.
+    void noticeAccepted(const notify::Notice &notice);
     void popupClicked(QObject *sender, const QString &clickId);
     // popupCount has changed (a pop-up was created or has closed).
     void popupCountChanged(int count);
     void droppedCountChanged(int count);
 
 private:
-    friend class NotificationWindow;
-
-    bool showNotice(const QString &title, const QString &text, const QString &id, int displayMs, Color startColor,
-                    Color endColor, bool showPopup);
+    bool showNotice(const Notice &notice);
     bool hasRoom() const;
     bool hasPopupWithId(const QString &id) const;
     void showQueued(bool cellFreed);
@@ -144,15 +129,22 @@ private:
     void startTick();
     void stopTick();
     void placeCollected();
+    NotificationWindow *createWindow();
     NotificationWindow *takeWindow();
+    void detach(NotificationWindow *form);
+    bool &cell(int row, int column);
+    // Gives the pop-up's cell back; false when it held none.
+    bool releaseCell(NotificationWindow *form);
     void popupClosed(NotificationWindow *form);
+    void popupDiscarded(NotificationWindow *form);
 
     Color m_startColor = 15921131;
     Color m_endColor = 12093776;
     bool m_inProcess = false;
-    bool m_placing = false;                      // a tick collects the moves of the shown pop-ups here
-    std::vector<platform::WindowPlace> m_places; // and places them together at its end
-    bool m_cellFreed = false; // a pop-up gave its cell up during this tick
+    std::vector<platform::WindowPlace>
+        m_places; // a tick collects the moves of the shown pop-ups and places them together
+    std::array<bool, GridSize * GridSize> m_grid{}; // true while a pop-up holds the cell
+    bool m_cellFreed = false;                       // a pop-up gave its cell up during this tick
     int m_popupHeight = 150;
     int m_popupWidth = 150;
     QPointer<QMenu> m_popupMenu;
@@ -166,8 +158,8 @@ private:
     QPointer<NotificationWindow> m_spare;
     bool m_manualTicks = false;
     QList<QPointer<NotificationWindow>> m_popups;
-    std::optional<QSize> m_workAreaOverride;
-    std::unique_ptr<platform::ISoundPlayer> m_soundPlayer;
+    platform::Desktop &m_desktop;
+    std::unique_ptr<platform::SoundPlayer> m_soundPlayer;
 };
 
 } // namespace notify

@@ -1,6 +1,6 @@
 #include "notify/NotificationWindow.h"
 
-#include "platform/WindowHints.h"
+#include "platform/Desktop.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QToolButton>
 
 #include <array>
@@ -24,12 +25,21 @@ const QRgb clSilver = qRgb(0xC0, 0xC0, 0xC0);
 const QRgb clWhite = qRgb(0xFF, 0xFF, 0xFF);
 const QColor TextColour(36, 44, 53); // 3484708
 
-int RedOf(Color c) { return c & 0xFF; }
-int GreenOf(Color c) { return (c >> 8) & 0xFF; }
-int BlueOf(Color c) { return (c >> 16) & 0xFF; }
+int redOf(Color c)
+{
+    return c & 0xFF;
+}
+int greenOf(Color c)
+{
+    return (c >> 8) & 0xFF;
+}
+int blueOf(Color c)
+{
+    return (c >> 16) & 0xFF;
+}
 
 // a * b / c rounded to the nearest integer, halves away from zero.
-int MulDiv(int a, int b, int c)
+int scaleRounded(int a, int b, int c)
 {
     const long long p = static_cast<long long>(a) * b;
     const long long q = c;
@@ -43,38 +53,38 @@ class Canvas {
 public:
     explicit Canvas(QImage &image) : m_image(image) {}
 
-    void Pen(QRgb colour) { m_pen = colour; }
-    void MoveTo(int x, int y) { m_x = x, m_y = y; }
-    void LineTo(int x, int y)
+    void setPen(QRgb colour) { m_pen = colour; }
+    void moveTo(int x, int y) { m_x = x, m_y = y; }
+    void lineTo(int x, int y)
     {
         const int dx = x - m_x, dy = y - m_y;
         const int steps = std::max(std::abs(dx), std::abs(dy));
         for (int k = 0; k < steps; ++k) {
             // Along the major axis one pixel per step; the minor axis rounded to the nearest pixel.
-            const int px = m_x + (std::abs(dx) == steps ? k * (dx > 0 ? 1 : -1) : MulDiv(k, dx, steps));
-            const int py = m_y + (std::abs(dy) == steps ? k * (dy > 0 ? 1 : -1) : MulDiv(k, dy, steps));
-            Pixel(px, py, m_pen);
+            const int px = m_x + (std::abs(dx) == steps ? k * (dx > 0 ? 1 : -1) : scaleRounded(k, dx, steps));
+            const int py = m_y + (std::abs(dy) == steps ? k * (dy > 0 ? 1 : -1) : scaleRounded(k, dy, steps));
+            pixel(px, py, m_pen);
         }
         m_x = x, m_y = y;
     }
-    void Fill(int left, int top, int right, int bottom, QRgb colour)
+    void fill(int left, int top, int right, int bottom, QRgb colour)
     {
         for (int y = std::max(top, 0); y < std::min(bottom, m_image.height()); ++y)
             for (int x = std::max(left, 0); x < std::min(right, m_image.width()); ++x)
                 m_image.setPixel(x, y, colour);
     }
     // The outline of a rectangle whose right and bottom edges are exclusive.
-    void Frame(int left, int top, int right, int bottom)
+    void frame(int left, int top, int right, int bottom)
     {
-        MoveTo(left, top);
-        LineTo(right - 1, top);
-        LineTo(right - 1, bottom - 1);
-        LineTo(left, bottom - 1);
-        LineTo(left, top);
+        moveTo(left, top);
+        lineTo(right - 1, top);
+        lineTo(right - 1, bottom - 1);
+        lineTo(left, bottom - 1);
+        lineTo(left, top);
     }
 
 private:
-    void Pixel(int x, int y, QRgb colour)
+    void pixel(int x, int y, QRgb colour)
     {
         if (x >= 0 && y >= 0 && x < m_image.width() && y < m_image.height()) m_image.setPixel(x, y, colour);
     }
@@ -86,9 +96,8 @@ private:
 
 } // namespace
 
-NotificationWindow::NotificationWindow(NotificationManager *owner)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      m_owner(owner)
+NotificationWindow::NotificationWindow(platform::Desktop &desktop)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -134,15 +143,12 @@ NotificationWindow::NotificationWindow(NotificationManager *owner)
     m_optionsButton->setFocusPolicy(Qt::NoFocus);
 
     initialize();
-    platform::setSkipTaskbar(this);
+    desktop.setSkipTaskbar(this);
 }
 
 NotificationWindow::~NotificationWindow()
 {
-    if (m_owner) {
-        m_owner->m_popups.removeAll(this);
-        if (m_owner->m_popups.isEmpty()) m_owner->stopTick();
-    }
+    Q_EMIT discarded(this);
 }
 
 void NotificationWindow::initialize()
@@ -158,13 +164,30 @@ void NotificationWindow::initialize()
     m_textLabel->setFont(message);
 }
 
-void NotificationWindow::layoutContents(int W, int H, const QString &title, const QString &text)
+void NotificationWindow::start(const Notice &notice, int row, int column, QPoint bottomLeft, QSize size)
 {
-    resize(W, H);
-    m_closeImage->move(W - 20, 8);
-    m_textLabel->setMaximumSize(W - 10, H - 50);
+    m_notice = notice;
+    m_row = row;
+    m_column = column;
+    m_actualHeight = size.height();
+    layoutContents(size, notice.title, notice.text);
+    m_top = bottomLeft.y();
+    m_counter = 0;
+    m_state = State::Growing;
+    setWindowPos(QRect(bottomLeft.x(), bottomLeft.y(), size.width(), 0));
+    // The first growth step happens now, not on the next tick: the window is mapped and painted at
+    // once, and the tick carries on from there.
+    step(size.height());
+}
+
+void NotificationWindow::layoutContents(QSize size, const QString &title, const QString &text)
+{
+    const int width = size.width(), height = size.height();
+    resize(width, height);
+    m_closeImage->move(width - 20, 8);
+    m_textLabel->setMaximumSize(width - 10, height - 50);
     m_titleLabel->resize(m_closeImage->x() - 15, m_titleLabel->height());
-    m_textLabel->resize(W - 10, H - 58);
+    m_textLabel->resize(width - 10, height - 58);
     // Line breaks may come as CR LF; the label breaks on the LF.
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -173,26 +196,26 @@ void NotificationWindow::layoutContents(int W, int H, const QString &title, cons
     // The window's name carries the notice, for assistive tools that list windows.
     setWindowTitle(title + QStringLiteral(" - ") + text.simplified());
     // The message wraps at its width and takes the height of the wrapped text, within its limits.
-    m_textLabel->resize(W - 10, std::min(m_textLabel->heightForWidth(W - 10), H - 50));
-    m_textLabel->move((W - m_textLabel->width()) / 2, (H - m_textLabel->height()) / 2);
-    m_optionsButton->setGeometry(10, H - m_optionsButton->height() - 10, W - 20, m_optionsButton->height());
+    m_textLabel->resize(width - 10, std::min(m_textLabel->heightForWidth(width - 10), height - 50));
+    m_textLabel->move((width - m_textLabel->width()) / 2, (height - m_textLabel->height()) / 2);
+    m_optionsButton->setGeometry(10, height - m_optionsButton->height() - 10, width - 20, m_optionsButton->height());
     m_background = QImage();
 }
 
-void NotificationWindow::setWindowPos(int X, int Y, int Width, int Height)
+void NotificationWindow::setWindowPos(const QRect &geometry, std::vector<platform::WindowPlace> *batch)
 {
-    m_winLeft = X;
-    m_winTop = Y;
-    m_winWidth = Width;
-    m_winHeight = Height;
-    if (Height > 0) {
-        // During a tick the shown pop-ups are placed together, in one write to the X server.
-        if (isVisible() && m_owner && m_owner->m_placing) {
-            m_owner->m_places.push_back({this, QRect(X, Y, Width, Height)});
+    m_winLeft = geometry.x();
+    m_winTop = geometry.y();
+    m_winWidth = geometry.width();
+    m_winHeight = geometry.height();
+    if (geometry.height() > 0) {
+        // During a tick the shown pop-ups are placed together, by the desktop in one go.
+        if (isVisible() && batch) {
+            batch->push_back({this, geometry});
             return;
         }
-        // A window whose place did not change costs the X server nothing.
-        if (geometry() != QRect(X, Y, Width, Height)) setGeometry(X, Y, Width, Height);
+        // A window whose place did not change costs the window system nothing.
+        if (this->geometry() != geometry) setGeometry(geometry);
         if (!isVisible()) show();
     } else if (isVisible()) {
         // A window cannot be 0 pixels high on screen: at 0 it is simply not shown.
@@ -200,105 +223,110 @@ void NotificationWindow::setWindowPos(int X, int Y, int Width, int Height)
     }
 }
 
-void NotificationWindow::step(int notifyHeight)
+bool NotificationWindow::step(int notifyHeight, std::vector<platform::WindowPlace> *batch)
 {
-    switch (state) {
+    switch (m_state) {
     case State::Growing:
-        if (m_winHeight < notifyHeight) setWindowPos(m_winLeft, m_winTop - 4, m_winWidth, m_winHeight + 4);
-        else state = State::Showing;
+        if (m_winHeight < notifyHeight)
+            setWindowPos(QRect(m_winLeft, m_winTop - 4, m_winWidth, m_winHeight + 4), batch);
+        else
+            m_state = State::Showing;
         break;
     case State::Showing:
-        if (counter < displayMs) counter += 20;
-        else if (displayMs != -1) state = State::Shrinking;
+        if (m_counter < m_notice.displayMs)
+            m_counter += 20;
+        else if (m_notice.displayMs != -1)
+            m_state = State::Shrinking;
         break;
     case State::Shrinking:
         if (m_winHeight > 0) {
-            setWindowPos(m_winLeft, m_winTop + 4, m_winWidth, m_winHeight - 4);
+            setWindowPos(QRect(m_winLeft, m_winTop + 4, m_winWidth, m_winHeight - 4), batch);
         } else {
-            state = State::Closed;
+            m_state = State::Closed;
             m_finished = true;
-            if (m_owner && row > 0 && column > 0) {
-                // The cell is free from now on; the close handler must not free it a second time,
-                // when another pop-up may have taken it already.
-                gridCell(row, column) = false;
-                row = 0;
-                column = 0;
-                m_owner->m_cellFreed = true; // a notice waiting for a cell takes it at the end of this tick
-            }
-            QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { close(); }, Qt::QueuedConnection);
+            return true;
         }
         break;
     default:
         break;
     }
+    return false;
 }
 
-QImage NotificationWindow::paintBackground(int W, int H, Color startColor, Color endColor)
+void NotificationWindow::shrink()
 {
-    QImage image(std::max(W, 1), std::max(H, 1), QImage::Format_RGB32);
+    m_counter = m_notice.displayMs;
+    m_state = State::Shrinking;
+}
+
+QImage NotificationWindow::paintBackground(int width, int height, Color startColor, Color endColor)
+{
+    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32);
     image.fill(clBtnFace);
     Canvas canvas(image);
 
     // Gradient in bands from the start colour to the end colour.
-    const int top = 4, bottom = H - 4, left = 4, right = W - 4;
+    const int top = 4, bottom = height - 4, left = 4, right = width - 4;
     const int h = bottom - top;
     if (startColor == endColor) {
-        canvas.Fill(left, top, right, bottom, qRgb(RedOf(startColor), GreenOf(startColor), BlueOf(startColor)));
+        canvas.fill(left, top, right, bottom, qRgb(redOf(startColor), greenOf(startColor), blueOf(startColor)));
     } else if (h > 0) {
         const int n = std::max(2, std::min(50, h));
         const int b = h / n;
         for (int i = 0; i < n; ++i) {
-            const int red = RedOf(startColor) + MulDiv(i, RedOf(endColor) - RedOf(startColor), n - 1);
-            const int green = GreenOf(startColor) + MulDiv(i, GreenOf(endColor) - GreenOf(startColor), n - 1);
-            const int blue = BlueOf(startColor) + MulDiv(i, BlueOf(endColor) - BlueOf(startColor), n - 1);
-            canvas.Fill(left, top + i * b, right, top + (i + 1) * b, qRgb(red, green, blue));
+            const int red = redOf(startColor) + scaleRounded(i, redOf(endColor) - redOf(startColor), n - 1);
+            const int green = greenOf(startColor) + scaleRounded(i, greenOf(endColor) - greenOf(startColor), n - 1);
+            const int blue = blueOf(startColor) + scaleRounded(i, blueOf(endColor) - blueOf(startColor), n - 1);
+            canvas.fill(left, top + i * b, right, top + (i + 1) * b, qRgb(red, green, blue));
         }
-        canvas.Fill(left, top + n * b, right, bottom, qRgb(RedOf(endColor), GreenOf(endColor), BlueOf(endColor)));
+        canvas.fill(left, top + n * b, right, bottom, qRgb(redOf(endColor), greenOf(endColor), blueOf(endColor)));
     }
 
-    canvas.Pen(clGray);
-    canvas.Frame(4, 4, W - 4, H - 4);
+    canvas.setPen(clGray);
+    canvas.frame(4, 4, width - 4, height - 4);
 
     // Bevel.
-    canvas.Pen(clSilver);
-    canvas.MoveTo(0, 0);
-    canvas.LineTo(W, 0);
-    canvas.Pen(clWhite);
-    canvas.LineTo(W, 1);
-    canvas.LineTo(0, 1);
-    canvas.Pen(clGray);
-    canvas.LineTo(3, 3);
-    canvas.LineTo(W - 4, 3);
-    canvas.LineTo(W - 5, 4);
-    canvas.LineTo(4, 4);
+    canvas.setPen(clSilver);
+    canvas.moveTo(0, 0);
+    canvas.lineTo(width, 0);
+    canvas.setPen(clWhite);
+    canvas.lineTo(width, 1);
+    canvas.lineTo(0, 1);
+    canvas.setPen(clGray);
+    canvas.lineTo(3, 3);
+    canvas.lineTo(width - 4, 3);
+    canvas.lineTo(width - 5, 4);
+    canvas.lineTo(4, 4);
 
-    canvas.Pen(clSilver);
-    canvas.MoveTo(0, 0);
-    canvas.LineTo(0, H);
-    canvas.Pen(clWhite);
-    canvas.LineTo(1, H);
-    canvas.LineTo(1, 1);
-    canvas.Pen(clGray);
-    canvas.LineTo(3, 3);
-    canvas.LineTo(3, H - 4);
-    canvas.LineTo(4, H - 5);
-    canvas.LineTo(4, 4);
+    canvas.setPen(clSilver);
+    canvas.moveTo(0, 0);
+    canvas.lineTo(0, height);
+    canvas.setPen(clWhite);
+    canvas.lineTo(1, height);
+    canvas.lineTo(1, 1);
+    canvas.setPen(clGray);
+    canvas.lineTo(3, 3);
+    canvas.lineTo(3, height - 4);
+    canvas.lineTo(4, height - 5);
+    canvas.lineTo(4, 4);
 
     const struct {
         QRgb pen;
         int x0, y0, x1, y1;
     } lines[] = {
-        {clGray, 0, H, W, H},
-        {clWhite, 3, H - 3, W - 3, H - 3},
-        {clSilver, 4, H - 4, W - 4, H - 4},
-        {clGray, W - 1, 1, W - 1, H - 1},
-        {clWhite, W - 3, 3, W - 3, H - 3},
-        {clSilver, W - 4, 4, W - 4, H - 4},
+        {clGray, 0, height, width, height},
+        {clWhite, 3, height - 3, width - 3, height - 3},
+        {clSilver, 4, height - 4, width - 4, height - 4},
+        {clGray, width - 1, 1, width - 1, height - 1},
+        {clWhite, width - 3, 3, width - 3, height - 3},
+        {clSilver, width - 4, 4, width - 4, height - 4},
     };
     for (const auto &line : lines) {
-        canvas.Pen(line.pen);
-        canvas.MoveTo(line.x0, line.y0);
-        canvas.LineTo(line.x1, line.y1);
+        canvas.setPen(line.pen);
+        canvas.moveTo(line.x0, line.y0);
+        canvas.lineTo(line.x1, line.y1);
     }
     return image;
 }
@@ -322,17 +350,17 @@ QImage NotificationWindow::closeGlyph()
 
 void NotificationWindow::paintEvent(QPaintEvent *event)
 {
-    const int W = width();
-    const int H = actualHeight > 0 ? actualHeight : height();
-    if (m_background.isNull() || m_background.width() != W || m_background.height() != H)
-        m_background = sharedBackground(W, H, startColor, endColor);
+    const int w = width();
+    const int h = m_actualHeight > 0 ? m_actualHeight : height();
+    if (m_background.isNull() || m_background.width() != w || m_background.height() != h)
+        m_background = sharedBackground(w, h, m_notice.startColor, m_notice.endColor);
     QPainter painter(this);
     // Only what the step uncovered is painted; the rest stays in the backing store.
     const QRect area = event->rect();
     painter.drawImage(area.topLeft(), m_background, area);
 }
 
-QImage NotificationWindow::sharedBackground(int W, int H, Color startColor, Color endColor)
+QImage NotificationWindow::sharedBackground(int width, int height, Color startColor, Color endColor)
 {
     // Pop-ups of one size and colours share one image: a screen full of them paints the gradient once.
     struct Entry {
@@ -343,11 +371,11 @@ QImage NotificationWindow::sharedBackground(int W, int H, Color startColor, Colo
     static std::array<Entry, 4> cache{};
     static size_t next = 0;
     for (const Entry &e : cache)
-        if (!e.image.isNull() && e.width == W && e.height == H && e.start == startColor && e.end == endColor)
+        if (!e.image.isNull() && e.width == width && e.height == height && e.start == startColor && e.end == endColor)
             return e.image;
     Entry &slot = cache[next];
     next = (next + 1) % cache.size();
-    slot = {W, H, startColor, endColor, paintBackground(W, H, startColor, endColor)};
+    slot = {width, height, startColor, endColor, paintBackground(width, height, startColor, endColor)};
     return slot.image;
 }
 
@@ -363,10 +391,9 @@ void NotificationWindow::onMouseDown(Qt::MouseButton button)
 
 void NotificationWindow::onTextClicked()
 {
-    if (!m_owner) return;
     const QPointer<NotificationWindow> self(this);
-    Q_EMIT m_owner->popupClicked(this, id);
-    if (self && state != State::Shrinking) close();
+    Q_EMIT clicked(m_notice.id);
+    if (self && m_state != State::Shrinking) close();
 }
 
 void NotificationWindow::onCloseClicked()
@@ -394,11 +421,14 @@ bool NotificationWindow::eventFilter(QObject *watched, QEvent *event)
     const bool release = event->type() == QEvent::MouseButtonRelease;
     const auto isLeftClick = [&] {
         auto *me = static_cast<QMouseEvent *>(event);
-        return me->button() == Qt::LeftButton && static_cast<QWidget *>(watched)->rect().contains(me->position().toPoint());
+        return me->button() == Qt::LeftButton &&
+               static_cast<QWidget *>(watched)->rect().contains(me->position().toPoint());
     };
     if (watched == m_textLabel) {
-        if (event->type() == QEvent::Enter) onTextEntered();
-        else if (event->type() == QEvent::Leave) onTextLeft();
+        if (event->type() == QEvent::Enter)
+            onTextEntered();
+        else if (event->type() == QEvent::Leave)
+            onTextLeft();
         else if (release && isLeftClick()) {
             onTextClicked();
             return true;
@@ -422,11 +452,11 @@ void NotificationWindow::closeEvent(QCloseEvent *event)
     // The close handler: runs once, then the window frees itself.
     if (!m_closeHandled) {
         m_closeHandled = true;
-        state = State::Closed;
+        m_state = State::Closed;
         m_finished = true;
-        if (m_owner) m_owner->popupClosed(this);
-        row = 0;
-        column = 0;
+        Q_EMIT closing(this);
+        m_row = 0;
+        m_column = 0;
     }
     event->accept();
 }

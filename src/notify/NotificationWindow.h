@@ -1,49 +1,56 @@
 #pragma once
 
-#include "notify/NotificationManager.h"
+#include "notify/Notice.h"
+#include "platform/WindowPlace.h"
 
 #include <QImage>
-#include <QPointer>
 #include <QWidget>
+
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QToolButton;
 
+namespace platform {
+class Desktop;
+}
+
 namespace notify {
 
 // One notification pop-up: a frameless, topmost tool window with a gradient background, a bevelled
-// frame, a bold title, a centred message, a close image and an optional options button.
+// frame, a bold title, a centred message, a close image and an optional options button. Its manager
+// gives it a notice and a cell, steps it on its tick and hears of it through its signals.
 class NotificationWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit NotificationWindow(NotificationManager *owner);
+    explicit NotificationWindow(platform::Desktop &desktop);
     ~NotificationWindow() override;
 
     // Where the pop-up is in its life: growing from the bottom of its cell, shown for its display time,
     // shrinking, closed.
     enum class State { Created, Growing, Showing, Shrinking, Closed };
 
-    QString text;
-    QString title;
-    QString id;
-    int actualHeight = 0;
-    int actualWidth = 0;
-    int row = 0;
-    int column = 0;
-    int displayMs = 0;
-    State state = State::Created;
-    int top = 0;
-    int counter = 0;
-    Color startColor = 0;
-    Color endColor = 0;
+    // Shows the notice (its colours already chosen) in the cell of row and column, growing upwards from
+    // bottomLeft to size; the first growth step happens at once.
+    void start(const Notice &notice, int row, int column, QPoint bottomLeft, QSize size);
+    // One step of the state machine, on the manager's tick. Moves of a shown window go into batch, when
+    // given, for the manager to place together. True when the pop-up has just shrunk away.
+    bool step(int notifyHeight, std::vector<platform::WindowPlace> *batch = nullptr);
+    // Starts shrinking now, whatever is left of its display time.
+    void shrink();
+    // The cell it holds, which it holds no more; (0, 0) when it held none.
+    std::pair<int, int> takeCell() { return {std::exchange(m_row, 0), std::exchange(m_column, 0)}; }
 
-    // Lays out the controls for a pop-up of W x H with these texts.
-    void layoutContents(int W, int H, const QString &title, const QString &text);
-    // Places the window (height may be 0: nothing is shown then).
-    void setWindowPos(int X, int Y, int Width, int Height);
-    // One step of the state machine, on the manager's tick.
-    void step(int notifyHeight);
-
+    const Notice &notice() const { return m_notice; }
+    State state() const { return m_state; }
+    // The cell (1-based), 0 once it gave it up.
+    int row() const { return m_row; }
+    int column() const { return m_column; }
+    // The bottom edge of its cell, where it grows from.
+    int top() const { return m_top; }
+    // Milliseconds shown so far.
+    int counter() const { return m_counter; }
     int winLeft() const { return m_winLeft; }
     int winTop() const { return m_winTop; }
     int winHeight() const { return m_winHeight; }
@@ -54,18 +61,23 @@ public:
     QLabel *closeImage() const { return m_closeImage; }
     QToolButton *optionsButton() const { return m_optionsButton; }
 
-    // The background (gradient, frame and bevel) for a pop-up of W x H, as painted.
-    static QImage paintBackground(int W, int H, Color startColor, Color endColor);
+    // The background (gradient, frame and bevel) for a pop-up of width x height, as painted.
+    static QImage paintBackground(int width, int height, Color startColor, Color endColor);
     // paintBackground's image, shared by the pop-ups of one size and colours.
-    static QImage sharedBackground(int W, int H, Color startColor, Color endColor);
+    static QImage sharedBackground(int width, int height, Color startColor, Color endColor);
     // The 11 x 11 close glyph.
     static QImage closeGlyph();
 
-    // Cuts the tie to the manager: the window then neither reports clicks nor runs the close handler.
-    void detachOwner() { m_owner = nullptr; }
-
     void onTextClicked();
     void onCloseClicked();
+
+Q_SIGNALS:
+    // The message was clicked; the identifier is the notice's.
+    void clicked(const QString &id);
+    // The close handler: the pop-up is closing, still holding its cell if it has not shrunk away.
+    void closing(notify::NotificationWindow *window);
+    // The window is being destroyed.
+    void discarded(notify::NotificationWindow *window);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -75,11 +87,22 @@ protected:
 
 private:
     void initialize();
+    // Lays out the controls for a pop-up of size with these texts.
+    void layoutContents(QSize size, const QString &title, const QString &text);
+    // Places the window (height may be 0: nothing is shown then), through batch when given.
+    void setWindowPos(const QRect &geometry, std::vector<platform::WindowPlace> *batch = nullptr);
+
     void onMouseDown(Qt::MouseButton button);
     void onTextEntered();
     void onTextLeft();
 
-    QPointer<NotificationManager> m_owner;
+    Notice m_notice;
+    State m_state = State::Created;
+    int m_row = 0;
+    int m_column = 0;
+    int m_top = 0;
+    int m_counter = 0;
+    int m_actualHeight = 0;
     QLabel *m_closeImage = nullptr;
     QLabel *m_titleLabel = nullptr;
     QLabel *m_textLabel = nullptr;

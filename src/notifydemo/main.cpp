@@ -1,9 +1,12 @@
 // Shows the notification pop-ups on their own: a few notices at once, a few more over the next
 // seconds, and ends when the last pop-up has gone.
 #include "notify/NotificationManager.h"
+#include "platform/Desktop.h"
 
 #include <QApplication>
 #include <QTimer>
+
+#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -11,7 +14,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("Velmora Alarm"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    notify::NotificationManager notify;
+    const std::unique_ptr<platform::Desktop> desktop = platform::createDesktop();
+    notify::NotificationManager notify(*desktop);
     notify.setPopupWidth(250);
     notify.setPopupHeight(150);
     notify.setStartColor(15921131);
@@ -37,19 +41,20 @@ int main(int argc, char *argv[])
     for (int i = 0; i < notices.size(); ++i) {
         const Notice n = notices.at(i);
         const QString id = QStringLiteral("demo-%1").arg(i);
-        QTimer::singleShot(n.atMs, &notify,
-                           [&notify, n, id] { notify.notify(n.title, n.text, id, n.delayMs, 0, 0, false, {}); });
+        QTimer::singleShot(n.atMs, &notify, [&notify, n, id] {
+            notify.notify({.title = n.title, .text = n.text, .id = id, .displayMs = n.delayMs});
+        });
     }
     // A click on a pop-up closes it; the click itself needs no answer here.
     QObject::connect(&notify, &notify::NotificationManager::popupClicked, &notify, [](QObject *, const QString &) {});
 
     int lastAt = 0;
-    for (const Notice &n : notices) lastAt = std::max(lastAt, n.atMs);
+    for (const Notice &n : notices)
+        lastAt = std::max(lastAt, n.atMs);
     QTimer watch;
     watch.setInterval(250);
     QObject::connect(&watch, &QTimer::timeout, &app, [&] {
-        if (notify.popupCount() == 0 && notify.queue().isEmpty())
-            app.quit();
+        if (notify.popupCount() == 0 && notify.queue().isEmpty()) app.quit();
     });
     QTimer::singleShot(lastAt + 100, &watch, qOverload<>(&QTimer::start));
     return app.exec();

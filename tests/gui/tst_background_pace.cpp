@@ -5,7 +5,6 @@
 
 #include "browser/Runtime.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QWebEnginePage>
@@ -19,6 +18,7 @@ namespace {
 const QByteArray PaceScript = R"(<script>
   window.ticks = 0;
   (function tick() { window.ticks++; setTimeout(tick, 40); })();
+  document.addEventListener('visibilitychange', () => { if (document.hidden) window.hiddenAt = performance.now(); });
 </script>)";
 
 } // namespace
@@ -37,10 +37,7 @@ private:
             result = v;
             done = true;
         });
-        QElapsedTimer t;
-        t.start();
-        while (!done && t.elapsed() < 10000)
-            QTest::qWait(10);
+        if (!QTest::qWaitFor([&] { return done; }, 10000)) qWarning("no answer from the page");
         return result;
     }
 };
@@ -70,14 +67,18 @@ void TestBackgroundPace::hiddenPageKeepsItsTimers()
     window.hide();
     QTRY_COMPARE_WITH_TIMEOUT(evaluate(page, QStringLiteral("document.visibilityState")).toString(),
                               QStringLiteral("hidden"), 10000);
-    // Past the shortened grace period, then three seconds: 75 ticks at full pace, 3 at the engine's
-    // pace for hidden pages, at most 1 under intensive throttling.
-    QTest::qWait(2000);
-    const int page0 = evaluate(page, QStringLiteral("window.ticks")).toInt();
-    const int frame0 = evaluate(page, QStringLiteral("window.frameTicks")).toInt();
-    QTest::qWait(3000);
-    const int pageTicks = evaluate(page, QStringLiteral("window.ticks")).toInt() - page0;
-    const int frameTicks = evaluate(page, QStringLiteral("window.frameTicks")).toInt() - frame0;
+    // Past the shortened grace period (two seconds hidden by the page's own clock), then three seconds
+    // of that clock: 75 ticks at full pace, 3 at the engine's pace for hidden pages, at most 1 under
+    // intensive throttling.
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(page, QStringLiteral("performance.now() - window.hiddenAt >= 2000")).toBool(),
+                             20000);
+    const QVariantList start =
+        evaluate(page, QStringLiteral("[performance.now(), window.ticks, window.frameTicks]")).toList();
+    QCOMPARE(start.size(), 3);
+    const QString measured = QStringLiteral("performance.now() - %1 >= 3000").arg(start.at(0).toDouble(), 0, 'f', 3);
+    QTRY_VERIFY_WITH_TIMEOUT(evaluate(page, measured).toBool(), 20000);
+    const int pageTicks = evaluate(page, QStringLiteral("window.ticks")).toInt() - start.at(1).toInt();
+    const int frameTicks = evaluate(page, QStringLiteral("window.frameTicks")).toInt() - start.at(2).toInt();
     qInfo("hidden for 3 s: %d ticks of the page, %d of its frame (75 at full pace)", pageTicks, frameTicks);
     QVERIFY2(pageTicks >= 30, qPrintable(QString::number(pageTicks)));
     QVERIFY2(frameTicks >= 30, qPrintable(QString::number(frameTicks)));

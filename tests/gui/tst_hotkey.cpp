@@ -1,6 +1,6 @@
 // The global hot key Ctrl+Alt+letter on the real X server: keys are pressed with xdotool like a
 // user presses them, and a second X client (as another program would) holds or probes grabs.
-#include "platform/HotKey.h"
+#include "platform/x11/KeyGrab.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -17,7 +17,8 @@
 #include <cstdlib>
 #include <memory>
 
-using platform::GlobalHotKey;
+// The hot key of an X11 session.
+using GlobalHotKey = platform::x11::KeyGrab;
 
 namespace {
 

@@ -2,12 +2,12 @@
 // on the tray's bell, web notifications in the bridge, and the origin that may show them.
 #include "app/Tray.h"
 #include "app/TrayBadge.h"
+#include "fakes/FakeDesktop.h"
 #include "notify/MissedNotices.h"
 #include "notify/NoticeBridge.h"
 #include "notify/NoticeProtocol.h"
 #include "notify/NotificationManager.h"
 #include "notify/NotificationWindow.h"
-#include "platform/SoundPlayer.h"
 #include "prompts/MediaPrompts.h"
 
 #include <QApplication>
@@ -31,30 +31,21 @@ public:
     int shown = 0;
 };
 
-class CountingPlayer : public platform::ISoundPlayer {
-public:
-    explicit CountingPlayer(int *plays) : m_plays(plays) {}
-    void playAsync(const QUrl &) override { ++*m_plays; }
-
-private:
-    int *m_plays;
-};
-
 // A bridge over a manager that never ticks by itself, on a fixed work area.
 struct BridgeFixture {
-    BridgeFixture() : bridge(&host, &manager)
+    BridgeFixture() : manager(desktop), bridge(&host, &manager)
     {
         manager.setManualTicks(true);
-        manager.setWorkAreaOverride(QSize(1920, 1040));
+        desktop.setWorkArea(QSize(1920, 1040));
         manager.setPopupWidth(250);
-        bridge.setActiveCaptionSource([] { return QString(); });
-        bridge.setSoundPlayer(std::make_unique<CountingPlayer>(&plays));
     }
     void click(const QString &id) { Q_EMIT manager.popupClicked(nullptr, id); }
+    // Sounds played.
+    qsizetype plays() const { return desktop.played.size(); }
     Host host;
+    fakes::FakeDesktop desktop;
     notify::NotificationManager manager;
     notify::NoticeBridge bridge;
-    int plays = 0;
 };
 
 notify::ShownNotice shown(const QString &title, const QString &text = QStringLiteral("metin"))
@@ -145,36 +136,37 @@ void TestMissedNotices::webNotificationsShareTheManager()
 
     f.bridge.onWebNotification(5, QStringLiteral("Gülşen"), QStringLiteral("  iade?\n"), QStringLiteral("t-1"), false);
     QCOMPARE(f.manager.popupCount(), 1);
-    QCOMPARE(f.manager.popups().at(0)->id, QStringLiteral("t-1"));
-    QCOMPARE(f.manager.popups().at(0)->text, QStringLiteral("iade?"));
-    QCOMPARE(f.plays, 1);
+    QCOMPARE(f.manager.popups().at(0)->notice().id, QStringLiteral("t-1"));
+    QCOMPARE(f.manager.popups().at(0)->notice().text, QStringLiteral("iade?"));
+    QCOMPARE(f.plays(), 1);
     // The same tag: no second pop-up, a silent one no sound, and a click goes to the newer notification.
     f.bridge.onWebNotification(6, QStringLiteral("Gülşen"), QStringLiteral("yeniden"), QStringLiteral("t-1"), true);
     QCOMPARE(f.manager.popupCount(), 1);
     QCOMPARE(shownSpy.size(), 1);
-    QCOMPARE(f.plays, 1);
+    QCOMPARE(f.plays(), 1);
     f.click(QStringLiteral("t-1"));
     QCOMPARE(clickedSpy.size(), 1);
     QCOMPARE(clickedSpy.at(0).at(0).value<notify::ShownNotice>().webNotification, quint64(6));
 
     // Without a tag, title and body tell it apart; the page's close() makes its pop-up go.
     f.bridge.onWebNotification(7, QStringLiteral("Başlık"), QStringLiteral("gövde"), QString(), false);
-    QCOMPARE(f.manager.popups().at(1)->id, notify::noticeIdentifier(QStringLiteral("Başlık"), QStringLiteral("gövde")));
+    QCOMPARE(f.manager.popups().at(1)->notice().id,
+             notify::noticeIdentifier(QStringLiteral("Başlık"), QStringLiteral("gövde")));
     f.bridge.onWebNotificationClosed(7);
-    QCOMPARE(f.manager.popups().at(1)->state, notify::NotificationWindow::State::Shrinking);
-    QVERIFY(f.manager.popups().at(0)->state != notify::NotificationWindow::State::Shrinking);
+    QCOMPARE(f.manager.popups().at(1)->state(), notify::NotificationWindow::State::Shrinking);
+    QVERIFY(f.manager.popups().at(0)->state() != notify::NotificationWindow::State::Shrinking);
 }
 
 void TestMissedNotices::missedUntilSeenOrClicked()
 {
-    bool inFront = false;
-    notify::MissedNotices missed(nullptr);
-    missed.setInFrontSource([&] { return inFront; });
+    fakes::FakeDesktop desktop;
+    desktop.inFrontAnswer = false;
+    notify::MissedNotices missed(desktop, nullptr);
     QSignalSpy changed(&missed, &notify::MissedNotices::changed);
     missed.add(shown(QStringLiteral("a")));
     missed.add(shown(QStringLiteral("b")));
     missed.add(shown(QStringLiteral("a"))); // shown again after its pop-up had gone: missed twice
-    inFront = true;
+    desktop.inFrontAnswer = true;
     missed.add(shown(QStringLiteral("c"))); // the user had it in front
     QCOMPARE(missed.count(), 3);
     QCOMPARE(missed.recent().size(), 4);
@@ -187,7 +179,8 @@ void TestMissedNotices::missedUntilSeenOrClicked()
 
     // The window's coming forward is seen by the window's own events.
     QWidget window;
-    notify::MissedNotices watched(&window);
+    fakes::FakeDesktop windowsOwn;
+    notify::MissedNotices watched(windowsOwn, &window);
     watched.add(shown(QStringLiteral("d")));
     QCOMPARE(watched.count(), 1);
     QEvent activate(QEvent::WindowActivate);
@@ -197,8 +190,9 @@ void TestMissedNotices::missedUntilSeenOrClicked()
 
 void TestMissedNotices::recentListIsTheNewestTen()
 {
-    notify::MissedNotices missed(nullptr);
-    missed.setInFrontSource([] { return false; });
+    fakes::FakeDesktop desktop;
+    desktop.inFrontAnswer = false;
+    notify::MissedNotices missed(desktop, nullptr);
     for (int i = 1; i <= 12; ++i)
         missed.add(shown(QStringLiteral("N%1").arg(i)));
     QCOMPARE(missed.recent().size(), notify::MissedNotices::MaxRecent);

@@ -1,17 +1,16 @@
 // The notification pop-ups: placement on the screen grid, the animation in ticks, the queue, the
 // painting, the clicks, and one pop-up on the real X server with the real timer.
-#include "notify/NotificationManager.h"
+#include "fakes/FakeDesktop.h"
 #include "notify/NoticeBridge.h"
+#include "notify/NotificationManager.h"
 #include "notify/NotificationWindow.h"
-#include "platform/SoundPlayer.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QFile>
 #include <QTest>
 
 Q_DECLARE_METATYPE(notify::NotificationWindow::State)
@@ -23,32 +22,24 @@ Q_DECLARE_METATYPE(notify::NotificationWindow::State)
 
 namespace {
 
-class RecordingSoundPlayer : public platform::ISoundPlayer {
-public:
-    explicit RecordingSoundPlayer(QStringList *played) : m_played(played) {}
-    void playAsync(const QUrl &source) override { m_played->append(source.toString()); }
-
-private:
-    QStringList *m_played;
-};
-
 // A manager stepped by hand on a 1920 x 1040 work area with 250 x 150 pop-ups.
 struct Fixture {
-    notify::NotificationManager notify;
-    QStringList played;
+    fakes::FakeDesktop desktop;
+    notify::NotificationManager notify{desktop};
+    QStringList &played = desktop.played;
 
     Fixture()
     {
         notify.setManualTicks(true);
-        notify.setWorkAreaOverride(QSize(1920, 1040));
+        desktop.setWorkArea(QSize(1920, 1040));
         notify.setPopupWidth(250);
         notify.setPopupHeight(150);
-        notify.setSoundPlayer(std::make_unique<RecordingSoundPlayer>(&played));
     }
 
-    void show(const QString &id, int delay = 15000, notify::Color start = 0, notify::Color end = 0, const QString &sound = {})
+    void show(const QString &id, int delay = 15000, notify::Color start = 0, notify::Color end = 0,
+              const QString &sound = {})
     {
-        notify.notify(QStringLiteral("Başlık"), QStringLiteral("Mesaj"), id, delay, start, end, false, sound);
+        notify.notify({QStringLiteral("Başlık"), QStringLiteral("Mesaj"), id, delay, start, end, false, sound});
     }
 
     // Runs n ticks, then the queued closes and deferred deletions they caused.
@@ -68,14 +59,14 @@ struct Fixture {
     notify::NotificationWindow *popup(const QString &id) const
     {
         for (notify::NotificationWindow *form : notify.popups())
-            if (form->id == id) return form;
+            if (form->notice().id == id) return form;
         return nullptr;
     }
 
     notify::NotificationWindow *popupWithText(const QString &text) const
     {
         for (notify::NotificationWindow *form : notify.popups())
-            if (form->text == text && !form->finished()) return form;
+            if (form->notice().text == text && !form->finished()) return form;
         return nullptr;
     }
 
@@ -129,6 +120,7 @@ private Q_SLOTS:
     void placement_data();
     void placement();
     void freedBottomCellIsTakenFirst();
+    void secondManagerLeavesTheFirstsCells();
     void fullGridQueuesUntilACellIsFree();
     void waitingForACellShowsWhenOneFrees_data();
     void waitingForACellShowsWhenOneFrees();
@@ -185,7 +177,7 @@ void TestNotify::placement()
     QCOMPARE(form->winLeft(), left);
     QCOMPARE(form->winTop(), startTop - 4); // the first growth step comes with the window
     QCOMPARE(form->winHeight(), 4);
-    QCOMPARE(form->top, startTop);
+    QCOMPARE(form->top(), startTop);
     f.tick(38);
     QCOMPARE(form->winTop(), finalTop);
     QCOMPARE(form->winHeight(), 152);
@@ -205,10 +197,27 @@ void TestNotify::freedBottomCellIsTakenFirst()
     QCOMPARE(f.notify.popupCount(), 1);
     f.show(QStringLiteral("c"));
     notify::NotificationWindow *c = f.popup(QStringLiteral("c"));
-    QCOMPARE(c->row, 1);
-    QCOMPARE(c->column, 1);
+    QCOMPARE(c->row(), 1);
+    QCOMPARE(c->column(), 1);
     QCOMPARE(c->winTop(), 1040 - 4);
-    QCOMPARE(f.popup(QStringLiteral("b"))->row, 2);
+    QCOMPARE(f.popup(QStringLiteral("b"))->row(), 2);
+}
+
+void TestNotify::secondManagerLeavesTheFirstsCells()
+{
+    Fixture first;
+    first.show(QStringLiteral("a"));
+    QCOMPARE(first.popup(QStringLiteral("a"))->row(), 1);
+    Fixture second;
+    second.show(QStringLiteral("x"));
+    QCOMPARE(second.popup(QStringLiteral("x"))->row(), 1);
+    QCOMPARE(second.popup(QStringLiteral("x"))->column(), 1);
+    // The first manager's bottom cell is still its own: its next pop-up goes above it.
+    first.show(QStringLiteral("b"));
+    QCOMPARE(first.popup(QStringLiteral("b"))->row(), 2);
+    QCOMPARE(first.popup(QStringLiteral("b"))->column(), 1);
+    QCOMPARE(first.notify.takenCells(), 2);
+    QCOMPARE(second.notify.takenCells(), 1);
 }
 
 void TestNotify::fullGridQueuesUntilACellIsFree()
@@ -234,8 +243,8 @@ void TestNotify::fullGridQueuesUntilACellIsFree()
     QVERIFY(f.notify.queue().isEmpty());
     notify::NotificationWindow *late = f.popup(QStringLiteral("43"));
     QVERIFY(late);
-    QCOMPARE(late->row, 3);
-    QCOMPARE(late->column, 2);
+    QCOMPARE(late->row(), 3);
+    QCOMPARE(late->column(), 2);
     QCOMPARE(f.played, QStringList{QStringLiteral("qrc:/sounds/ding.wav")});
     // The program's own sound is among the resources that a notice can name.
     QVERIFY(QFile(QStringLiteral(":/sounds/notify.wav")).size() > 44);
@@ -268,8 +277,8 @@ void TestNotify::waitingForACellShowsWhenOneFrees()
     f.tick();
     notify::NotificationWindow *late = f.popup(QStringLiteral("late"));
     QVERIFY(late);
-    QCOMPARE(late->row, 1);
-    QCOMPARE(late->column, 1);
+    QCOMPARE(late->row(), 1);
+    QCOMPARE(late->column(), 1);
     QCOMPARE(late->winTop(), 1040 - 4);
     QCOMPARE(f.notify.queue().size(), 1);
 
@@ -278,8 +287,8 @@ void TestNotify::waitingForACellShowsWhenOneFrees()
     Fixture::settle();
     notify::NotificationWindow *later = f.popup(QStringLiteral("later"));
     QVERIFY(later);
-    QCOMPARE(later->row, 2);
-    QCOMPARE(later->column, 4);
+    QCOMPARE(later->row(), 2);
+    QCOMPARE(later->column(), 4);
     QVERIFY(f.notify.queue().isEmpty());
     QCOMPARE(f.notify.popupCount(), 42);
 }
@@ -336,15 +345,15 @@ void TestNotify::fullQueueDropsOldestAndReportsOnceDrained()
     QVERIFY(!f.popupWithText(QStringLiteral("5 bildirim gösterilemedi")));
     f.tick();
     QVERIFY(f.notify.queue().isEmpty());
-    QCOMPARE(f.popup(QStringLiteral("w6"))->row, 1);
-    QCOMPARE(f.popup(QStringLiteral("w6"))->column, 1);
+    QCOMPARE(f.popup(QStringLiteral("w6"))->row(), 1);
+    QCOMPARE(f.popup(QStringLiteral("w6"))->column(), 1);
     QVERIFY(f.popup(QStringLiteral("w%1").arg(waiting)));
     notify::NotificationWindow *report = f.popupWithText(QStringLiteral("5 bildirim gösterilemedi"));
     QVERIFY(report);
-    QCOMPARE(report->title, QStringLiteral("Velmora Alarm"));
-    QCOMPARE(report->displayMs, 300000);
-    QCOMPARE(report->row, 5); // the 41st cell
-    QCOMPARE(report->column, 7);
+    QCOMPARE(report->notice().title, QStringLiteral("Velmora Alarm"));
+    QCOMPARE(report->notice().displayMs, 300000);
+    QCOMPARE(report->row(), 5); // the 41st cell
+    QCOMPARE(report->column(), 7);
     QCOMPARE(f.notify.droppedCount(), 0);
     QCOMPARE(dropped.constLast().at(0).toInt(), 0);
     QCOMPARE(f.notify.popupCount(), notify::NotificationManager::MaxQueued + 1);
@@ -354,13 +363,14 @@ void TestNotify::dropReportWaitsForACellAndCountsOn()
 {
     // One cell: the last waiting notice takes it, and the report has to wait for the next one.
     Fixture f;
-    f.notify.setWorkAreaOverride(QSize(250, 150));
+    f.desktop.setWorkArea(QSize(250, 150));
     f.show(QStringLiteral("first"), 0);
     for (int i = 1; i <= notify::NotificationManager::MaxQueued + 1; ++i)
         f.show(QStringLiteral("w%1").arg(i), 0);
     QCOMPARE(f.notify.droppedCount(), 1);
     const auto lastShown = [&](const QString &id) { return [&f, id] { return f.popup(id) != nullptr; }; };
-    QVERIFY(f.tickUntil(lastShown(QStringLiteral("w%1").arg(notify::NotificationManager::MaxQueued + 1)), 100 * 80) > 0);
+    QVERIFY(f.tickUntil(lastShown(QStringLiteral("w%1").arg(notify::NotificationManager::MaxQueued + 1)), 100 * 80) >
+            0);
     QVERIFY(f.notify.queue().isEmpty());
     QCOMPARE(f.notify.droppedCount(), 1);
 
@@ -368,7 +378,8 @@ void TestNotify::dropReportWaitsForACellAndCountsOn()
     for (int i = 1; i <= notify::NotificationManager::MaxQueued + 3; ++i)
         f.show(QStringLiteral("v%1").arg(i), 0);
     QCOMPARE(f.notify.droppedCount(), 4);
-    QVERIFY(f.tickUntil(lastShown(QStringLiteral("v%1").arg(notify::NotificationManager::MaxQueued + 3)), 100 * 80) > 0);
+    QVERIFY(f.tickUntil(lastShown(QStringLiteral("v%1").arg(notify::NotificationManager::MaxQueued + 3)), 100 * 80) >
+            0);
     QVERIFY(!f.popupWithText(QStringLiteral("1 bildirim gösterilemedi")));
     const QString report = QStringLiteral("4 bildirim gösterilemedi");
     QVERIFY(f.tickUntil([&] { return f.popupWithText(report) != nullptr; }, 80) > 0);
@@ -394,7 +405,7 @@ void TestNotify::floodNeverBuriesTheNewest()
     const int ticks = f.tickUntil(
         [&] {
             for (notify::NotificationWindow *form : f.notify.popups())
-                if (form->title == QStringLiteral("Aynı")) sameShown.insert(form);
+                if (form->notice().title == QStringLiteral("Aynı")) sameShown.insert(form);
             return f.popupWithText(QStringLiteral("en yeni")) != nullptr;
         },
         3 * DisplayCycleTicks);
@@ -402,7 +413,8 @@ void TestNotify::floodNeverBuriesTheNewest()
     QCOMPARE(sameShown.size(), size_t(1));
 
     // Then the report, with every notice that the full queue pushed out: all but the screen's 42 and the queue's.
-    const QString report = QStringLiteral("%1 bildirim gösterilemedi").arg(2002 - 42 - notify::NotificationManager::MaxQueued);
+    const QString report =
+        QStringLiteral("%1 bildirim gösterilemedi").arg(2002 - 42 - notify::NotificationManager::MaxQueued);
     QVERIFY(f.tickUntil([&] { return f.popupWithText(report) != nullptr; }, DisplayCycleTicks) > 0);
     QCOMPARE(f.notify.droppedCount(), 0);
     QCOMPARE(dropped.at(dropped.count() - 2).at(0).toInt(), 2002 - 42 - notify::NotificationManager::MaxQueued);
@@ -424,9 +436,9 @@ void TestNotify::hugeNoticesAreKeptCut()
         QCOMPARE(p.id.size(), 2003);
     }
     for (const notify::NotificationWindow *form : f.notify.popups()) {
-        QCOMPARE(form->title.size(), 1000);
-        QCOMPARE(form->text.size(), 1000);
-        QCOMPARE(form->id.size(), 2003);
+        QCOMPARE(form->notice().title.size(), 1000);
+        QCOMPARE(form->notice().text.size(), 1000);
+        QCOMPARE(form->notice().id.size(), 2003);
         QCOMPARE(form->textLabel()->text().size(), 1000);
     }
 }
@@ -450,24 +462,24 @@ void TestNotify::growShowShrinkInTicks()
     Fixture f;
     f.show(QStringLiteral("n"), delay);
     notify::NotificationWindow *form = f.popup(QStringLiteral("n"));
-    QCOMPARE(form->state, notify::NotificationWindow::State::Growing);
+    QCOMPARE(form->state(), notify::NotificationWindow::State::Growing);
     QCOMPARE(form->winHeight(), 4);
     QVERIFY(form->isVisible());
     f.tick(37);
     QCOMPARE(form->winHeight(), 152);
-    QCOMPARE(form->state, notify::NotificationWindow::State::Growing);
+    QCOMPARE(form->state(), notify::NotificationWindow::State::Growing);
     // The ticks place the windows in batches: the widgets know their new place at once.
     QCOMPARE(form->geometry(), QRect(form->winLeft(), form->winTop(), 250, 152));
     QCOMPARE(form->windowHandle()->geometry(), form->geometry());
     f.tick();
-    QCOMPARE(form->state, notify::NotificationWindow::State::Showing);
+    QCOMPARE(form->state(), notify::NotificationWindow::State::Showing);
     f.tick(ticksUntilShrinking - 1 - 38);
-    QCOMPARE(form->state, notify::NotificationWindow::State::Showing);
+    QCOMPARE(form->state(), notify::NotificationWindow::State::Showing);
     f.tick();
-    QCOMPARE(form->state, notify::NotificationWindow::State::Shrinking);
+    QCOMPARE(form->state(), notify::NotificationWindow::State::Shrinking);
     QCOMPARE(form->winHeight(), 152);
     f.tick(ticksUntilClosed - 1 - ticksUntilShrinking);
-    QCOMPARE(form->state, notify::NotificationWindow::State::Shrinking);
+    QCOMPARE(form->state(), notify::NotificationWindow::State::Shrinking);
     QCOMPARE(form->winHeight(), 0);
     QCOMPARE(form->winTop(), 1040);
     QVERIFY(!form->isVisible());
@@ -476,12 +488,12 @@ void TestNotify::growShowShrinkInTicks()
 
     const QPointer<notify::NotificationWindow> watch(form);
     f.notify.animationTick();
-    QCOMPARE(form->state, notify::NotificationWindow::State::Closed);
+    QCOMPARE(form->state(), notify::NotificationWindow::State::Closed);
     Fixture::settle();
     QVERIFY(!watch);
     QVERIFY(!f.notify.findPopup(QStringLiteral("n")));
     QCOMPARE(f.notify.popupCount(), 0);
-    QVERIFY(std::none_of(notify::popupGrid.begin(), notify::popupGrid.end(), [](bool b) { return b; }));
+    QCOMPARE(f.notify.takenCells(), 0);
 }
 
 void TestNotify::closePopupWhileGrowingShrinksFromCurrentHeight()
@@ -492,8 +504,8 @@ void TestNotify::closePopupWhileGrowingShrinksFromCurrentHeight()
     f.tick(9);
     QCOMPARE(form->winHeight(), 40);
     f.notify.closePopup(QStringLiteral("g"));
-    QCOMPARE(form->state, notify::NotificationWindow::State::Shrinking);
-    QCOMPARE(form->counter, form->displayMs);
+    QCOMPARE(form->state(), notify::NotificationWindow::State::Shrinking);
+    QCOMPARE(form->counter(), form->notice().displayMs);
     f.tick();
     QCOMPARE(form->winHeight(), 36);
     QCOMPARE(form->winTop(), 1004);
@@ -512,15 +524,15 @@ void TestNotify::closePopupEndsEndlessPopup()
     f.show(QStringLiteral("other"), -1);
     f.tick(2000);
     notify::NotificationWindow *form = f.popup(QStringLiteral("keep"));
-    QCOMPARE(form->state, notify::NotificationWindow::State::Showing);
+    QCOMPARE(form->state(), notify::NotificationWindow::State::Showing);
     QCOMPARE(form->winHeight(), 152);
     f.notify.closePopup(QStringLiteral("kee")); // identifiers match exactly
     f.tick();
-    QCOMPARE(form->state, notify::NotificationWindow::State::Showing);
+    QCOMPARE(form->state(), notify::NotificationWindow::State::Showing);
     f.notify.closePopup(QStringLiteral("keep"));
     f.tick(40);
     QVERIFY(!f.popup(QStringLiteral("keep")));
-    QCOMPARE(f.popup(QStringLiteral("other"))->state, notify::NotificationWindow::State::Showing);
+    QCOMPARE(f.popup(QStringLiteral("other"))->state(), notify::NotificationWindow::State::Showing);
 }
 
 void TestNotify::maxNotifyQueues()
@@ -536,7 +548,7 @@ void TestNotify::maxNotifyQueues()
     QCOMPARE(f.notify.queue().size(), 1);
     QCOMPARE(f.played.size(), 2); // the queued notice is silent for now
     QCOMPARE(spy.count(), 3);
-    QCOMPARE(spy.at(2).at(2).toString(), QStringLiteral("3"));
+    QCOMPARE(spy.at(2).at(0).value<notify::Notice>().id, QStringLiteral("3"));
 
     f.notify.queueTick();
     QCOMPARE(f.notify.queue().size(), 1);
@@ -548,8 +560,8 @@ void TestNotify::maxNotifyQueues()
     QVERIFY(f.notify.findPopup(QStringLiteral("3")));
     QCOMPARE(f.played.size(), 3);
     QCOMPARE(spy.count(), 4);
-    QCOMPARE(spy.at(3).at(2).toString(), QStringLiteral("3"));
-    QCOMPARE(spy.at(3).at(7).toString(), ding);
+    QCOMPARE(spy.at(3).at(0).value<notify::Notice>().id, QStringLiteral("3"));
+    QCOMPARE(spy.at(3).at(0).value<notify::Notice>().sound, ding);
 }
 
 void TestNotify::maxNotifyZeroNeverShows()
@@ -579,7 +591,7 @@ void TestNotify::findPopupMinusOneMatchesAny()
     QVERIFY(!f.notify.findPopup(QStringLiteral("X")));
     for (int i = 0; i < 78; ++i)
         f.notify.animationTick();
-    QCOMPARE(f.popup(QStringLiteral("x"))->state, notify::NotificationWindow::State::Closed);
+    QCOMPARE(f.popup(QStringLiteral("x"))->state(), notify::NotificationWindow::State::Closed);
     QVERIFY(f.notify.findPopup(QStringLiteral("-1"))); // closed, but its window is not destroyed yet
     Fixture::settle();
     QVERIFY(!f.notify.findPopup(QStringLiteral("-1")));
@@ -593,19 +605,25 @@ void TestNotify::coloursAtOrBelowZeroUseManagersColours()
     f.show(QStringLiteral("zero"), 0, 0, 0);
     f.show(QStringLiteral("system"), 0, notify::Color(0x80000005), notify::Color(-1));
     f.show(QStringLiteral("own"), 0, 255, 65280);
-    QCOMPARE(f.popup(QStringLiteral("zero"))->startColor, 15921131);
-    QCOMPARE(f.popup(QStringLiteral("zero"))->endColor, 4564776);
-    QCOMPARE(f.popup(QStringLiteral("system"))->startColor, 15921131);
-    QCOMPARE(f.popup(QStringLiteral("system"))->endColor, 4564776);
-    QCOMPARE(f.popup(QStringLiteral("own"))->startColor, 255);
-    QCOMPARE(f.popup(QStringLiteral("own"))->endColor, 65280);
+    QCOMPARE(f.popup(QStringLiteral("zero"))->notice().startColor, 15921131);
+    QCOMPARE(f.popup(QStringLiteral("zero"))->notice().endColor, 4564776);
+    QCOMPARE(f.popup(QStringLiteral("system"))->notice().startColor, 15921131);
+    QCOMPARE(f.popup(QStringLiteral("system"))->notice().endColor, 4564776);
+    QCOMPARE(f.popup(QStringLiteral("own"))->notice().startColor, 255);
+    QCOMPARE(f.popup(QStringLiteral("own"))->notice().endColor, 65280);
 }
 
 void TestNotify::layoutFor250x150()
 {
     Fixture f;
-    f.notify.notify(QStringLiteral("Uzun bir başlık"), QStringLiteral("Satır bir\r\nSatır iki"), QStringLiteral("l"), 0,
-                    0, 0, false, {});
+    f.notify.notify({QStringLiteral("Uzun bir başlık"),
+                     QStringLiteral("Satır bir\r\nSatır iki"),
+                     QStringLiteral("l"),
+                     0,
+                     0,
+                     0,
+                     false,
+                     {}});
     notify::NotificationWindow *form = f.popup(QStringLiteral("l"));
     // Laid out for the full height from the start, whatever height the window has reached.
     QCOMPARE(form->size(), QSize(250, 4));
@@ -629,10 +647,10 @@ void TestNotify::optionsButton()
     Fixture f;
     QMenu menu;
     menu.addAction(QStringLiteral("Seçenek"));
-    f.notify.notify(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("no menu"), 0, 0, 0, true, {});
+    f.notify.notify({QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("no menu"), 0, 0, 0, true, {}});
     f.notify.setPopupMenu(&menu);
-    f.notify.notify(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("with"), 0, 0, 0, true, {});
-    f.notify.notify(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("without"), 0, 0, 0, false, {});
+    f.notify.notify({QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("with"), 0, 0, 0, true, {}});
+    f.notify.notify({QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("without"), 0, 0, 0, false, {}});
     QVERIFY(f.popup(QStringLiteral("no menu"))->optionsButton()->isHidden());
     QVERIFY(f.popup(QStringLiteral("without"))->optionsButton()->isHidden());
     QToolButton *button = f.popup(QStringLiteral("with"))->optionsButton();
@@ -644,7 +662,7 @@ void TestNotify::optionsButton()
 void TestNotify::paintingPixelForPixel()
 {
     Fixture f;
-    f.notify.notify(QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("p"), 0, 15921131, 4564776, false, {});
+    f.notify.notify({QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("p"), 0, 15921131, 4564776, false, {}});
     notify::NotificationWindow *form = f.popup(QStringLiteral("p"));
     f.tick(37); // full height
     QImage image(250, 150, QImage::Format_RGB32);
@@ -694,7 +712,9 @@ void TestNotify::clicks_data()
     QTest::addColumn<bool>("rightButton");
     QTest::addColumn<bool>("eventFires");
     QTest::addColumn<bool>("closesAtOnce");
-    const notify::NotificationWindow::State states[] = {notify::NotificationWindow::State::Growing, notify::NotificationWindow::State::Showing, notify::NotificationWindow::State::Shrinking};
+    const notify::NotificationWindow::State states[] = {notify::NotificationWindow::State::Growing,
+                                                        notify::NotificationWindow::State::Showing,
+                                                        notify::NotificationWindow::State::Shrinking};
     const char *names[] = {"growing", "showing", "shrinking"};
     for (int k = 0; k < 3; ++k) {
         const bool shrinking = states[k] == notify::NotificationWindow::State::Shrinking;
@@ -727,7 +747,7 @@ void TestNotify::clicks()
         f.notify.closePopup(QStringLiteral("c-1"));
         f.tick(2);
     }
-    QCOMPARE(form->state, state);
+    QCOMPARE(form->state(), state);
     QVERIFY(QTest::qWaitForWindowExposed(form));
     const int heightBefore = form->winHeight();
 
@@ -752,7 +772,7 @@ void TestNotify::clicks()
     QCOMPARE(watch.isNull(), closesAtOnce);
     QCOMPARE(f.notify.popupCount(), closesAtOnce ? 0 : 1);
     if (!closesAtOnce) {
-        QCOMPARE(form->state, state);
+        QCOMPARE(form->state(), state);
         f.tick();
         if (state == notify::NotificationWindow::State::Shrinking) QCOMPARE(form->winHeight(), heightBefore - 4);
     }
@@ -785,7 +805,7 @@ void TestNotify::notifyListClearEmptiesQueueAndClosesAll()
     f.notify.clearQueue();
     QVERIFY(f.notify.queue().isEmpty());
     for (notify::NotificationWindow *form : f.notify.popups())
-        QCOMPARE(form->state, notify::NotificationWindow::State::Shrinking);
+        QCOMPARE(form->state(), notify::NotificationWindow::State::Shrinking);
     f.tick(6);
     QCOMPARE(f.notify.popupCount(), 0);
     QVERIFY(!f.notify.findPopup(QStringLiteral("-1")));
@@ -803,13 +823,20 @@ void TestNotify::realPopupOnTheXServer()
     active.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&active));
 
-    notify::NotificationManager notify;
+    const std::unique_ptr<platform::Desktop> desktop = platform::createDesktop();
+    notify::NotificationManager notify(*desktop);
     notify.setPopupWidth(250);
     notify.setPopupHeight(150);
     QVERIFY(!notify.tickRunning());
     QSignalSpy clicks(&notify, &notify::NotificationManager::popupClicked);
-    notify.notify(QStringLiteral("Yeni Mesaj"), QStringLiteral("Ayşe\r\nYeni Mesaj"), QStringLiteral("r"), 1500, 0, 0,
-                  false, {});
+    notify.notify({QStringLiteral("Yeni Mesaj"),
+                   QStringLiteral("Ayşe\r\nYeni Mesaj"),
+                   QStringLiteral("r"),
+                   1500,
+                   0,
+                   0,
+                   false,
+                   {}});
     QVERIFY(notify.tickRunning());
     notify::NotificationWindow *form = notify.popups().value(0);
     QVERIFY(form);
@@ -863,7 +890,7 @@ void TestNotify::viewableBeforeAnyTick()
     const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
     QVERIFY2(info.contains(QStringLiteral("Height: 4\n")), qPrintable(info));
     QVERIFY2(info.contains(QStringLiteral("Absolute upper-left Y:  1036")), qPrintable(info));
-    QCOMPARE(form->state, notify::NotificationWindow::State::Growing);
+    QCOMPARE(form->state(), notify::NotificationWindow::State::Growing);
     QCOMPARE(form->winHeight(), 4);
 }
 
@@ -903,18 +930,17 @@ void TestNotify::realCellFreedShowsBeforeQueueTick()
 {
     // One cell on the real timers: the waiting notice follows the first pop-up well before the
     // queue timer's 10 s tick, and once both have gone no timer is left running.
-    notify::NotificationManager notify;
+    fakes::FakeDesktop desktop;
+    notify::NotificationManager notify(desktop);
     notify.setPopupWidth(250);
     notify.setPopupHeight(150);
-    notify.setWorkAreaOverride(QSize(250, 150));
-    QElapsedTimer clock;
-    clock.start();
-    notify.notify(QStringLiteral("t"), QStringLiteral("birinci"), QStringLiteral("1"), 100, 0, 0, false, {});
-    notify.notify(QStringLiteral("t"), QStringLiteral("ikinci"), QStringLiteral("2"), 100, 0, 0, false, {});
+    desktop.setWorkArea(QSize(250, 150));
+    notify.notify({QStringLiteral("t"), QStringLiteral("birinci"), QStringLiteral("1"), 100, 0, 0, false, {}});
+    notify.notify({QStringLiteral("t"), QStringLiteral("ikinci"), QStringLiteral("2"), 100, 0, 0, false, {}});
     QCOMPARE(notify.queue().size(), 1);
     QVERIFY(notify.queueTimerRunning());
+    // Within the first display cycle, long before the queue timer's tick.
     QTRY_VERIFY_WITH_TIMEOUT(notify.findPopup(QStringLiteral("2")), 8000);
-    QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(notify.queue().isEmpty());
     QVERIFY(!notify.queueTimerRunning());
     QTRY_COMPARE_WITH_TIMEOUT(notify.popupCount(), 0, 8000);

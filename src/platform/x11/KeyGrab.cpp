@@ -1,6 +1,6 @@
-#include "platform/HotKey.h"
+#include "platform/x11/KeyGrab.h"
 
-#include "platform/X11Connection.h"
+#include "platform/x11/X11Connection.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace platform {
+namespace platform::x11 {
 namespace {
 
 constexpr std::uint16_t kModifiers = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
@@ -97,32 +97,32 @@ xcb_keycode_t keycodeFor(xcb_connection_t *c, QChar letter)
 
 void ungrab(xcb_connection_t *c, xcb_keycode_t code, std::uint16_t lockVariant)
 {
-    xcb_ungrab_key(c, code, x11::rootWindow(c), kModifiers | lockVariant);
+    xcb_ungrab_key(c, code, rootWindow(c), kModifiers | lockVariant);
 }
 
 } // namespace
 
-GlobalHotKey::GlobalHotKey(QObject *parent) : QObject(parent)
+KeyGrab::KeyGrab(QObject *parent) : GlobalHotKey(parent)
 {
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-GlobalHotKey::~GlobalHotKey()
+KeyGrab::~KeyGrab()
 {
     unregisterKey();
 }
 
-bool GlobalHotKey::registerKey(QChar letter)
+bool KeyGrab::registerKey(QChar letter)
 {
     unregisterKey();
-    xcb_connection_t *c = x11::connection();
+    xcb_connection_t *c = connection();
     if (!c) return false;
     const char16_t ch = letter.unicode();
     const QChar normalized = ch >= u'a' && ch <= u'z' ? QChar(ch - u'a' + u'A') : letter;
     const xcb_keycode_t code = keycodeFor(c, normalized);
     if (code == 0) return false;
 
-    const xcb_window_t root = x11::rootWindow(c);
+    const xcb_window_t root = rootWindow(c);
     std::array<xcb_void_cookie_t, kLockVariants.size()> cookies;
     for (std::size_t i = 0; i < kLockVariants.size(); ++i)
         cookies[i] = xcb_grab_key_checked(c, 1, root, kModifiers | kLockVariants[i], code, XCB_GRAB_MODE_ASYNC,
@@ -147,11 +147,11 @@ bool GlobalHotKey::registerKey(QChar letter)
     return true;
 }
 
-void GlobalHotKey::unregisterKey()
+void KeyGrab::unregisterKey()
 {
     // Without the connection (the application is gone) the grabs have ended with it.
     if (m_keycode != 0)
-        if (xcb_connection_t *c = x11::connection()) {
+        if (xcb_connection_t *c = connection()) {
             for (const std::uint16_t variant : kLockVariants)
                 ungrab(c, m_keycode, variant);
             xcb_flush(c);
@@ -160,7 +160,7 @@ void GlobalHotKey::unregisterKey()
     m_letter = QChar();
 }
 
-bool GlobalHotKey::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+bool KeyGrab::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
     if (m_keycode == 0 || eventType != QByteArrayView("xcb_generic_event_t")) return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
@@ -171,4 +171,4 @@ bool GlobalHotKey::nativeEventFilter(const QByteArray &eventType, void *message,
     return true;
 }
 
-} // namespace platform
+} // namespace platform::x11

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+namespace notify {
+
+// A colour as the settings and the web page give it: red in the low byte, then green, then blue.
+using Color = qint32;
+
+// What a pop-up shows: the notification manager takes one of these, queues it and hands it to its window.
+struct Notice {
+    QString title{};
+    QString text{};
+    // Tells notices apart: a notice whose identifier is on screen or waiting is not queued twice.
+    QString id{};
+    // How long the pop-up stays up once grown; -1 keeps it until it is closed.
+    int displayMs = 0;
+    // The gradient's colours; 0 takes the manager's.
+    Color startColor = 0;
+    Color endColor = 0;
+    // Whether the pop-up offers the manager's options menu.
+    bool showOptions = false;
+    // A sound resource (":/sounds/<name>.wav") played when the pop-up appears; empty plays none.
+    QString sound{};
+
+    bool operator==(const Notice &) const = default;
+};
+
+} // namespace notify

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/WindowPlace.h"
+
+#include <QRect>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QObject;
+class QWidget;
+
+namespace platform {
+
+class GlobalHotKey;
+class SessionEnd;
+class SoundPlayer;
+
+// What the program asks of the desktop it runs on. One implementation per kind of desktop session
+// (x11/ today), chosen once at start by createDesktop(); the rest of the program sees only this.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // Where the program's sounds play.
+    virtual std::unique_ptr<SoundPlayer> createSoundPlayer() = 0;
+    // The caption of the window in front of the user, of any program; empty when there is none.
+    virtual QString activeWindowCaption() const = 0;
+    // Whether the program's own window is shown and in front.
+    virtual bool windowInFront(const QWidget *window) const = 0;
+    // The hot key that brings the program back, none registered yet.
+    virtual GlobalHotKey *createHotKey(QObject *parent) = 0;
+    // Tells of the end of the session or the system.
+    virtual SessionEnd *createSessionEnd(QObject *parent) = 0;
+
+    // Keeps a top-level window out of the task bar and the pager; before the window is first shown.
+    virtual void setSkipTaskbar(QWidget *window) = 0;
+    // Moves and sizes shown top-level windows together, where the toolkit writes once per window. The
+    // widgets learn their new geometry as after a move by the window manager. False (nothing done)
+    // where the desktop cannot: the caller places them one by one.
+    virtual bool placeWindows(const std::vector<WindowPlace> &places) = 0;
+    // The primary screen's work area, in the desktop's coordinates.
+    virtual QRect workArea() const = 0;
+};
+
+// The desktop this session runs on.
+std::unique_ptr<Desktop> createDesktop();
+
+} // namespace platform

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <optional>
+
+namespace settings {
+
+// One entry of settings.dat: its name, the value the program takes when the entry is missing or empty,
+// and for a whole number the range it accepts (a value outside it counts as missing).
+struct Key {
+    QStringView name;
+    QStringView defaultValue = {};
+    int minimum = 0;
+    int maximum = -1; // below minimum: no range
+
+    constexpr bool hasRange() const { return maximum >= minimum; }
+    QString nameString() const { return name.toString(); }
+    QString defaultString() const { return defaultValue.toString(); }
+    // The value as a whole number within the range; none when it is not one.
+    std::optional<int> number(const QString &value) const;
+};
+
+// Every entry the program reads or writes.
+namespace keys {
+// The letter of the global hot key Ctrl+Alt+letter; empty: no hot key.
+inline constexpr Key HotKeyLetter{.name = u"PROGRAM_KISAYOL", .defaultValue = u"X"};
+// The web application's home address (a host name or an address); empty: the bundled demo.
+inline constexpr Key HomeAddress{.name = u"PROGRAM_ANASAYFA"};
+// The proxy settings the engine takes when it starts (browser::ProxyStartup).
+inline constexpr Key ProxyStartMode{.name = u"ProxyStartMode"};
+inline constexpr Key ProxyStartServer{.name = u"ProxyStartServer"};
+inline constexpr Key ProxyStartPacUrl{.name = u"ProxyStartPacUrl"};
+inline constexpr Key ProxyStartBypassList{.name = u"ProxyStartBypassList"};
+inline constexpr Key ProxyMaxConnections{
+    .name = u"ProxyMaxConnections", .defaultValue = u"32", .minimum = 7, .maximum = 99};
+
+inline constexpr std::array All{HotKeyLetter,     HomeAddress,          ProxyStartMode,     ProxyStartServer,
+                                ProxyStartPacUrl, ProxyStartBypassList, ProxyMaxConnections};
+} // namespace keys
+
+// The entry's value in the program's settings file, or its default (see SettingsFile::readValue).
+QString readValue(const Key &key, QString *error = nullptr);
+// The entry's whole-number value within its range, or its default.
+int readNumber(const Key &key, QString *error = nullptr);
+bool writeValue(const Key &key, const QString &value, QString *error = nullptr);
+
+} // namespace settings

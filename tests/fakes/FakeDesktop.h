@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/Desktop.h"
+#include "platform/GlobalHotKey.h"
+#include "platform/SessionEnd.h"
+#include "platform/SoundPlayer.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace fakes {
+
+// The desktop as the tests set it: what is played is recorded, the work area, the caption of the
+// window in front and whether the program's window is in front are the test's answers. What only a
+// real desktop can show (the window manager's hints, batched moves, the hot key, session end) goes to
+// the session's real desktop, so that tests can still see it on the X server.
+class FakeDesktop final : public platform::Desktop {
+public:
+    FakeDesktop() : m_real(platform::createDesktop()) {}
+
+    // Every sound played through any player made here, as its address, oldest first.
+    QStringList played;
+    // The work area; the real one while unset.
+    std::optional<QRect> workAreaAnswer;
+    // The caption of the window in front of the user.
+    QString activeCaption;
+    // Whether the program's window is in front; the window's own state while unset.
+    std::optional<bool> inFrontAnswer;
+
+    void setWorkArea(QSize size) { workAreaAnswer = QRect(QPoint(0, 0), size); }
+
+    std::unique_ptr<platform::SoundPlayer> createSoundPlayer() override
+    {
+        return std::make_unique<RecordingPlayer>(&played);
+    }
+    QString activeWindowCaption() const override { return activeCaption; }
+    bool windowInFront(const QWidget *window) const override
+    {
+        return inFrontAnswer ? *inFrontAnswer : m_real->windowInFront(window);
+    }
+    platform::GlobalHotKey *createHotKey(QObject *parent) override { return m_real->createHotKey(parent); }
+    platform::SessionEnd *createSessionEnd(QObject *parent) override { return m_real->createSessionEnd(parent); }
+    void setSkipTaskbar(QWidget *window) override { m_real->setSkipTaskbar(window); }
+    bool placeWindows(const std::vector<platform::WindowPlace> &places) override
+    {
+        return m_real->placeWindows(places);
+    }
+    QRect workArea() const override { return workAreaAnswer ? *workAreaAnswer : m_real->workArea(); }
+
+private:
+    class RecordingPlayer final : public platform::SoundPlayer {
+    public:
+        explicit RecordingPlayer(QStringList *played) : m_played(played) {}
+        void playAsync(const QUrl &source) override { m_played->append(source.toString()); }
+
+    private:
+        QStringList *m_played;
+    };
+
+    std::unique_ptr<platform::Desktop> m_real;
+};
+
+} // namespace fakes
