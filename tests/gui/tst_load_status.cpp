@@ -5,6 +5,7 @@
 #include "browser/Runtime.h"
 #include "navigation/LoadRetry.h"
 #include "navigation/LoadStatus.h"
+#include "navigation/NavigationBar.h"
 #include "unit/ManualRetryClock.h"
 
 #include <QApplication>
@@ -93,7 +94,7 @@ private:
     TestPageServer m_server;
     QWebEngineProfile *m_profile = nullptr;
     QMainWindow *m_window = nullptr;
-    QWidget *m_nav = nullptr;
+    navigation::NavigationBar *m_nav = nullptr;
     QWebEngineView *m_view = nullptr;
     navigation::LoadStatus *m_status = nullptr;
     browser::DevToolsChannel *m_channel = nullptr;
@@ -119,8 +120,7 @@ void TestLoadStatus::initTestCase()
     m_window = new QMainWindow;
     auto *central = new QWidget(m_window);
     auto *layout = new QVBoxLayout(central);
-    m_nav = new QWidget(central);
-    m_nav->setFixedHeight(41);
+    m_nav = new navigation::NavigationBar({}, central);
     m_nav->hide();
     m_view = new QWebEngineView(central);
     m_view->setPage(new QWebEnginePage(m_profile, m_view));
@@ -132,12 +132,10 @@ void TestLoadStatus::initTestCase()
     m_window->showMaximized();
     m_channel = new browser::DevToolsChannel(m_profile, this);
     navigation::LoadStatus::Host host;
-    host.window = m_window;
-    host.navigationBar = m_nav;
-    host.statusBar = m_window->statusBar();
     host.setPanel = [this](int panel, const QString &text) { (panel == 0 ? m_panel0 : m_panel1).append(text); };
     host.closing = [this] { return m_closing; };
     m_status = new navigation::LoadStatus(host, this);
+    m_nav->follow(m_status);
     m_status->attach(m_view->page(), m_channel);
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }
@@ -203,8 +201,8 @@ void TestLoadStatus::frameLoadEnds()
     QVERIFY(m_panel0.contains(u"Loading..."_s));
     QCOMPARE(m_panel0.last(), u"Finished"_s);
     QVERIFY(m_panel0.contains(u"Loading... 100%"_s));
-    QVERIFY(m_status->m_reloadButton->isEnabled());
-    QVERIFY(!m_status->m_stopButton->isEnabled());
+    QVERIFY(m_nav->button(navigation::NavigationBar::Button::Reload)->isEnabled());
+    QVERIFY(!m_nav->button(navigation::NavigationBar::Button::Stop)->isEnabled());
 
     // While the browsers close, load ends and status texts change nothing; progress still shows.
     m_closing = true;
@@ -221,7 +219,7 @@ void TestLoadStatus::frameLoadEnds()
 
 void TestLoadStatus::addressListGrowsByDistinctAddresses()
 {
-    QComboBox *list = m_status->m_addressBox;
+    QComboBox *list = m_nav->addressBox();
     QVERIFY(list->count() > 0);
     QVERIFY(load(m_view->page(), m_server.url("/a")));
     const int count = list->count();
@@ -267,11 +265,6 @@ void TestLoadStatus::firstDocumentsFailedFrameShowsTheErrorPage()
     // document, yet the frame gets the error page and the texts end with the main frame's, as later.
     QStringList panel1;
     navigation::LoadStatus::Host host;
-    host.window = m_window;
-    auto *nav = new QWidget;
-    const std::unique_ptr<QWidget> navOwner(nav);
-    host.navigationBar = nav;
-    host.statusBar = m_window->statusBar();
     host.setPanel = [&panel1](int panel, const QString &text) {
         if (panel == 1) panel1.append(text);
     };
@@ -300,11 +293,6 @@ void TestLoadStatus::failedMainPageIsTriedAgain()
     auto clock = std::make_shared<ManualRetryClockState>();
     navigation::LoadRetry retry([] { return false; }, std::make_unique<ManualRetryClock>(clock));
     navigation::LoadStatus::Host host;
-    host.window = m_window;
-    auto *nav = new QWidget;
-    const std::unique_ptr<QWidget> navOwner(nav);
-    host.navigationBar = nav;
-    host.statusBar = m_window->statusBar();
     host.setPanel = [](int, const QString &) {};
     host.closing = [] { return false; };
     QWebEngineView view;
