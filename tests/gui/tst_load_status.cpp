@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -110,6 +111,7 @@ void TestLoadStatus::initTestCase()
     m_server.pages["/badframe"] = "<html><body><iframe name=\"kötü\" src=\"/drop\"></iframe></body></html>";
     m_server.pages["/fullscreen"] =
         "<html><body style=\"margin:0\"><button id=b style=\"width:100vw;height:100vh\" "
+        "onpointermove=\"document.title = 'hazır'\" "
         "onclick=\"document.documentElement.requestFullscreen()\">tam</button></body></html>";
     TestPageServer::Reply hang, drop;
     hang.mode = TestPageServer::Reply::Hang;
@@ -209,7 +211,14 @@ void TestLoadStatus::frameLoadEnds()
     m_panel0.clear();
     m_panel1.clear();
     QVERIFY(load(m_view->page(), m_server.url("/")));
-    QTest::qWait(300);
+    // What the load's end would show comes through the page's scripts and the channel: a script and a
+    // command sent after it answer after it.
+    const auto scriptDone = std::make_shared<bool>(false);
+    const auto commandDone = std::make_shared<bool>(false);
+    m_view->page()->runJavaScript(u"1"_s, [scriptDone](const QVariant &) { *scriptDone = true; });
+    m_channel->execute(m_view->page(), u"Runtime.evaluate"_s, {{u"expression"_s, u"1"_s}}, this,
+                       [commandDone](const browser::DevToolsReply &) { *commandDone = true; });
+    QTRY_VERIFY(*scriptDone && *commandDone);
     m_closing = false;
     QVERIFY(m_panel1.isEmpty());
     QVERIFY(!m_panel0.isEmpty());
@@ -251,11 +260,23 @@ void TestLoadStatus::failedLoadsShowTheErrorPage()
     QVERIFY2(shownInFrame.contains(u"net::ERR_EMPTY_RESPONSE (-324)"_s), qPrintable(shownInFrame));
 
     // An aborted load shows no error page.
-    load(m_view->page(), m_server.url("/"));
+    QVERIFY(load(m_view->page(), m_server.url("/")));
+    QList<QUrl> started;
+    const auto watch =
+        connect(m_view->page(), &QWebEnginePage::loadingChanged, this, [&started](const QWebEngineLoadingInfo &info) {
+            if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) started.append(info.url());
+        });
+    QSignalSpy ended(m_view->page(), &QWebEnginePage::loadFinished);
+    m_server.requested.clear();
     m_view->page()->load(m_server.url("/hang"));
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requested.contains("/hang"), 10000);
     m_view->page()->triggerAction(QWebEnginePage::Stop);
-    QTest::qWait(500);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 10000);
+    QCOMPARE(ended.first().first().toBool(), false);
+    // An error page would load next: the page loaded after it shows that none did.
+    QVERIFY(load(m_view->page(), m_server.url("/")));
+    disconnect(watch);
+    QCOMPARE(started, (QList<QUrl>{m_server.url("/hang"), m_server.url("/")}));
     QVERIFY(!html(m_view->page()).contains(u"Failed to load URL"_s));
 }
 
@@ -351,8 +372,12 @@ void TestLoadStatus::failedMainPageIsTriedAgain()
 void TestLoadStatus::fullScreenInAndOut()
 {
     QVERIFY(load(m_view->page(), m_server.url("/fullscreen")));
-    QTest::qWait(200);
     QWidget *target = m_view->focusProxy() ? m_view->focusProxy() : m_view;
+    // The page takes the click once it has seen the mouse move over it.
+    int moves = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (QTest::mouseMove(target, target->rect().center() + QPoint(moves++ % 2, 0)), m_view->title() == u"hazır"_s),
+        10000);
     QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
     QTRY_VERIFY_WITH_TIMEOUT(m_window->isFullScreen(), 10000);
     QVERIFY(!m_nav->isVisible());
