@@ -10,6 +10,7 @@
 #include "downloads/DownloadDispatcher.h"
 #include "navigation/LoadRetry.h"
 #include "navigation/LoadStatus.h"
+#include "navigation/NavigationBar.h"
 #include "navigation/RendererRecovery.h"
 #include "notify/MissedNotices.h"
 #include "notify/NotificationManager.h"
@@ -27,7 +28,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -78,15 +78,12 @@ MainWindow::MainWindow(browser::Runtime *runtime, platform::Desktop *desktop, st
     buildWidgets();
 
     navigation::LoadStatus::Host statusHost;
-    statusHost.window = this;
-    statusHost.navigationBar = m_navigationBar;
-    statusHost.statusBar = statusBar();
     statusHost.setPanel = [this](int panel, const QString &text) {
         if (panel >= 0 && panel < int(m_statusPanels.size())) m_statusPanels[size_t(panel)]->setText(text);
     };
     statusHost.closing = [this] { return m_shutdown->closingBrowsers(); };
-    statusHost.demoAddress = SettingsController::defaultHomeAddress();
     m_loadStatus = new navigation::LoadStatus(statusHost, this);
+    m_navigationBar->follow(m_loadStatus);
     // A help-desk that cannot be reached (the network not up yet, the server restarting) is tried again
     // by itself, and at once when the network comes back or the machine wakes up.
     auto *retry = new navigation::LoadRetry([this] { return m_shutdown->exitRequested(); }, {}, this);
@@ -144,9 +141,9 @@ MainWindow::MainWindow(browser::Runtime *runtime, platform::Desktop *desktop, st
     toolsHost.statusText = statusText;
     toolsHost.setPanel = statusHost.setPanel;
     toolsHost.closing = [this] { return m_shutdown->closingBrowsers(); };
-    toolsHost.addressText = [this] { return m_loadStatus->m_addressBox->currentText(); };
+    toolsHost.addressText = [this] { return m_navigationBar->addressText(); };
     m_tools = new tools::BrowserTools(toolsHost, this);
-    connect(m_loadStatus, &navigation::LoadStatus::configRequested, this,
+    connect(m_navigationBar, &navigation::NavigationBar::toolsRequested, this,
             [this](QPushButton *button) { m_tools->toolMenu()->popup(button); });
 
     connect(m_settings, &SettingsController::hotKeyPressed, this, &MainWindow::showProgram);
@@ -275,8 +272,7 @@ void MainWindow::buildWidgets()
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_navigationBar = new QWidget(central);
-    m_navigationBar->setFixedHeight(41);
+    m_navigationBar = new navigation::NavigationBar(SettingsController::defaultHomeAddress(), central);
     m_navigationBar->setVisible(false);
     m_navigationBar->setEnabled(false);
     layout->addWidget(m_navigationBar);
@@ -456,7 +452,7 @@ bool MainWindow::closing() const
 
 bool MainWindow::closingChildren() const
 {
-    return m_shutdown->closingChildren();
+    return m_shutdown->exitRequested();
 }
 
 void MainWindow::childWindowGone()

@@ -26,6 +26,7 @@ class DownloadDispatcher;
 }
 namespace navigation {
 class LoadStatus;
+class NavigationBar;
 class RendererRecovery;
 } // namespace navigation
 namespace notify {
@@ -138,7 +139,7 @@ private:
     QUrl m_homeUrl;
     browser::Browser *m_browser = nullptr;
     QPointer<QWidget> m_browserHost;
-    QWidget *m_navigationBar = nullptr;
+    navigation::NavigationBar *m_navigationBar = nullptr;
     std::array<QLabel *, 5> m_statusPanels{};
     notify::NotificationManager *m_notifications = nullptr;
     notify::NoticeBridge *m_bridge = nullptr;

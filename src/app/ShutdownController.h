@@ -35,10 +35,9 @@ public:
     explicit ShutdownController(ShutdownHost *host, QObject *parent = nullptr);
 
     Phase phase() const { return m_phase; }
-    // The user or the session asked the program to end.
+    // The user or the session asked the program to end: from then on the child windows are being closed
+    // and no new one is to be made.
     bool exitRequested() const { return m_phase != Phase::Running; }
-    // The child windows are being closed (no new child window is to be made).
-    bool closingChildren() const { return m_phase != Phase::Running; }
     // The browsers are being closed (their events are no longer handled).
     bool closingBrowsers() const { return m_phase >= Phase::ClosingBrowsers; }
 

@@ -3,12 +3,7 @@
 #include "browser/DevToolsChannel.h"
 #include "navigation/LoadRetry.h"
 
-#include <QComboBox>
-#include <QHBoxLayout>
 #include <QJsonArray>
-#include <QMainWindow>
-#include <QPushButton>
-#include <QStatusBar>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
@@ -21,94 +16,38 @@ namespace navigation {
 
 namespace {
 
-// Addresses to try the browser with that work here: the bundled demo's pages (relative to its home)
-// and the engine's own.
-const char *const DemoPages[] = {"", "operator/live", "frames", "title", "_showfile.php?file=fatura-1042.pdf"};
-const char *const EnginePages[] = {
-    "chrome://qt",
-    "chrome://gpu",
-    "chrome://sandbox",
-    "chrome://media-internals",
-    "chrome://webrtc-internals",
-    "chrome://accessibility",
-    "chrome://process-internals",
-    "chrome://dino",
-};
-
-QPushButton *navButton(QWidget *parent, const QString &glyph, const QString &tip, int x)
+void trigger(QWebEnginePage *page, QWebEnginePage::WebAction action)
 {
-    auto *b = new QPushButton(glyph, parent);
-    b->setGeometry(x, 8, 25, 25);
-    b->setToolTip(tip);
-    b->setFocusPolicy(Qt::NoFocus);
-    QFont f = b->font();
-    f.setPixelSize(17);
-    f.setBold(true);
-    b->setFont(f);
-    return b;
+    if (page) page->triggerAction(action);
 }
 
 } // namespace
 
-LoadStatus::LoadStatus(Host host, QObject *parent) : QObject(parent), m_host(std::move(host))
+LoadStatus::LoadStatus(Host host, QObject *parent) : QObject(parent), m_host(std::move(host)) {}
+
+void LoadStatus::goBack()
 {
-    buildNavigationBar();
+    trigger(m_page, QWebEnginePage::Back);
 }
 
-void LoadStatus::buildNavigationBar()
+void LoadStatus::goForward()
 {
-    QWidget *bar = m_host.navigationBar;
-    auto *layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto *NavButtonPnl = new QWidget(bar);
-    NavButtonPnl->setFixedWidth(133);
-    // The symbols the original bar drew with a symbol font, as Unicode characters.
-    m_backButton = navButton(NavButtonPnl, QStringLiteral("◀"), QStringLiteral("Back"), 8);
-    m_forwardButton = navButton(NavButtonPnl, QStringLiteral("▶"), QStringLiteral("Forward"), 39);
-    m_reloadButton = navButton(NavButtonPnl, QStringLiteral("↻"), QStringLiteral("Reload"), 70);
-    m_stopButton = navButton(NavButtonPnl, QStringLiteral("✕"), QStringLiteral("Stop"), 101);
-    layout->addWidget(NavButtonPnl);
+    trigger(m_page, QWebEnginePage::Forward);
+}
 
-    auto *URLEditPnl = new QWidget(bar);
-    auto *urlLayout = new QVBoxLayout(URLEditPnl);
-    urlLayout->setContentsMargins(0, 9, 0, 8);
-    m_addressBox = new QComboBox(URLEditPnl);
-    m_addressBox->setEditable(true);
-    m_addressBox->setInsertPolicy(QComboBox::NoInsert);
-    if (m_host.demoAddress.isValid())
-        for (const char *page : DemoPages)
-            m_addressBox->addItem(m_host.demoAddress.resolved(QUrl(QString::fromLatin1(page))).toString());
-    for (const char *address : EnginePages)
-        m_addressBox->addItem(QString::fromLatin1(address));
-    m_addressBox->setCurrentIndex(0);
-    urlLayout->addWidget(m_addressBox);
-    layout->addWidget(URLEditPnl, 1);
+void LoadStatus::reload()
+{
+    trigger(m_page, QWebEnginePage::Reload);
+}
 
-    auto *ConfigPnl = new QWidget(bar);
-    ConfigPnl->setFixedWidth(73);
-    m_goButton = navButton(ConfigPnl, QStringLiteral("►"), QStringLiteral("Go"), 8);
-    m_configButton = navButton(ConfigPnl, QStringLiteral("≡"), QStringLiteral("Tools"), 40);
-    layout->addWidget(ConfigPnl);
+void LoadStatus::stop()
+{
+    trigger(m_page, QWebEnginePage::Stop);
+}
 
-    connect(m_backButton, &QPushButton::clicked, this, [this] {
-        if (m_page) m_page->triggerAction(QWebEnginePage::Back);
-    });
-    connect(m_forwardButton, &QPushButton::clicked, this, [this] {
-        if (m_page) m_page->triggerAction(QWebEnginePage::Forward);
-    });
-    connect(m_reloadButton, &QPushButton::clicked, this, [this] {
-        if (m_page) m_page->triggerAction(QWebEnginePage::Reload);
-    });
-    connect(m_stopButton, &QPushButton::clicked, this, [this] {
-        if (m_page) m_page->triggerAction(QWebEnginePage::Stop);
-    });
-    const auto go = [this] {
-        if (m_page && !m_addressBox->currentText().trimmed().isEmpty())
-            m_page->load(QUrl::fromUserInput(m_addressBox->currentText().trimmed()));
-    };
-    connect(m_goButton, &QPushButton::clicked, this, go);
-    connect(m_configButton, &QPushButton::clicked, this, [this] { Q_EMIT configRequested(m_configButton); });
+void LoadStatus::load(const QString &address)
+{
+    if (m_page && !address.trimmed().isEmpty()) m_page->load(QUrl::fromUserInput(address.trimmed()));
 }
 
 void LoadStatus::attach(QWebEnginePage *page, browser::DevToolsChannel *channel)
@@ -205,11 +144,8 @@ void LoadStatus::onLoadingChanged(const QWebEngineLoadingInfo &info)
     if (m_host.closing() || !m_page) return;
     const bool ofErrorPage = feedRetry(info);
     const bool isLoading = info.status() == QWebEngineLoadingInfo::LoadStartedStatus;
-    m_backButton->setEnabled(m_page->history()->canGoBack());
-    m_forwardButton->setEnabled(m_page->history()->canGoForward());
+    Q_EMIT navigationStateChanged(m_page->history()->canGoBack(), m_page->history()->canGoForward(), isLoading);
     m_host.setPanel(0, isLoading ? QStringLiteral("Loading...") : QStringLiteral("Finished"));
-    m_reloadButton->setEnabled(!isLoading);
-    m_stopButton->setEnabled(isLoading);
     if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
         onLoadFinished(true);
     else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
@@ -408,24 +344,13 @@ void LoadStatus::onUrlChanged(const QUrl &url)
 
 void LoadStatus::addUrl(const QString &url)
 {
-    if (m_addressBox->findText(url, Qt::MatchFixedString) < 0) m_addressBox->addItem(url);
-    m_addressBox->setCurrentText(url);
+    Q_EMIT addressChanged(url);
 }
 
 void LoadStatus::onFullScreenRequested(QWebEngineFullScreenRequest request)
 {
-    QMainWindow *w = m_host.window;
     request.accept();
-    if (request.toggleOn()) {
-        m_host.navigationBar->hide();
-        m_host.statusBar->hide();
-        w->showFullScreen();
-    } else {
-        // After the first full-screen episode the window is a normal one with both bars.
-        w->showNormal();
-        m_host.navigationBar->show();
-        m_host.statusBar->show();
-    }
+    Q_EMIT fullScreenChanged(request.toggleOn());
 }
 
 } // namespace navigation

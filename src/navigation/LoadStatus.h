@@ -10,14 +10,9 @@
 
 #include <functional>
 
-class QComboBox;
-class QMainWindow;
-class QPushButton;
-class QStatusBar;
 class QWebEngineFullScreenRequest;
 class QWebEngineLoadingInfo;
 class QWebEnginePage;
-class QWidget;
 
 namespace browser {
 class DevToolsChannel;
@@ -27,18 +22,14 @@ namespace navigation {
 
 class LoadRetry;
 
-// How the main page loads, shown in the main window: the navigation bar's buttons and address list,
-// the status bar's texts, failed loads as an error page, and full-screen mode.
+// How the main page loads: the state its navigation bar shows (a NavigationBar follows it), the status
+// bar's texts, failed loads as an error page, and full-screen mode. It holds no widgets.
 class LoadStatus : public QObject {
     Q_OBJECT
 public:
     struct Host {
-        QMainWindow *window = nullptr;
-        QWidget *navigationBar = nullptr; // filled with the bar's controls here
-        QStatusBar *statusBar = nullptr;
         std::function<void(int panel, const QString &text)> setPanel;
         std::function<bool()> closing; // the browsers are being closed
-        QUrl demoAddress;              // the bundled demo's home, whose pages the address list offers
     };
     LoadStatus(Host host, QObject *parent = nullptr);
 
@@ -51,7 +42,16 @@ public:
     static int netErrorCode(const QString &errorText);
     // Writes status panel 1, unless the browsers are closing.
     void showStatusText(const QString &text);
+    // Shows url as the page's address.
     void addUrl(const QString &url);
+
+    // The navigation bar's actions on the main page.
+    void goBack();
+    void goForward();
+    void reload();
+    void stop();
+    // address: as the user typed it.
+    void load(const QString &address);
 
     static QString progressText(double progress);
     static QString quotedFrameName(const QString &name);
@@ -60,20 +60,13 @@ public:
     static QString errorPage(const QString &failedUrl, const QString &errorText, int errorCode,
                              const QString &note = {});
 
-    QPushButton *m_backButton = nullptr;
-    QPushButton *m_forwardButton = nullptr;
-    QPushButton *m_reloadButton = nullptr;
-    QPushButton *m_stopButton = nullptr;
-    QComboBox *m_addressBox = nullptr;
-    QPushButton *m_goButton = nullptr;
-    QPushButton *m_configButton = nullptr;
-
 Q_SIGNALS:
-    // The configuration button: opens the tool menu.
-    void configRequested(QPushButton *button);
+    void navigationStateChanged(bool canGoBack, bool canGoForward, bool loading);
+    void addressChanged(const QString &url);
+    // The page asked for full screen (on) or left it.
+    void fullScreenChanged(bool on);
 
 private:
-    void buildNavigationBar();
     void onLoadProgress(int percent);
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
     void onLoadFinished(bool ok);

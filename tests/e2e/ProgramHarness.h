@@ -148,10 +148,40 @@ public:
             if (w.pid == quint32(pid) && (name.isEmpty() || w.name == name)) result.append(w);
         return result;
     }
+    // Whether another client holds the keyboard (as an open menu does): a grab of the test's own fails
+    // then. One that succeeds is given up at once.
+    bool keyboardGrabbed()
+    {
+        xcb_grab_keyboard_reply_t *r = xcb_grab_keyboard_reply(
+            m_c, xcb_grab_keyboard(m_c, 0, rootWindow(), XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+            nullptr);
+        const bool taken = r && r->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+        if (r && r->status == XCB_GRAB_STATUS_SUCCESS) xcb_ungrab_keyboard(m_c, XCB_CURRENT_TIME);
+        free(r);
+        xcb_flush(m_c);
+        return taken;
+    }
+    // Whether a modifier key (Shift, Ctrl, Alt, Super) is held down.
+    bool modifierDown()
+    {
+        xcb_query_pointer_reply_t *r = xcb_query_pointer_reply(m_c, xcb_query_pointer(m_c, rootWindow()), nullptr);
+        const bool down =
+            r && (r->mask & (XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4)) != 0;
+        free(r);
+        return down;
+    }
     quint32 activeWindow()
     {
         const QByteArray v = property(rootWindow(), atom("_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
         return v.size() >= 4 ? *reinterpret_cast<const quint32 *>(v.constData()) : 0;
+    }
+    // Whether the window is still there (mapped or not).
+    bool exists(quint32 window)
+    {
+        xcb_get_window_attributes_reply_t *a =
+            xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr);
+        free(a);
+        return a != nullptr;
     }
     bool isViewable(quint32 window)
     {
@@ -338,6 +368,7 @@ public:
 
     void startRecording()
     {
+        m_raw.clear();
         m_recorder = std::make_unique<QProcess>();
         m_recorder->start(QStringLiteral("parec"),
                           {QStringLiteral("-d"), m_name + QStringLiteral(".monitor"), QStringLiteral("--raw"),
@@ -351,18 +382,31 @@ public:
         if (!m_recorder) return 0;
         m_recorder->terminate();
         m_recorder->waitForFinished(5000);
-        const QByteArray raw = m_recorder->readAllStandardOutput();
+        m_raw += m_recorder->readAllStandardOutput();
         m_recorder.reset();
+        return loudSince(0);
+    }
+    // While recording: the samples recorded so far.
+    qsizetype samples()
+    {
+        if (m_recorder) m_raw += m_recorder->readAllStandardOutput();
+        return m_raw.size() / 2;
+    }
+    // The samples louder than a whisper from the first'th on.
+    int loudSince(qsizetype first)
+    {
+        samples();
         int loud = 0;
-        const auto *samples = reinterpret_cast<const qint16 *>(raw.constData());
-        for (qsizetype i = 0; i < raw.size() / 2; ++i)
-            if (std::abs(int(samples[i])) > 300) ++loud;
+        const auto *values = reinterpret_cast<const qint16 *>(m_raw.constData());
+        for (qsizetype i = first; i < m_raw.size() / 2; ++i)
+            if (std::abs(int(values[i])) > 300) ++loud;
         return loud;
     }
 
 private:
     QString m_name;
     std::unique_ptr<QProcess> m_recorder;
+    QByteArray m_raw;
 };
 
 // A private copy of the program in a directory of its own, with its own settings and cache.

@@ -25,6 +25,14 @@ void clickAt(const QPoint &p, int button = 1)
                                         QStringLiteral("click"), QString::number(button)});
 }
 
+bool uniform(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(0, 0)) return false;
+    return true;
+}
+
 // How far apart two images of the same size are: the sum of the channel differences.
 qint64 distance(const QImage &a, const QImage &b)
 {
@@ -50,13 +58,7 @@ private Q_SLOTS:
 private:
     static bool pageConnected(DemoServer &server, int clients = 1)
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 30000) {
-            if (server.clients() >= clients) return true;
-            QTest::qWait(200);
-        }
-        return false;
+        return QTest::qWaitFor([&] { return server.clients() >= clients; }, 30000);
     }
     XWindow trayIcon(qint64 pid)
     {
@@ -109,18 +111,16 @@ private:
         // A click that comes while the tray host is still busy with the last one may open nothing.
         for (int attempt = 0; attempt < 3 && openMenus(pid) == 0; ++attempt) {
             clickAt(icon.geometry.center(), 3);
-            QElapsedTimer t;
-            t.start();
-            while (openMenus(pid) == 0 && t.elapsed() < 3000)
-                QTest::qWait(100);
+            if (QTest::qWaitFor([&] { return openMenus(pid) > 0; }, 3000)) break;
         }
         QCOMPARE(openMenus(pid), 1);
-        QTest::qWait(200);
+        // The open menu takes the keys once it holds the keyboard.
+        QTRY_VERIFY_WITH_TIMEOUT(m_x.keyboardGrabbed(), 5000);
         key(QStringLiteral("Down"));  // Program Ayarları
         key(QStringLiteral("Down"));  // Son bildirimler
         key(QStringLiteral("Right")); // opens the list on its first entry
+        // The list, open, is the menu that takes the keys.
         QTRY_COMPARE_WITH_TIMEOUT(openMenus(pid), 2, 5000);
-        QTest::qWait(200);
         for (int i = 1; i < entry; ++i)
             key(QStringLiteral("Down"));
         key(QStringLiteral("Return"));
@@ -153,8 +153,9 @@ void TestMissed::clicksCountsAndTheTrayList()
     QTRY_COMPARE_WITH_TIMEOUT(program.countInStderr(QStringLiteral("console: velmora-demo program 1.02.06")), 1, 10000);
     XWindow icon;
     QTRY_VERIFY_WITH_TIMEOUT((icon = trayIcon(program.pid())).id != 0, 10000);
-    QTest::qWait(500);
-    const QImage plain = m_x.image(icon.id);
+    // Drawn: more than the tray host's plain background.
+    QImage plain;
+    QTRY_VERIFY_WITH_TIMEOUT(!uniform(plain = m_x.image(icon.id)), 10000);
     QCOMPARE(badgeCount(icon.id, plain), 0);
 
     // Three notices while the window is in the tray; the first carries a member of the page's own.
@@ -211,8 +212,15 @@ void TestMissed::clicksCountsAndTheTrayList()
     QVERIFY(second.id);
     clickAt(second.geometry.center());
     QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), main, 10000);
-    QTest::qWait(1500);
-    QCOMPARE(clickEvents(program).size(), 3);
+    // A notice of the new document, clicked after it, reaches the page: the older one did not, before it.
+    hide(main);
+    QCOMPARE(server.console(QStringLiteral(R"({"ntype":1,"ntitle":"Bildirim 5","nmsg":"Yeni: y"})")), 200);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), QStringLiteral("Bildirim 5 - Yeni: y")).size(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_x.windowsOf(program.pid(), QStringLiteral("Bildirim 5 - Yeni: y")).value(0).geometry.height() == 152, 5000);
+    clickAt(m_x.windowsOf(program.pid(), QStringLiteral("Bildirim 5 - Yeni: y")).value(0).geometry.center());
+    QTRY_COMPARE_WITH_TIMEOUT(clickEvents(program).size(), 4, 10000);
+    QCOMPARE(clickEvents(program).at(3).value(QStringLiteral("ntitle")).toString(), QStringLiteral("Bildirim 5"));
 }
 
 void TestMissed::webNotificationsBecomePopups()
@@ -239,7 +247,11 @@ void TestMissed::webNotificationsBecomePopups()
                          R"({"title":"Gülşen Kılıç","body":"Tekrar yazıyorum","tag":"sohbet-7"})"),
              200);
     QTRY_COMPARE_WITH_TIMEOUT(granted(), 2, 10000);
-    QTest::qWait(1000);
+    // Another tag after it shows: the repeated one would have shown before.
+    QCOMPARE(
+        server.post(QStringLiteral("/api/webnotify"), R"({"title":"Gülşen Kılıç","body":"Sonraki","tag":"sohbet-8"})"),
+        200);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), QStringLiteral("Gülşen Kılıç - Sonraki")).size(), 1, 10000);
     QCOMPARE(m_x.windowsOf(program.pid(), shown).size(), 1);
     QCOMPARE(m_x.windowsOf(program.pid(), QStringLiteral("Gülşen Kılıç - Tekrar yazıyorum")).size(), 0);
 
@@ -267,14 +279,14 @@ void TestMissed::webNotificationsBecomePopups()
     const auto denied = [&] {
         return program.countInStderr(QStringLiteral("console: velmora-demo webnotify permission denied"));
     };
-    QElapsedTimer asking;
-    asking.start();
-    while (denied() == 0 && asking.elapsed() < 20000) {
+    for (int attempt = 0; attempt < 20 && denied() == 0; ++attempt) {
         QCOMPARE(server.post(QStringLiteral("/api/webnotify"), R"({"title":"Yabancı","body":"köken","tag":"x"})"), 200);
-        QTest::qWait(1000);
+        if (QTest::qWaitFor([&] { return denied() > 0; }, 1000)) break;
     }
     QVERIFY(denied() >= 1);
-    QTest::qWait(1000);
+    // A console notice of the page after it shows: the refused one would have shown before.
+    QCOMPARE(server.console(QStringLiteral(R"({"ntype":0,"ntitle":"Sonra","nmsg":"konsol"})")), 200);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), QStringLiteral("Sonra - konsol")).size(), 1, 10000);
     QCOMPARE(m_x.windowsOf(program.pid(), QStringLiteral("Yabancı - köken")).size(), 0);
 }
 

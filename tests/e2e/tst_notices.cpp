@@ -43,13 +43,7 @@ private:
     // Waits until the program's page is connected to the demo server's push.
     static bool pageConnected(DemoServer &server, int clients = 1)
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 30000) {
-            if (server.clients() >= clients) return true;
-            QTest::qWait(200);
-        }
-        return false;
+        return QTest::qWaitFor([&] { return server.clients() >= clients; }, 30000);
     }
     X11 m_x;
 };
@@ -76,6 +70,7 @@ void TestNotices::noticesBecomePopups()
     const QRect screen(0, 0, 1920, 1080);
     QTRY_VERIFY_WITH_TIMEOUT(m_x.windowsOf(program.pid(), firstName).value(0).geometry.height() == 152, 5000);
     const QRect popup = m_x.windowsOf(program.pid(), firstName).value(0).geometry;
+    const quint32 firstWindow = m_x.windowsOf(program.pid(), firstName).value(0).id;
     QCOMPARE(popup.right(), screen.right());
     QCOMPARE(popup.width(), 250);
     QVERIFY(popup.bottom() > 900);
@@ -97,7 +92,7 @@ void TestNotices::noticesBecomePopups()
     // Once the first pop-up has gone (15 s on screen), the same notice shows again.
     QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), firstName).size(), 0, 25000);
     // Its window leaves the screen at height 0, a tick or two before the pop-up itself is gone.
-    QTest::qWait(1000);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_x.exists(firstWindow), 5000);
     QCOMPARE(server.console(first), 200);
     QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), firstName).size(), 1, 10000);
     QCOMPARE(program.countInStderr(QStringLiteral("console: GlobalCEFApp_OnUncaughtException")), 1);
@@ -127,8 +122,13 @@ void TestNotices::liveSupportPageInFrontKeepsQuiet()
     QCOMPARE(server.console(notice(3, QStringLiteral("Arka"), QStringLiteral("Ali: devir"), false)), 200);
     const QString shown = QStringLiteral("Arka - Ali Transfer İşlemi");
     QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), shown).size(), 1, 10000);
-    QTest::qWait(1500); // time for a sound that should not have started
-    QCOMPARE(sink.stopRecording(), 0);
+    // A notice with a sound after it, now that the window is away: its sound is heard, and nothing before.
+    const qsizetype quietUntil = sink.samples();
+    QCOMPARE(server.console(notice(0, QStringLiteral("Sonra"), QStringLiteral("zil"), true)), 200);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), QStringLiteral("Sonra - zil")).size(), 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(sink.loudSince(quietUntil) > 1000, 10000);
+    QCOMPARE(sink.loudSince(0) - sink.loudSince(quietUntil), 0);
+    sink.stopRecording();
     QCOMPARE(m_x.windowsOf(program.pid(), QStringLiteral("Canlı - Ziyaretçi Yeni Mesaj")).size(), 0);
 
     // A click on the pop-up brings the hidden window back, in front; the pop-up goes at once.
@@ -156,14 +156,16 @@ void TestNotices::soundPlaysOnlyWithTheFile()
         const QString title = withFile ? QStringLiteral("Sesli") : QStringLiteral("Sessiz");
         QCOMPARE(server.console(notice(0, title, QStringLiteral("zil"), true)), 200);
         QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), title + QStringLiteral(" - zil")).size(), 1, 10000);
-        QTest::qWait(1500);
+        if (withFile) QTRY_VERIFY_WITH_TIMEOUT(sink.loudSince(0) > 1000, 10000);
+        // The program's ordered end comes after the pop-up and any sound it started: the end waits for the
+        // pop-ups to shrink away.
+        program.signal(SIGTERM);
+        QVERIFY(program.process().waitForFinished(15000));
         const int loud = sink.stopRecording();
         if (withFile)
             QVERIFY2(loud > 1000, qPrintable(QString::number(loud)));
         else
             QCOMPARE(loud, 0);
-        program.signal(SIGTERM);
-        QVERIFY(program.process().waitForFinished(15000));
         QCOMPARE(program.process().exitCode(), 0);
         QVERIFY2(!program.stderrText().contains(QLatin1String("notify.wav")), qPrintable(program.stderrText()));
         QTRY_COMPARE_WITH_TIMEOUT(server.clients(), 0, 10000);
@@ -197,18 +199,18 @@ void TestNotices::floodNeverBuriesTheNewest()
     const QString newest = QStringLiteral("Son - en yeni");
     const QString same = QStringLiteral("Aynı - hep aynı");
     int mostPopups = 0, mostSame = 0;
-    bool shown = false;
-    while (!shown && sincePush.elapsed() < 2 * 16600) {
-        const QList<XWindow> windows = m_x.windowsOf(program.pid());
-        const auto named = [&](const QString &name) {
-            return int(
-                std::count_if(windows.cbegin(), windows.cend(), [&](const XWindow &w) { return w.name == name; }));
-        };
-        mostPopups = std::max(mostPopups, int(windows.size()) - named(MainCaption));
-        mostSame = std::max(mostSame, named(same));
-        shown = named(newest) > 0;
-        if (!shown) QTest::qWait(100);
-    }
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            const QList<XWindow> windows = m_x.windowsOf(program.pid());
+            const auto named = [&](const QString &name) {
+                return int(
+                    std::count_if(windows.cbegin(), windows.cend(), [&](const XWindow &w) { return w.name == name; }));
+            };
+            mostPopups = std::max(mostPopups, int(windows.size()) - named(MainCaption));
+            mostSame = std::max(mostSame, named(same));
+            return named(newest) > 0;
+        },
+        2 * 16600);
     QVERIFY2(shown, qPrintable(QStringLiteral("not on screen after %1 ms").arg(sincePush.elapsed())));
     QCOMPARE(m_x.windowsOf(program.pid(), same).size(), 1);
     QCOMPARE(mostSame, 1);

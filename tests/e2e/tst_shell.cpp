@@ -29,6 +29,16 @@ private Q_SLOTS:
     void captionAndCaptionButtons();
 
 private:
+    // Opens the tray icon's menu; it takes the keys once it holds the keyboard.
+    void openMenu(const XWindow &icon)
+    {
+        // A click that comes while the tray host is still busy with the last one may open nothing.
+        for (int attempt = 0; attempt < 3 && !m_x.keyboardGrabbed(); ++attempt) {
+            clickAt(icon.geometry.center(), 3);
+            if (QTest::qWaitFor([&] { return m_x.keyboardGrabbed(); }, 3000)) break;
+        }
+        QVERIFY(m_x.keyboardGrabbed());
+    }
     void hide(quint32 window)
     {
         QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), window, 10000);
@@ -76,10 +86,12 @@ void TestShell::hotKeyAndSettingsDialog()
     // The hot key brings the open dialog to the front.
     key(QStringLiteral("ctrl+alt+k"));
     QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), dialog.id, 10000);
-    // Keys one at a time, with a pause, so that the modifiers of the hot key are surely up.
-    QTest::qWait(500);
+    // Keys one at a time, once the modifiers of the hot key are up, and the letter is in the dialog
+    // before the return.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_x.modifierDown(), 5000);
+    const QImage beforeLetter = m_x.image(dialog.id);
     key(QStringLiteral("j"));
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(m_x.image(dialog.id) != beforeLetter, 5000);
     key(QStringLiteral("Return"));
     QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 10000);
     QFile file(program.dir() + QStringLiteral("/settings.dat"));
@@ -125,14 +137,16 @@ void TestShell::trayIconAndExit()
 
     hide(main);
     clickAt(icon.geometry.center(), 1, 1); // a single click does nothing
-    QTest::qWait(700);
+    // The menu, opened after it, shows that the click has been handled.
+    openMenu(icon);
     QVERIFY(!m_x.isViewable(main));
+    key(QStringLiteral("Escape"));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_x.keyboardGrabbed(), 5000);
     clickAt(icon.geometry.center(), 1, 2);
     QTRY_VERIFY_WITH_TIMEOUT(m_x.isViewable(main), 10000);
 
     // The menu on the right button; its last item is "Kapat".
-    clickAt(icon.geometry.center(), 3);
-    QTest::qWait(500);
+    openMenu(icon);
     key(QStringLiteral("Up"));
     key(QStringLiteral("Return"));
     QVERIFY(program.process().waitForFinished(20000));
@@ -147,7 +161,9 @@ void TestShell::captionAndCaptionButtons()
     Program program(server.url(QStringLiteral("/title")), false, {}, QStringLiteral("M"));
     QVERIFY(program.start());
     QTRY_COMPARE_WITH_TIMEOUT(server.clients(), 1, 30000);
-    QTest::qWait(2500); // the page retitles itself every second
+    // The page retitles itself every second, and says so in its console.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        program.countInStderr(QStringLiteral("console: velmora-demo title Bekleyen çağrılar (2)")) > 0, 10000);
     QCOMPARE(m_x.windowsOf(program.pid(), MainCaption).size(), 1);
     const XWindow main = m_x.windowsOf(program.pid(), MainCaption).value(0);
 

@@ -26,13 +26,7 @@ QString uniqueText()
 
 bool pageConnected(DemoServer &server)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 30000) {
-        if (server.clients() >= 1) return true;
-        QTest::qWait(200);
-    }
-    return false;
+    return QTest::qWaitFor([&] { return server.clients() >= 1; }, 30000);
 }
 
 // The live processes whose environment holds the line.

@@ -29,6 +29,7 @@ public:
     QByteArray extraHeaders;             // "Name: value\r\n" lines added to every reply
     int splitDelayMs = 0;                // > 0: the body comes in two parts, this far apart
     QByteArray notFound = QByteArrayLiteral("not found");
+    QByteArrayList requested; // the paths asked for, in order
 
     TestPageServer()
     {
@@ -67,6 +68,7 @@ private:
         m_buffers[s] += s->readAll();
         if (!m_buffers[s].contains("\r\n\r\n")) return;
         const QByteArray path = m_buffers.take(s).split(' ').value(1);
+        requested.append(path);
         const Reply reply = find(path);
         if (reply.mode == Reply::Hang) return;
         if (reply.mode == Reply::Drop) {

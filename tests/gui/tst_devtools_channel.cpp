@@ -59,6 +59,19 @@ bool load(QWebEnginePage *page, const QUrl &url)
     return spy.wait(20000) && spy.first().first().toBool();
 }
 
+// Whether the DevTools frontend in panel shows an element of the inspected document (its tree lies in
+// shadow roots).
+bool panelShowsDocument(QWebEnginePage *panel)
+{
+    auto shown = std::make_shared<std::optional<bool>>();
+    panel->runJavaScript(
+        QStringLiteral("(() => { const has = (root) => !!root.querySelector('.webkit-html-tag-name') ||"
+                       " [...root.querySelectorAll('*')].some((e) => e.shadowRoot && has(e.shadowRoot));"
+                       " return has(document); })()"),
+        [shown](const QVariant &v) { *shown = v.toBool(); });
+    return QTest::qWaitFor([&] { return shown->has_value(); }, 5000) && shown->value_or(false);
+}
+
 // Inodes of the sockets that the processes in pids hold open.
 QSet<QString> socketInodes(const QList<qint64> &pids)
 {
@@ -289,7 +302,8 @@ void TestDevToolsChannel::visibleDevToolsPanelBeside()
     panel.show();
     QSignalSpy panelLoaded(panel.page(), &QWebEnginePage::loadFinished);
     QVERIFY(panelLoaded.wait(20000));
-    QTest::qWait(1000); // the panel's own protocol session settles in
+    // The panel's own protocol session is up once its element tree shows the page's document.
+    QTRY_VERIFY_WITH_TIMEOUT(panelShowsDocument(panel.page()), 20000);
     const auto sum =
         run(*m_channel, page, QStringLiteral("Runtime.evaluate"),
             {{QStringLiteral("expression"), QStringLiteral("20+22")}, {QStringLiteral("returnByValue"), true}});
@@ -361,7 +375,11 @@ void TestDevToolsChannel::goneAndSilentAnswerWithErrors()
                        {{QStringLiteral("expression"), QStringLiteral("new Promise(() => {})")},
                         {QStringLiteral("awaitPromise"), true}},
                        this, [&](const DevToolsReply &r) { pending = r; });
-    QTest::qWait(300);
+    // A command sent after it has been answered: the first one is under way in the page.
+    QVERIFY(run(*m_channel, doomed, QStringLiteral("Runtime.evaluate"),
+                {{QStringLiteral("expression"), QStringLiteral("1")}})
+                ->ok);
+    QVERIFY(!pending);
     delete doomed;
     QTRY_VERIFY_WITH_TIMEOUT(pending.has_value(), 5000);
     QCOMPARE(pending->errorCode, DevToolsChannel::ErrorPageGone);

@@ -5,6 +5,7 @@
 #include "browser/Runtime.h"
 #include "navigation/LoadRetry.h"
 #include "navigation/LoadStatus.h"
+#include "navigation/NavigationBar.h"
 #include "unit/ManualRetryClock.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
@@ -93,7 +95,7 @@ private:
     TestPageServer m_server;
     QWebEngineProfile *m_profile = nullptr;
     QMainWindow *m_window = nullptr;
-    QWidget *m_nav = nullptr;
+    navigation::NavigationBar *m_nav = nullptr;
     QWebEngineView *m_view = nullptr;
     navigation::LoadStatus *m_status = nullptr;
     browser::DevToolsChannel *m_channel = nullptr;
@@ -109,6 +111,7 @@ void TestLoadStatus::initTestCase()
     m_server.pages["/badframe"] = "<html><body><iframe name=\"kötü\" src=\"/drop\"></iframe></body></html>";
     m_server.pages["/fullscreen"] =
         "<html><body style=\"margin:0\"><button id=b style=\"width:100vw;height:100vh\" "
+        "onpointermove=\"document.title = 'hazır'\" "
         "onclick=\"document.documentElement.requestFullscreen()\">tam</button></body></html>";
     TestPageServer::Reply hang, drop;
     hang.mode = TestPageServer::Reply::Hang;
@@ -119,8 +122,7 @@ void TestLoadStatus::initTestCase()
     m_window = new QMainWindow;
     auto *central = new QWidget(m_window);
     auto *layout = new QVBoxLayout(central);
-    m_nav = new QWidget(central);
-    m_nav->setFixedHeight(41);
+    m_nav = new navigation::NavigationBar({}, central);
     m_nav->hide();
     m_view = new QWebEngineView(central);
     m_view->setPage(new QWebEnginePage(m_profile, m_view));
@@ -132,12 +134,10 @@ void TestLoadStatus::initTestCase()
     m_window->showMaximized();
     m_channel = new browser::DevToolsChannel(m_profile, this);
     navigation::LoadStatus::Host host;
-    host.window = m_window;
-    host.navigationBar = m_nav;
-    host.statusBar = m_window->statusBar();
     host.setPanel = [this](int panel, const QString &text) { (panel == 0 ? m_panel0 : m_panel1).append(text); };
     host.closing = [this] { return m_closing; };
     m_status = new navigation::LoadStatus(host, this);
+    m_nav->follow(m_status);
     m_status->attach(m_view->page(), m_channel);
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
 }
@@ -203,15 +203,22 @@ void TestLoadStatus::frameLoadEnds()
     QVERIFY(m_panel0.contains(u"Loading..."_s));
     QCOMPARE(m_panel0.last(), u"Finished"_s);
     QVERIFY(m_panel0.contains(u"Loading... 100%"_s));
-    QVERIFY(m_status->m_reloadButton->isEnabled());
-    QVERIFY(!m_status->m_stopButton->isEnabled());
+    QVERIFY(m_nav->button(navigation::NavigationBar::Button::Reload)->isEnabled());
+    QVERIFY(!m_nav->button(navigation::NavigationBar::Button::Stop)->isEnabled());
 
     // While the browsers close, load ends and status texts change nothing; progress still shows.
     m_closing = true;
     m_panel0.clear();
     m_panel1.clear();
     QVERIFY(load(m_view->page(), m_server.url("/")));
-    QTest::qWait(300);
+    // What the load's end would show comes through the page's scripts and the channel: a script and a
+    // command sent after it answer after it.
+    const auto scriptDone = std::make_shared<bool>(false);
+    const auto commandDone = std::make_shared<bool>(false);
+    m_view->page()->runJavaScript(u"1"_s, [scriptDone](const QVariant &) { *scriptDone = true; });
+    m_channel->execute(m_view->page(), u"Runtime.evaluate"_s, {{u"expression"_s, u"1"_s}}, this,
+                       [commandDone](const browser::DevToolsReply &) { *commandDone = true; });
+    QTRY_VERIFY(*scriptDone && *commandDone);
     m_closing = false;
     QVERIFY(m_panel1.isEmpty());
     QVERIFY(!m_panel0.isEmpty());
@@ -221,7 +228,7 @@ void TestLoadStatus::frameLoadEnds()
 
 void TestLoadStatus::addressListGrowsByDistinctAddresses()
 {
-    QComboBox *list = m_status->m_addressBox;
+    QComboBox *list = m_nav->addressBox();
     QVERIFY(list->count() > 0);
     QVERIFY(load(m_view->page(), m_server.url("/a")));
     const int count = list->count();
@@ -253,11 +260,23 @@ void TestLoadStatus::failedLoadsShowTheErrorPage()
     QVERIFY2(shownInFrame.contains(u"net::ERR_EMPTY_RESPONSE (-324)"_s), qPrintable(shownInFrame));
 
     // An aborted load shows no error page.
-    load(m_view->page(), m_server.url("/"));
+    QVERIFY(load(m_view->page(), m_server.url("/")));
+    QList<QUrl> started;
+    const auto watch =
+        connect(m_view->page(), &QWebEnginePage::loadingChanged, this, [&started](const QWebEngineLoadingInfo &info) {
+            if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) started.append(info.url());
+        });
+    QSignalSpy ended(m_view->page(), &QWebEnginePage::loadFinished);
+    m_server.requested.clear();
     m_view->page()->load(m_server.url("/hang"));
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(m_server.requested.contains("/hang"), 10000);
     m_view->page()->triggerAction(QWebEnginePage::Stop);
-    QTest::qWait(500);
+    QTRY_COMPARE_WITH_TIMEOUT(ended.size(), 1, 10000);
+    QCOMPARE(ended.first().first().toBool(), false);
+    // An error page would load next: the page loaded after it shows that none did.
+    QVERIFY(load(m_view->page(), m_server.url("/")));
+    disconnect(watch);
+    QCOMPARE(started, (QList<QUrl>{m_server.url("/hang"), m_server.url("/")}));
     QVERIFY(!html(m_view->page()).contains(u"Failed to load URL"_s));
 }
 
@@ -267,11 +286,6 @@ void TestLoadStatus::firstDocumentsFailedFrameShowsTheErrorPage()
     // document, yet the frame gets the error page and the texts end with the main frame's, as later.
     QStringList panel1;
     navigation::LoadStatus::Host host;
-    host.window = m_window;
-    auto *nav = new QWidget;
-    const std::unique_ptr<QWidget> navOwner(nav);
-    host.navigationBar = nav;
-    host.statusBar = m_window->statusBar();
     host.setPanel = [&panel1](int panel, const QString &text) {
         if (panel == 1) panel1.append(text);
     };
@@ -300,11 +314,6 @@ void TestLoadStatus::failedMainPageIsTriedAgain()
     auto clock = std::make_shared<ManualRetryClockState>();
     navigation::LoadRetry retry([] { return false; }, std::make_unique<ManualRetryClock>(clock));
     navigation::LoadStatus::Host host;
-    host.window = m_window;
-    auto *nav = new QWidget;
-    const std::unique_ptr<QWidget> navOwner(nav);
-    host.navigationBar = nav;
-    host.statusBar = m_window->statusBar();
     host.setPanel = [](int, const QString &) {};
     host.closing = [] { return false; };
     QWebEngineView view;
@@ -363,8 +372,12 @@ void TestLoadStatus::failedMainPageIsTriedAgain()
 void TestLoadStatus::fullScreenInAndOut()
 {
     QVERIFY(load(m_view->page(), m_server.url("/fullscreen")));
-    QTest::qWait(200);
     QWidget *target = m_view->focusProxy() ? m_view->focusProxy() : m_view;
+    // The page takes the click once it has seen the mouse move over it.
+    int moves = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (QTest::mouseMove(target, target->rect().center() + QPoint(moves++ % 2, 0)), m_view->title() == u"hazır"_s),
+        10000);
     QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
     QTRY_VERIFY_WITH_TIMEOUT(m_window->isFullScreen(), 10000);
     QVERIFY(!m_nav->isVisible());

@@ -188,9 +188,15 @@ void TestMedia::requestsAskedOneAtATime()
     b.run(QStringLiteral("start('a', {audio: true})"));
     QMessageBox *first = waitForQuestion();
     QVERIFY(first);
-    b.run(QStringLiteral("start('v', {video: true})"));
-    // The second request waits for the first question to be answered, and gets its own.
-    QTest::qWait(500);
+    // The second request waits for the first question to be answered, and gets its own: the page has
+    // made it once its script has run.
+    bool asked = false;
+    b.page->runJavaScript(QStringLiteral("start('v', {video: true})"), [&asked](const QVariant &) { asked = true; });
+    QTRY_VERIFY(asked);
+    bool posted = false;
+    QMetaObject::invokeMethod(
+        qApp, [&posted] { posted = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY(posted);
     QCOMPARE(QApplication::activeModalWidget(), first);
     QVERIFY(first->text().contains(QLatin1String("\nDevice audio\n\n")));
     respond(first, QStringLiteral("yes"));

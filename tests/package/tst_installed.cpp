@@ -262,11 +262,8 @@ int TestInstalled::soundOfNotice(const QString &title, int listenMs)
 {
     m_sink.startRecording();
     m_server.pending = notice(title).toUtf8();
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 20000 && m_x.windowsOf(m_program.processId(), title + u" - zil"_s).isEmpty())
-        QTest::qWait(100);
-    const bool shown = !m_x.windowsOf(m_program.processId(), title + u" - zil"_s).isEmpty();
+    const bool shown =
+        QTest::qWaitFor([&] { return !m_x.windowsOf(m_program.processId(), title + u" - zil"_s).isEmpty(); }, 20000);
     QTest::qWait(listenMs);
     const int loud = m_sink.stopRecording();
     return shown ? loud : -1;

@@ -71,7 +71,7 @@ void TestShutdown::childWindowsCloseFirst()
     ShutdownController shutdown(&host);
     shutdown.requestExit();
     QVERIFY(shutdown.exitRequested());
-    QVERIFY(shutdown.closingChildren());
+    QCOMPARE(shutdown.phase(), ShutdownController::Phase::ClosingChildren);
     QVERIFY(!shutdown.closingBrowsers());
     QVERIFY(host.log.isEmpty()); // from the event loop, not inside the request
     QCoreApplication::processEvents();
