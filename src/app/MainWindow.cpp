@@ -1,7 +1,6 @@
 #include "app/MainWindow.h"
 
 #include "app/SettingsController.h"
-#include "app/UserLocale.h"
 #include "app/Version.h"
 #include "browser/Browser.h"
 #include "browser/DevToolsChannel.h"
@@ -13,6 +12,7 @@
 #include "navigation/RendererRecovery.h"
 #include "notify/MissedNotices.h"
 #include "notify/NotificationManager.h"
+#include "platform/Locale.h"
 #include "platform/NetworkReachability.h"
 #include "platform/SessionEnd.h"
 #include "platform/SystemResume.h"
@@ -148,7 +148,7 @@ MainWindow::MainWindow(browser::Runtime *runtime, QWidget *parent)
     connect(m_sessionEnd, &platform::SessionEnd::endRequested, m_shutdown, &ShutdownController::requestExit);
     m_sessionEnd->holdShutdownDelay(QStringLiteral("Velmora Alarm"), QStringLiteral("Velmora Alarm kapatılıyor..."));
 
-    m_runtime->setLanguage(userLocaleName());
+    m_runtime->setLanguage(platform::userLocaleName());
     m_runtime->announceProgram(version());
 }
 

@@ -2,6 +2,7 @@
 
 #include "browser/Browser.h"
 #include "browser/DevToolsChannel.h"
+#include "browser/FrameTree.h"
 #include "platform/Locale.h"
 #include "platform/ProcessMemory.h"
 #include "tools/DevToolsResults.h"
@@ -139,8 +140,7 @@ QString Diagnostics::currentAcceptLanguage() const
     const QString list = m_host.profile ? m_host.profile->httpAcceptLanguage() : QString();
     if (!list.isEmpty()) return list;
     // As the program sets it at start.
-    const QString locale = platform::browserLocaleName(platform::systemLocaleName());
-    return locale.isEmpty() ? QStringLiteral("tr-TR") : locale;
+    return platform::userLocaleName();
 }
 
 void Diagnostics::askAcceptLanguage()
@@ -270,44 +270,38 @@ void Diagnostics::downloadImage(const QUrl &url)
     if (!m_page || !url.isValid()) return;
     const QString name = proposedFileName(url);
     // Through the page's own network context: its cookies, its proxy and the real status code.
-    m_host.channel->execute(
-        m_page, QStringLiteral("Page.getFrameTree"), {}, this, [this, url, name](const browser::DevToolsReply &tree) {
-            const QString frameId = tree.result.value(QStringLiteral("frameTree"))
-                                        .toObject()
-                                        .value(QStringLiteral("frame"))
-                                        .toObject()
-                                        .value(QStringLiteral("id"))
-                                        .toString();
-            if (!tree.ok || frameId.isEmpty() || !m_page) {
-                qCWarning(lcDiagnostics) << "No frame for the image download:" << tree.errorMessage;
-                return;
-            }
-            const QJsonObject params{
-                {QStringLiteral("frameId"), frameId},
-                {QStringLiteral("url"), QString::fromUtf8(url.toEncoded())},
-                {QStringLiteral("options"),
-                 QJsonObject{{QStringLiteral("disableCache"), false}, {QStringLiteral("includeCredentials"), true}}}};
-            m_host.channel->execute(m_page, QStringLiteral("Network.loadNetworkResource"), params, this,
-                                    [this, url, name](const browser::DevToolsReply &reply) {
-                                        const QJsonObject resource =
-                                            reply.result.value(QStringLiteral("resource")).toObject();
-                                        const QString stream = resource.value(QStringLiteral("stream")).toString();
-                                        const int status = resource.value(QStringLiteral("httpStatusCode")).toInt();
-                                        if (!reply.ok || !resource.value(QStringLiteral("success")).toBool() ||
-                                            status != 200 || stream.isEmpty()) {
-                                            qCInfo(lcDiagnostics)
-                                                << "Image not downloaded:" << url.toDisplayString() << "status"
-                                                << status << resource.value(QStringLiteral("netErrorName")).toString()
-                                                << reply.errorMessage;
-                                            if (!stream.isEmpty())
-                                                m_host.channel->execute(m_page, QStringLiteral("IO.close"),
-                                                                        {{QStringLiteral("handle"), stream}}, this,
-                                                                        [](const browser::DevToolsReply &) {});
-                                            return;
-                                        }
-                                        readImageStream(stream, {}, name);
-                                    });
-        });
+    browser::readFrameTree(m_host.channel, m_page, this, [this, url, name](const browser::FrameTree &tree) {
+        const QString frameId = tree.mainFrameId();
+        if (!tree.ok || frameId.isEmpty() || !m_page) {
+            qCWarning(lcDiagnostics) << "No frame for the image download:" << tree.errorMessage;
+            return;
+        }
+        const QJsonObject params{
+            {QStringLiteral("frameId"), frameId},
+            {QStringLiteral("url"), QString::fromUtf8(url.toEncoded())},
+            {QStringLiteral("options"),
+             QJsonObject{{QStringLiteral("disableCache"), false}, {QStringLiteral("includeCredentials"), true}}}};
+        m_host.channel->execute(m_page, QStringLiteral("Network.loadNetworkResource"), params, this,
+                                [this, url, name](const browser::DevToolsReply &reply) {
+                                    const QJsonObject resource =
+                                        reply.result.value(QStringLiteral("resource")).toObject();
+                                    const QString stream = resource.value(QStringLiteral("stream")).toString();
+                                    const int status = resource.value(QStringLiteral("httpStatusCode")).toInt();
+                                    if (!reply.ok || !resource.value(QStringLiteral("success")).toBool() ||
+                                        status != 200 || stream.isEmpty()) {
+                                        qCInfo(lcDiagnostics)
+                                            << "Image not downloaded:" << url.toDisplayString() << "status" << status
+                                            << resource.value(QStringLiteral("netErrorName")).toString()
+                                            << reply.errorMessage;
+                                        if (!stream.isEmpty())
+                                            m_host.channel->execute(m_page, QStringLiteral("IO.close"),
+                                                                    {{QStringLiteral("handle"), stream}}, this,
+                                                                    [](const browser::DevToolsReply &) {});
+                                        return;
+                                    }
+                                    readImageStream(stream, {}, name);
+                                });
+    });
 }
 
 void Diagnostics::readImageStream(const QString &handle, QByteArray data, const QString &name)

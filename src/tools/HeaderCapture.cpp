@@ -1,6 +1,7 @@
 #include "tools/HeaderCapture.h"
 
 #include "browser/DevToolsChannel.h"
+#include "browser/FrameTree.h"
 
 #include <QWebEnginePage>
 
@@ -50,14 +51,8 @@ void HeaderCapture::start()
 void HeaderCapture::askMainFrame()
 {
     if (!m_page) return;
-    m_channel->execute(m_page, QStringLiteral("Page.getFrameTree"), {}, this, [this](const browser::DevToolsReply &r) {
-        const QString id = r.result.value(QStringLiteral("frameTree"))
-                               .toObject()
-                               .value(QStringLiteral("frame"))
-                               .toObject()
-                               .value(QStringLiteral("id"))
-                               .toString();
-        if (!id.isEmpty()) m_mainFrameId = id;
+    browser::readFrameTree(m_channel, m_page, this, [this](const browser::FrameTree &tree) {
+        if (const QString id = tree.mainFrameId(); !id.isEmpty()) m_mainFrameId = id;
     });
 }
 
@@ -85,7 +80,7 @@ void HeaderCapture::onEvent(const QString &method, const QJsonObject &params)
     if (requestId.isEmpty()) return;
     if (method == kRequestWillBeSent) {
         QString frameId = params.value(QStringLiteral("frameId")).toString();
-        // The main frame's own document tells its identifier before Page.getFrameTree may have answered.
+        // The main frame's own document tells its identifier before the frame tree may have come.
         if (m_mainFrameId.isEmpty() && params.value(QStringLiteral("type")).toString() == u"Document" &&
             requestId == params.value(QStringLiteral("loaderId")).toString())
             m_mainFrameId = frameId;

@@ -2,6 +2,7 @@
 
 #include "browser/Browser.h"
 #include "browser/DevToolsChannel.h"
+#include "browser/FrameTree.h"
 #include "tools/ColorScheme.h"
 #include "tools/CookieFlush.h"
 #include "tools/DevToolsResults.h"
@@ -116,11 +117,11 @@ void PageTools::askFrameAndCopyText()
 
 void PageTools::copyText(const QString &frameName)
 {
-    frames([this, frameName](bool ok, const QList<Frame> &all) {
-        if (!ok || all.isEmpty()) return;
-        QString id = all.first().id;
+    frames([this, frameName](const browser::FrameTree &tree) {
+        if (!tree.ok || tree.frames.isEmpty()) return;
+        QString id = tree.mainFrameId();
         if (!frameName.isEmpty())
-            for (const Frame &frame : all)
+            for (const browser::FrameTree::Frame &frame : tree.frames)
                 if (frame.name == frameName) {
                     id = frame.id;
                     break;
@@ -132,10 +133,10 @@ void PageTools::copyText(const QString &frameName)
 
 void PageTools::copyFrameIds()
 {
-    frames([](bool ok, const QList<Frame> &all) {
-        if (!ok) return;
+    frames([](const browser::FrameTree &tree) {
+        if (!tree.ok) return;
         QString text;
-        for (const Frame &frame : all)
+        for (const browser::FrameTree::Frame &frame : tree.frames)
             text += frame.id + QStringLiteral("\r\n");
         QGuiApplication::clipboard()->setText(text);
     });
@@ -143,32 +144,19 @@ void PageTools::copyFrameIds()
 
 void PageTools::copyFrameNames()
 {
-    frames([](bool ok, const QList<Frame> &all) {
-        if (!ok) return;
+    frames([](const browser::FrameTree &tree) {
+        if (!tree.ok) return;
         QString text;
-        for (const Frame &frame : all)
+        for (const browser::FrameTree::Frame &frame : tree.frames)
             text += frame.name + QStringLiteral("\r\n");
         QGuiApplication::clipboard()->setText(text);
     });
 }
 
-void PageTools::frames(std::function<void(bool, const QList<Frame> &)> done)
+void PageTools::frames(std::function<void(const browser::FrameTree &)> done)
 {
-    if (!m_page) return done(false, {});
-    m_parts.channel->execute(m_page, QStringLiteral("Page.getFrameTree"), {}, this,
-                             [done = std::move(done)](const browser::DevToolsReply &reply) {
-                                 if (!reply.ok) return done(false, {});
-                                 QList<Frame> all;
-                                 const std::function<void(const QJsonObject &)> walk = [&](const QJsonObject &tree) {
-                                     const QJsonObject frame = tree.value(QStringLiteral("frame")).toObject();
-                                     all.append({frame.value(QStringLiteral("id")).toString(),
-                                                 frame.value(QStringLiteral("name")).toString()});
-                                     for (const QJsonValue child : tree.value(QStringLiteral("childFrames")).toArray())
-                                         walk(child.toObject());
-                                 };
-                                 walk(reply.result.value(QStringLiteral("frameTree")).toObject());
-                                 done(true, all);
-                             });
+    if (!m_page) return done({});
+    browser::readFrameTree(m_parts.channel, m_page, this, std::move(done));
 }
 
 void PageTools::evaluateInFrame(const QString &frameId, const QString &expression,

@@ -18,6 +18,7 @@ class QWidget;
 namespace browser {
 class Browser;
 class DevToolsChannel;
+struct FrameTree;
 class RequestInterceptor;
 } // namespace browser
 
@@ -91,13 +92,8 @@ public:
     CookieFlush *cookieFlush() const { return m_cookies; }
 
 private:
-    struct Frame {
-        QString id;
-        QString name;
-    };
-    // The page's frames, the main frame first, then each frame's children in document order; ok is false
-    // when the browser could not tell.
-    void frames(std::function<void(bool ok, const QList<Frame> &frames)> done);
+    // The page's frames; not ok when there is no page.
+    void frames(std::function<void(const browser::FrameTree &tree)> done);
     void evaluateInFrame(const QString &frameId, const QString &expression, std::function<void(const QString &)> done);
     void setZoom(double factor);
     void renderPreview(QPrinter *printer);
