@@ -20,8 +20,8 @@
 #include "prompts/FileDialogs.h"
 #include "prompts/MediaPrompts.h"
 #include "tools/BrowserTools.h"
-#include "tools/DevToolsPanel.h"
 #include "tools/ToolMenu.h"
+#include "tools/devtools/DevToolsPanel.h"
 #include "windows/ChildWindowRouter.h"
 
 #include <QApplication>
@@ -119,7 +119,7 @@ MainWindow::MainWindow(browser::Runtime *runtime, QWidget *parent)
     connect(m_browser, &browser::Browser::adoptedPageProgress, this,
             [this](int percent) { m_statusPanels[0]->setText(navigation::LoadStatus::progressText(percent / 100.0)); });
 
-    tools::BrowserTools::Host toolsHost;
+    tools::Host toolsHost;
     toolsHost.browser = m_browser;
     toolsHost.channel = m_runtime->devTools();
     toolsHost.window = this;
