@@ -17,76 +17,6 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcPreferences, "velmora.preferences", QtWarningMsg)
 
-// The dialog's settings that the settings file gives back at start.
-ProxyPreferences fromStartup(const browser::ProxyStartup &s)
-{
-    using Mode = browser::ProxyStartup::Mode;
-    ProxyPreferences p;
-    p.maxConnections = s.maxConnections;
-    switch (s.mode) {
-    case Mode::AutoDetect:
-        p.type = ProxyPreferences::Type::AutoDetect;
-        break;
-    case Mode::PacScript:
-        p.type = ProxyPreferences::Type::PacScript;
-        p.scriptUrl = s.pacUrl;
-        break;
-    case Mode::FixedServers: {
-        p.type = ProxyPreferences::Type::FixedServers;
-        p.bypassList = s.bypassList;
-        QString rest = s.server;
-        for (auto [prefix, scheme] : {std::pair{u"socks4://", ProxyPreferences::Scheme::Socks4},
-                                      std::pair{u"socks5://", ProxyPreferences::Scheme::Socks5}})
-            if (rest.startsWith(QStringView(prefix), Qt::CaseInsensitive)) {
-                p.scheme = scheme;
-                rest = rest.mid(QStringView(prefix).size());
-            }
-        const qsizetype colon = rest.lastIndexOf(u':');
-        int port = 0;
-        if (colon > 0 && ProxyPreferences::parsePort(rest.mid(colon + 1), &port)) {
-            p.server = rest.left(colon);
-            p.port = port;
-        } else {
-            p.server = rest;
-        }
-        break;
-    }
-    case Mode::None:
-        break;
-    }
-    return p;
-}
-
-browser::ProxyStartup toStartup(const ProxyPreferences &p)
-{
-    using Mode = browser::ProxyStartup::Mode;
-    browser::ProxyStartup s;
-    s.maxConnections = p.maxConnections;
-    switch (p.type) {
-    case ProxyPreferences::Type::AutoDetect:
-        s.mode = Mode::AutoDetect;
-        break;
-    case ProxyPreferences::Type::PacScript:
-        if (!p.scriptUrl.trimmed().isEmpty()) {
-            s.mode = Mode::PacScript;
-            s.pacUrl = p.scriptUrl.trimmed();
-        }
-        break;
-    case ProxyPreferences::Type::FixedServers:
-        // HTTP and SOCKS5 without a bypass list apply at run time; the next start needs nothing.
-        if (p.scheme == ProxyPreferences::Scheme::Socks4 || !p.bypassList.trimmed().isEmpty()) {
-            s.mode = Mode::FixedServers;
-            s.server = p.fixedServerString();
-            s.bypassList = p.bypassList.trimmed();
-        }
-        break;
-    case ProxyPreferences::Type::Direct:
-    case ProxyPreferences::Type::System:
-        break;
-    }
-    return s;
-}
-
 } // namespace
 
 NetworkPreferences::NetworkPreferences(browser::RequestInterceptor *interceptor, QString settingsFile,
@@ -97,7 +27,7 @@ NetworkPreferences::NetworkPreferences(browser::RequestInterceptor *interceptor,
     const settings::SettingsFile file(m_settingsFile);
     const browser::ProxyStartup started =
         browser::ProxyStartup::read([&file](const QString &name) { return file.readValue(name, {}); });
-    m_current = fromStartup(started);
+    m_current = ProxyPreferences::fromStartup(started);
     m_startedWithSwitches = !started.switches().isEmpty();
 }
 
@@ -169,7 +99,7 @@ void NetworkPreferences::storeStartSettings(const ProxyPreferences &p)
 {
     m_lastError.clear();
     const settings::SettingsFile file(m_settingsFile);
-    const browser::ProxyStartup wanted = toStartup(p);
+    const browser::ProxyStartup wanted = p.toStartup();
     // The file is left alone when it holds these already.
     if (browser::ProxyStartup::read([&file](const QString &name) { return file.readValue(name, {}); }) == wanted)
         return;

@@ -174,16 +174,7 @@ void PreferencesDialog::setStartedWithProxySwitches(bool on)
 
 void PreferencesDialog::updateNote()
 {
-    const ProxyPreferences v = values();
-    QStringList waiting;
-    for (const QString &name : v.waitingForStart(m_startedWithSwitches))
-        waiting << (name == u"type"     ? QStringLiteral("the proxy type")
-                    : name == u"scheme" ? QStringLiteral("SOCKS4")
-                                        : QStringLiteral("the bypass list"));
-    QStringList lines;
-    if (!waiting.isEmpty()) lines << QStringLiteral("At the next start: ") + waiting.join(QStringLiteral(", ")) + u'.';
-    if (v.maxConnectionsUnsupported())
-        lines << QStringLiteral("Connections per proxy: kept only; the engine has no such setting.");
+    const QStringList lines = values().startNote(m_startedWithSwitches);
     m_note->setText(lines.join(u'\n'));
     m_note->setVisible(!lines.isEmpty());
 }

@@ -1,5 +1,7 @@
 #include "tools/network/ProxyPreferences.h"
 
+#include "browser/ProxyStartup.h"
+
 #include <QJsonArray>
 
 namespace tools {
@@ -94,6 +96,90 @@ QJsonObject ProxyPreferences::description(bool startedWithProxySwitches) const
         {QStringLiteral("customHeaderName"), headerName},
         {QStringLiteral("customHeaderValue"), headerValue},
         {QStringLiteral("waitingForNextStart"), QJsonArray::fromStringList(waitingForStart(startedWithProxySwitches))}};
+}
+
+ProxyPreferences ProxyPreferences::fromStartup(const browser::ProxyStartup &s)
+{
+    using Mode = browser::ProxyStartup::Mode;
+    ProxyPreferences p;
+    p.maxConnections = s.maxConnections;
+    switch (s.mode) {
+    case Mode::AutoDetect:
+        p.type = ProxyPreferences::Type::AutoDetect;
+        break;
+    case Mode::PacScript:
+        p.type = ProxyPreferences::Type::PacScript;
+        p.scriptUrl = s.pacUrl;
+        break;
+    case Mode::FixedServers: {
+        p.type = ProxyPreferences::Type::FixedServers;
+        p.bypassList = s.bypassList;
+        QString rest = s.server;
+        for (auto [prefix, scheme] : {std::pair{u"socks4://", ProxyPreferences::Scheme::Socks4},
+                                      std::pair{u"socks5://", ProxyPreferences::Scheme::Socks5}})
+            if (rest.startsWith(QStringView(prefix), Qt::CaseInsensitive)) {
+                p.scheme = scheme;
+                rest = rest.mid(QStringView(prefix).size());
+            }
+        const qsizetype colon = rest.lastIndexOf(u':');
+        int port = 0;
+        if (colon > 0 && ProxyPreferences::parsePort(rest.mid(colon + 1), &port)) {
+            p.server = rest.left(colon);
+            p.port = port;
+        } else {
+            p.server = rest;
+        }
+        break;
+    }
+    case Mode::None:
+        break;
+    }
+    return p;
+}
+
+browser::ProxyStartup ProxyPreferences::toStartup() const
+{
+    const ProxyPreferences &p = *this;
+    using Mode = browser::ProxyStartup::Mode;
+    browser::ProxyStartup s;
+    s.maxConnections = p.maxConnections;
+    switch (p.type) {
+    case ProxyPreferences::Type::AutoDetect:
+        s.mode = Mode::AutoDetect;
+        break;
+    case ProxyPreferences::Type::PacScript:
+        if (!p.scriptUrl.trimmed().isEmpty()) {
+            s.mode = Mode::PacScript;
+            s.pacUrl = p.scriptUrl.trimmed();
+        }
+        break;
+    case ProxyPreferences::Type::FixedServers:
+        // HTTP and SOCKS5 without a bypass list apply at run time; the next start needs nothing.
+        if (p.scheme == ProxyPreferences::Scheme::Socks4 || !p.bypassList.trimmed().isEmpty()) {
+            s.mode = Mode::FixedServers;
+            s.server = p.fixedServerString();
+            s.bypassList = p.bypassList.trimmed();
+        }
+        break;
+    case ProxyPreferences::Type::Direct:
+    case ProxyPreferences::Type::System:
+        break;
+    }
+    return s;
+}
+
+QStringList ProxyPreferences::startNote(bool startedWithProxySwitches) const
+{
+    QStringList waiting;
+    for (const QString &name : waitingForStart(startedWithProxySwitches))
+        waiting << (name == u"type"     ? QStringLiteral("the proxy type")
+                    : name == u"scheme" ? QStringLiteral("SOCKS4")
+                                        : QStringLiteral("the bypass list"));
+    QStringList lines;
+    if (!waiting.isEmpty()) lines << QStringLiteral("At the next start: ") + waiting.join(QStringLiteral(", ")) + u'.';
+    if (maxConnectionsUnsupported())
+        lines << QStringLiteral("Connections per proxy: kept only; the engine has no such setting.");
+    return lines;
 }
 
 } // namespace tools

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace browser {
+struct ProxyStartup;
+}
+
 namespace tools {
 
 // What the preferences dialog sets: the proxy, the connections per proxy and a custom request header.
@@ -37,6 +41,12 @@ struct ProxyPreferences {
     // A run that started with proxy switches keeps them over the system's settings until it ends.
     QStringList waitingForStart(bool startedWithProxySwitches = false) const;
     bool maxConnectionsUnsupported() const { return maxConnections != 32; }
+    // The dialog's note on what waits for the next start and what is kept only; empty: nothing.
+    QStringList startNote(bool startedWithProxySwitches = false) const;
+
+    // The settings that the settings file gives back at start, and the ones it keeps for the next start.
+    static ProxyPreferences fromStartup(const browser::ProxyStartup &startup);
+    browser::ProxyStartup toStartup() const;
 
     // The settings as data for the saved preferences: everything but the password, of which only
     // whether one is set.
