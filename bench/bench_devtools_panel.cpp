@@ -6,7 +6,7 @@
 #include "browser/DevToolsChannel.h"
 #include "browser/Runtime.h"
 #include "tools/BrowserTools.h"
-#include "tools/DevToolsPanel.h"
+#include "tools/devtools/DevToolsPanel.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,7 +73,7 @@ int main(int argc, char *argv[])
         splitter->addWidget(host);
         window.setCentralWidget(splitter);
         browser::Browser browser(&profile);
-        tools::BrowserTools::Host parts;
+        tools::Host parts;
         parts.browser = &browser;
         parts.channel = &channel;
         parts.window = &window;

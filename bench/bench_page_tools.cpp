@@ -7,8 +7,8 @@
 #include "BenchSupport.h"
 #include "browser/DevToolsChannel.h"
 #include "browser/Runtime.h"
-#include "tools/CookieFlush.h"
-#include "tools/HeaderCapture.h"
+#include "tools/network/CookieFlush.h"
+#include "tools/page/HeaderCapture.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,6 @@
 #include "app/MainWindow.h"
 
 #include "app/SettingsController.h"
-#include "app/UserLocale.h"
 #include "app/Version.h"
 #include "browser/Browser.h"
 #include "browser/DevToolsChannel.h"
@@ -15,6 +14,7 @@
 #include "notify/MissedNotices.h"
 #include "notify/NotificationManager.h"
 #include "platform/Desktop.h"
+#include "platform/Locale.h"
 #include "platform/NetworkReachability.h"
 #include "platform/SessionEnd.h"
 #include "platform/SystemResume.h"
@@ -22,8 +22,8 @@
 #include "prompts/FileDialogs.h"
 #include "prompts/MediaPrompts.h"
 #include "tools/BrowserTools.h"
-#include "tools/DevToolsPanel.h"
 #include "tools/ToolMenu.h"
+#include "tools/devtools/DevToolsPanel.h"
 #include "windows/ChildWindowRouter.h"
 
 #include <QApplication>
@@ -129,7 +129,7 @@ MainWindow::MainWindow(browser::Runtime *runtime, platform::Desktop *desktop, st
     connect(m_browser, &browser::Browser::adoptedPageProgress, this,
             [this](int percent) { m_statusPanels[0]->setText(navigation::LoadStatus::progressText(percent / 100.0)); });
 
-    tools::BrowserTools::Host toolsHost;
+    tools::Host toolsHost;
     toolsHost.browser = m_browser;
     toolsHost.channel = m_runtime->devTools();
     toolsHost.window = this;
@@ -158,7 +158,7 @@ MainWindow::MainWindow(browser::Runtime *runtime, platform::Desktop *desktop, st
     connect(m_sessionEnd, &platform::SessionEnd::endRequested, m_shutdown, &ShutdownController::requestExit);
     m_sessionEnd->holdShutdownDelay(QStringLiteral("Velmora Alarm"), QStringLiteral("Velmora Alarm kapatılıyor..."));
 
-    m_runtime->setLanguage(userLocaleName());
+    m_runtime->setLanguage(platform::userLocaleName());
     m_runtime->announceProgram(version());
 }
 

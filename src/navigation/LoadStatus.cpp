@@ -1,6 +1,7 @@
 #include "navigation/LoadStatus.h"
 
 #include "browser/DevToolsChannel.h"
+#include "browser/FrameTree.h"
 #include "navigation/LoadRetry.h"
 
 #include <QJsonArray>
@@ -88,10 +89,8 @@ void LoadStatus::watchFrameEvents()
                            [this](const QString &method, const QJsonObject &params) { onFrameEvent(method, params); },
                            {QStringLiteral("Page.frameNavigated"), QStringLiteral("Page.frameStoppedLoading")});
         channel->execute(page, QStringLiteral("Page.enable"), {}, this, [](const browser::DevToolsReply &) {});
-        channel->execute(page, QStringLiteral("Page.getFrameTree"), {}, this, [this](const browser::DevToolsReply &r) {
-            const QJsonObject frame =
-                r.result.value(QStringLiteral("frameTree")).toObject().value(QStringLiteral("frame")).toObject();
-            if (!frame.isEmpty()) m_mainFrameId = frame.value(QStringLiteral("id")).toString();
+        browser::readFrameTree(channel, page, this, [this](const browser::FrameTree &tree) {
+            if (!tree.frames.isEmpty()) m_mainFrameId = tree.mainFrameId();
         });
     }
 }
@@ -192,26 +191,18 @@ void LoadStatus::onLoadFinished(bool)
     // theirs, as it does when they are reported while they load.
     const bool fromTreeOnly = std::exchange(m_subFramesFromTree, false);
     if (m_channel) {
-        m_channel->execute(m_page, QStringLiteral("Page.getFrameTree"), {}, this,
-                           [this, fromTreeOnly, showMainFrame, page = m_page](const browser::DevToolsReply &r) {
-                               if (m_host.closing() || !page) return;
-                               std::function<void(const QJsonObject &)> walk = [&](const QJsonObject &node) {
-                                   for (const QJsonValue &child : node.value(QStringLiteral("childFrames")).toArray()) {
-                                       const QJsonObject frame =
-                                           child.toObject().value(QStringLiteral("frame")).toObject();
-                                       const QString id = frame.value(QStringLiteral("id")).toString();
-                                       reportSubFrame(id, frame.value(QStringLiteral("name")).toString());
+        browser::readFrameTree(m_channel, m_page, this,
+                               [this, fromTreeOnly, showMainFrame, page = m_page](const browser::FrameTree &tree) {
+                                   if (m_host.closing() || !page) return;
+                                   for (const browser::FrameTree::Frame &frame : tree.frames) {
+                                       if (frame.depth == 0) continue;
+                                       reportSubFrame(frame.id, frame.name);
                                        // A failure whose events were missed is found here too.
-                                       const QString unreachable =
-                                           frame.value(QStringLiteral("unreachableUrl")).toString();
-                                       if (!unreachable.isEmpty() && !m_errorShown.contains(id))
-                                           showFrameError(id, unreachable);
-                                       walk(child.toObject());
+                                       if (!frame.unreachableUrl.isEmpty() && !m_errorShown.contains(frame.id))
+                                           showFrameError(frame.id, frame.unreachableUrl);
                                    }
-                               };
-                               walk(r.result.value(QStringLiteral("frameTree")).toObject());
-                               if (fromTreeOnly) showMainFrame();
-                           });
+                                   if (fromTreeOnly) showMainFrame();
+                               });
     }
     if (!m_channel || !fromTreeOnly) showMainFrame();
 }

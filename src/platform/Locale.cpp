@@ -21,4 +21,10 @@ QString browserLocaleName(const QString &systemName)
     return name;
 }
 
+QString userLocaleName()
+{
+    const QString name = browserLocaleName(systemLocaleName());
+    return name.isEmpty() ? QStringLiteral("tr-TR") : name;
+}
+
 } // namespace platform

@@ -11,4 +11,7 @@ QString systemLocaleName();
 // denote no language ("C", "POSIX", empty).
 QString browserLocaleName(const QString &systemName);
 
+// The user's locale name as the browser wants it ("tr-TR", "de-DE"); "tr-TR" when the system gives none.
+QString userLocaleName();
+
 } // namespace platform

@@ -1,60 +1,60 @@
 #include "tools/BrowserTools.h"
 
-#include "tools/ColorScheme.h"
-#include "tools/DevToolsKey.h"
-#include "tools/DevToolsPanel.h"
-#include "tools/DevToolsResults.h"
-#include "tools/Diagnostics.h"
-#include "tools/NetworkPreferences.h"
-#include "tools/PageMenu.h"
-#include "tools/PageTools.h"
-#include "tools/ToolMenu.h"
-
 #include "settings/SettingsFile.h"
+#include "tools/PageMenu.h"
+#include "tools/ToolMenu.h"
+#include "tools/devtools/DevToolsKey.h"
+#include "tools/devtools/DevToolsPanel.h"
+#include "tools/devtools/DevToolsResults.h"
+#include "tools/files/OpenFile.h"
+#include "tools/files/PreferencesExport.h"
+#include "tools/network/AcceptLanguage.h"
+#include "tools/network/BrowsingData.h"
+#include "tools/network/HostResolver.h"
+#include "tools/network/ImageDownload.h"
+#include "tools/network/NetworkPreferences.h"
+#include "tools/network/UserAgent.h"
+#include "tools/page/ColorScheme.h"
+#include "tools/page/MousePosition.h"
+#include "tools/page/PageCapture.h"
+#include "tools/page/PageFind.h"
+#include "tools/page/PageInspect.h"
+#include "tools/page/PageZoom.h"
 
 namespace tools {
 
 BrowserTools::BrowserTools(Host host, QObject *parent)
-    : QObject(parent), m_host(host), m_panel(new DevToolsPanel(host.browser, host.splitter, host.window, this)),
-      m_results(new DevToolsResults(host.browser, host.channel, host.window, this)),
-      m_colorScheme(new ColorScheme(host.channel, this)),
-      m_pageMenu(new PageMenu({host.browser, host.channel, m_panel, m_results, m_colorScheme}, this)),
-      m_toolMenu(new ToolMenu({m_panel, m_results, host.downloadsAllowed, host.toggleDownloads}, host.window)),
-      m_key(new DevToolsKey([this] { m_panel->toggle(); }, this)),
-      m_pageTools(new PageTools({host.browser, host.channel, host.window, host.profile, host.interceptor, m_results,
-                                 m_colorScheme, host.statusText, host.downloadsAllowed},
-                                this)),
+    : QObject(parent), m_host(std::move(host)),
+      m_panel(new DevToolsPanel(m_host.browser, m_host.splitter, m_host.window, this)),
+      m_results(new DevToolsResults(m_host.browser, m_host.channel, m_host.window, this)),
+      m_key(new DevToolsKey([this] { m_panel->toggle(); }, this)), m_colorScheme(new ColorScheme(m_host.channel, this)),
+      m_capture(new PageCapture(m_host, this)), m_inspect(new PageInspect(m_host, this)),
+      m_zoom(new PageZoom(m_host, this)), m_find(new PageFind(m_host.window, this)),
+      m_mousePosition(new MousePosition(m_host, this)),
+      m_preferencesExport(new PreferencesExport(m_host, m_colorScheme, this)),
       m_preferences(new NetworkPreferences(
-          host.interceptor, host.settingsFile.isEmpty() ? settings::settingsFilePath() : host.settingsFile, host.window,
-          this)),
-      m_diagnostics(new Diagnostics(
-          {host.browser, host.channel, m_results, host.profile, host.window, host.setPanel, host.closing}, this))
+          m_host.interceptor, m_host.settingsFile.isEmpty() ? settings::settingsFilePath() : m_host.settingsFile,
+          m_host.window, this)),
+      m_userAgent(new UserAgent(m_host, m_results, this)), m_acceptLanguage(new AcceptLanguage(m_host, this)),
+      m_hostResolver(new HostResolver(m_host, this)), m_imageDownload(new ImageDownload(m_host, this)),
+      m_browsingData(new BrowsingData(m_host, m_results, this)), m_openFile(new OpenFile(m_host, this)),
+      m_pageMenu(new PageMenu(*this)), m_toolMenu(new ToolMenu(*this, m_host.window))
 {
-    m_pageTools->connectMenus(m_pageMenu, m_toolMenu);
-    m_pageTools->setPreferencesDescription([this] { return m_preferences->description(); });
-    if (host.addressText) m_pageTools->setAddressText(host.addressText);
-    const auto on = [this](const char *name, auto fn) {
-        m_toolMenu->setHandler(QString::fromLatin1(name), std::function<void()>(fn));
-    };
-    on("Preferences1", [this] { m_preferences->openDialog(); });
-    Diagnostics *d = m_diagnostics;
-    on("Useragent1", [d] { d->askUserAgent(); });
-    on("Acceptlanguage1", [d] { d->askAcceptLanguage(); });
-    on("Resolvehost1", [d] { d->askResolveHost(); });
-    on("CEFinfo1", [d] { d->showRuntimeInformation(); });
-    on("Memoryinfo1", [d] { d->showMemoryInformation(); });
-    on("Downloadimage1", [d] { d->askDownloadImage(); });
-    on("Simulatekeyboardpresses1", [d] { d->simulateKeyPresses(); });
-    on("Openfile1", [d] { d->openFileUrl(); });
-    on("OpenfilewithaDAT1", [d] { d->openDataUrl(); });
+    m_preferencesExport->setPreferencesDescription([this] { return m_preferences->description(); });
 }
 
 void BrowserTools::attach(QWebEnginePage *page)
 {
     m_colorScheme->attach(page);
-    m_pageTools->attach(page);
+    m_capture->attach(page);
+    m_inspect->attach(page);
+    m_zoom->attach(page);
+    m_find->attach(page);
+    m_preferencesExport->attach(page);
     m_preferences->attach(page);
-    m_diagnostics->attach(page);
+    m_userAgent->attach(page);
+    m_mousePosition->attach(page);
+    m_imageDownload->attach(page);
 }
 
 } // namespace tools

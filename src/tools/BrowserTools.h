@@ -1,83 +1,83 @@
 #pragma once
 
+#include "tools/Host.h"
+
 #include <QObject>
-#include <QString>
 
-#include <functional>
-
-class QSplitter;
 class QWebEnginePage;
-class QWebEngineProfile;
-class QWidget;
-
-namespace browser {
-class Browser;
-class DevToolsChannel;
-class RequestInterceptor;
-} // namespace browser
 
 namespace tools {
 
+class AcceptLanguage;
+class BrowsingData;
 class ColorScheme;
 class DevToolsKey;
 class DevToolsPanel;
 class DevToolsResults;
-class Diagnostics;
+class HostResolver;
+class ImageDownload;
+class MousePosition;
 class NetworkPreferences;
+class OpenFile;
+class PageCapture;
+class PageFind;
+class PageInspect;
 class PageMenu;
-class PageTools;
+class PageZoom;
+class PreferencesExport;
 class ToolMenu;
+class UserAgent;
 
-// The browser tools of the main window, wired together: the page menu, the tool menu, F12, the
-// DevTools panel, the DevTools-method results and the page tools.
+// The browser tools of the main window, wired together: the page menu and the tool menu (both built from
+// the command table, see Command.h), F12, the DevTools panel and results, and the tools the items run.
 class BrowserTools : public QObject {
     Q_OBJECT
 public:
-    struct Host {
-        browser::Browser *browser = nullptr;
-        browser::DevToolsChannel *channel = nullptr;
-        QWidget *window = nullptr;     // the main window: dialogs' parent, the panel's width
-        QSplitter *splitter = nullptr; // holds the page; the panel goes at its right
-        std::function<bool()> downloadsAllowed;
-        std::function<void()> toggleDownloads;
-        // The profile of the browser's pages and the interceptor that sees their requests.
-        QWebEngineProfile *profile = nullptr;
-        browser::RequestInterceptor *interceptor = nullptr;
-        // The main window's status bar: the text of the address panel, and the text of panel n.
-        std::function<void(const QString &)> statusText;
-        std::function<void(int, const QString &)> setPanel;
-        // True once the main window has begun closing its browsers.
-        std::function<bool()> closing;
-        // Where the proxy settings for the next start are kept; empty: the program's settings file.
-        QString settingsFile;
-        // The address box's text (what "clear all storage" clears); the main page's address without it.
-        std::function<QString()> addressText;
-    };
     explicit BrowserTools(Host host, QObject *parent = nullptr);
 
     // The main page, once it exists.
     void attach(QWebEnginePage *page);
 
+    const Host &host() const { return m_host; }
     DevToolsPanel *panel() const { return m_panel; }
     DevToolsResults *results() const { return m_results; }
     ColorScheme *colorScheme() const { return m_colorScheme; }
     PageMenu *pageMenu() const { return m_pageMenu; }
     ToolMenu *toolMenu() const { return m_toolMenu; }
-    PageTools *pageTools() const { return m_pageTools; }
+    PageCapture *capture() const { return m_capture; }
+    PageInspect *inspect() const { return m_inspect; }
+    PageZoom *zoom() const { return m_zoom; }
+    PageFind *find() const { return m_find; }
+    PreferencesExport *preferencesExport() const { return m_preferencesExport; }
     NetworkPreferences *networkPreferences() const { return m_preferences; }
-    Diagnostics *diagnostics() const { return m_diagnostics; }
+    UserAgent *userAgent() const { return m_userAgent; }
+    AcceptLanguage *acceptLanguage() const { return m_acceptLanguage; }
+    HostResolver *hostResolver() const { return m_hostResolver; }
+    ImageDownload *imageDownload() const { return m_imageDownload; }
+    BrowsingData *browsingData() const { return m_browsingData; }
+    OpenFile *openFile() const { return m_openFile; }
 
 private:
     Host m_host;
     DevToolsPanel *m_panel;
     DevToolsResults *m_results;
+    DevToolsKey *m_key;
     ColorScheme *m_colorScheme;
+    PageCapture *m_capture;
+    PageInspect *m_inspect;
+    PageZoom *m_zoom;
+    PageFind *m_find;
+    MousePosition *m_mousePosition;
+    PreferencesExport *m_preferencesExport;
+    NetworkPreferences *m_preferences;
+    UserAgent *m_userAgent;
+    AcceptLanguage *m_acceptLanguage;
+    HostResolver *m_hostResolver;
+    ImageDownload *m_imageDownload;
+    BrowsingData *m_browsingData;
+    OpenFile *m_openFile;
     PageMenu *m_pageMenu;
     ToolMenu *m_toolMenu;
-    DevToolsKey *m_key;
-    PageTools *m_pageTools;
-    NetworkPreferences *m_preferences;
-    Diagnostics *m_diagnostics;
 };
 
 } // namespace tools

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "tools/Command.h"
+
 #include <QObject>
 
-#include <functional>
+#include <array>
 
 class QAction;
 class QMenu;
@@ -10,35 +12,26 @@ class QWidget;
 
 namespace tools {
 
-class DevToolsPanel;
-class DevToolsResults;
+class BrowserTools;
 
-// The tool menu under the navigation bar's configuration button.
+// The tool menu under the navigation bar's configuration button, built from the command table.
 class ToolMenu : public QObject {
     Q_OBJECT
 public:
-    struct Parts {
-        DevToolsPanel *panel = nullptr;
-        DevToolsResults *results = nullptr;
-        std::function<bool()> downloadsAllowed;
-        std::function<void()> toggleDownloads;
-    };
-    ToolMenu(Parts parts, QWidget *parent);
-
-    // Gives the item with that object name ("Print1", ...) its handler and makes it usable.
-    void setHandler(const QString &name, std::function<void()> handler);
+    ToolMenu(BrowserTools &tools, QWidget *parent);
 
     // Shows the menu just below the button's left edge.
     void popup(QWidget *button);
     QMenu *menu() const { return m_menu; }
+    // The item of a command of the tool menu; null for the other commands.
+    QAction *action(Command command) const { return m_actions.at(std::size_t(command)); }
 
 private:
     void aboutToShow();
 
-    Parts m_parts;
+    BrowserTools &m_tools;
     QMenu *m_menu;
-    QAction *m_devTools = nullptr;
-    QAction *m_allowDownloads = nullptr;
+    std::array<QAction *, std::size_t(Command::Count)> m_actions{};
 };
 
 } // namespace tools

@@ -10,11 +10,11 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QVariant>
 #include <QWebEnginePage>
-#include <QSplitter>
-#include <QVBoxLayout>
 
 #include <memory>
 #include <optional>
@@ -27,10 +27,10 @@ struct ToolsTestWindow {
     QWidget *host = nullptr; // gets the browser's view
 
     // The tools' host with what every test gives them; the test adds what it watches.
-    tools::BrowserTools::Host toolsHost(browser::Browser *browser, browser::DevToolsChannel *channel,
-                                        QWebEngineProfile *profile) const
+    tools::Host toolsHost(browser::Browser *browser, browser::DevToolsChannel *channel,
+                          QWebEngineProfile *profile) const
     {
-        tools::BrowserTools::Host parts;
+        tools::Host parts;
         parts.browser = browser;
         parts.channel = channel;
         parts.window = window;

@@ -7,17 +7,19 @@
 #include "browser/BrowserPage.h"
 #include "browser/DevToolsChannel.h"
 #include "tools/BrowserTools.h"
-#include "tools/ColorScheme.h"
-#include "tools/DevToolsPanel.h"
-#include "tools/DevToolsResults.h"
+#include "tools/Command.h"
 #include "tools/PageMenu.h"
 #include "tools/ToolMenu.h"
+#include "tools/devtools/DevToolsPanel.h"
+#include "tools/devtools/DevToolsResults.h"
+#include "tools/page/ColorScheme.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -71,14 +73,14 @@ QStringList toolRows(QMenu *menu)
 {
     QStringList rows;
     for (QAction *a : menu->actions())
-        if (a->data().toInt() >= tools::PageMenu::Separator) rows << (a->isSeparator() ? u"-"_s : a->text());
+        if (tools::isToolItem(a)) rows << (a->isSeparator() ? u"-"_s : a->text());
     return rows;
 }
 
-QAction *action(QMenu *menu, int id)
+QAction *action(QMenu *menu, tools::Command id)
 {
     for (QAction *a : menu->actions()) {
-        if (a->data().toInt() == id) return a;
+        if (tools::commandOf(a) == id) return a;
         if (a->menu())
             if (QAction *inner = action(a->menu(), id)) return inner;
     }
@@ -110,6 +112,26 @@ QFileDialog *waitForSaveDialog()
         15000);
     return dialog;
 }
+
+// Sees the release of key (not a repeat) on the program's widgets, not on a page's input widget, which
+// hands it to the page first; done once the events posted before it have run.
+struct KeyReleaseWatch : QObject {
+    explicit KeyReleaseWatch(int watched) : key(watched) { QCoreApplication::instance()->installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const auto *keyEvent = static_cast<QKeyEvent *>(event);
+        if (event->type() == QEvent::KeyRelease && keyEvent->key() == key && !keyEvent->isAutoRepeat() &&
+            watched->isWidgetType() && !browser::Browser::isPageInputWidget(watched) && !seen) {
+            seen = true;
+            QMetaObject::invokeMethod(
+                this, [this] { done = true; }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+    int key;
+    bool seen = false;
+    bool done = false;
+};
 
 // Closes the box and returns its text.
 QString answerBox()
@@ -194,7 +216,7 @@ private:
     QWebEnginePage *page() const { return m_browser->mainPage(); }
     QWidget *view() const { return m_browser->view(); }
     QMenu *rightClick(const QPoint &pagePoint, QWidget *in = nullptr);
-    bool choose(QMenu *menu, int id);
+    bool choose(QMenu *menu, tools::Command id);
     QJsonObject run(QWebEnginePage *page, const QString &method, const QJsonObject &params = {});
 
     TestPageServer m_server;
@@ -238,7 +260,7 @@ void TestBrowserTools::initTestCase()
     layout->addWidget(m_splitter, 1);
     m_window->setCentralWidget(central);
     m_browser = new browser::Browser(m_profile, this);
-    tools::BrowserTools::Host parts;
+    tools::Host parts;
     parts.browser = m_browser;
     parts.channel = m_channel;
     parts.window = m_window;
@@ -311,7 +333,7 @@ QMenu *TestBrowserTools::rightClick(const QPoint &pagePoint, QWidget *in)
     return nullptr;
 }
 
-bool TestBrowserTools::choose(QMenu *menu, int id)
+bool TestBrowserTools::choose(QMenu *menu, tools::Command id)
 {
     QAction *a = action(menu, id);
     if (!a) return false;
@@ -325,7 +347,10 @@ bool TestBrowserTools::choose(QMenu *menu, int id)
                 if (!QTest::qWaitFor([&] { return in->isVisible(); }, 5000)) return false;
             }
     }
-    QTest::qWait(100);
+    // The menu takes clicks once it is on the screen and has the mouse grab.
+    if (!QTest::qWaitForWindowExposed(in) ||
+        !QTest::qWaitFor([&] { return QApplication::activePopupWidget() == in; }, 5000))
+        return false;
     return clickAt(in->mapToGlobal(in->actionGeometry(a).center()));
 }
 
@@ -387,9 +412,10 @@ void TestBrowserTools::pageMenuRows()
     QVERIFY(menu);
     // The engine's own items come first.
     QVERIFY(!menu->actions().isEmpty());
-    QVERIFY(menu->actions().first()->data().toInt() < tools::PageMenu::ShowDevTools);
+    QVERIFY(!tools::isToolItem(menu->actions().first()));
     QCOMPARE(toolRows(menu).join(u'|'), kRowsBefore + rowsAfter);
-    QMenu *schemes = action(menu, tools::PageMenu::ColorSchemeMenu)->menu();
+    QMenu *schemes = menu->findChild<QMenu *>(u"ColorSchemeMenu"_s);
+    QVERIFY(schemes);
     QStringList schemeRows, checkedRows;
     for (QAction *a : schemes->actions()) {
         schemeRows << a->text();
@@ -398,43 +424,41 @@ void TestBrowserTools::pageMenuRows()
     QCOMPARE(schemeRows, (QStringList{u"System"_s, u"Light"_s, u"Dark"_s}));
     QCOMPARE(checkedRows, QStringList{checked});
     // Every row is usable.
-    const QList<int> later;
     for (QAction *a : menu->actions())
-        if (!a->isSeparator() && a->data().toInt() >= tools::PageMenu::ShowDevTools)
-            QVERIFY2(a->isEnabled() == !later.contains(a->data().toInt()), qPrintable(a->text()));
+        if (!a->isSeparator() && tools::isToolItem(a)) QVERIFY2(a->isEnabled(), qPrintable(a->text()));
 }
 
 void TestBrowserTools::pageMenuActions()
 {
     // Each chosen with the mouse does what it says.
     QMenu *menu = rightClick(QPoint(20, 20));
-    QVERIFY(menu && choose(menu, tools::PageMenu::MuteAudio));
+    QVERIFY(menu && choose(menu, tools::Command::MuteAudio));
     QTRY_VERIFY(m_browser->audioMuted());
-    QVERIFY((menu = rightClick(QPoint(20, 20))) && choose(menu, tools::PageMenu::UnmuteAudio));
+    QVERIFY((menu = rightClick(QPoint(20, 20))) && choose(menu, tools::Command::UnmuteAudio));
     QTRY_VERIFY(!m_browser->audioMuted());
-    QVERIFY((menu = rightClick(QPoint(20, 20))) && choose(menu, tools::PageMenu::IncrementZoom));
+    QVERIFY((menu = rightClick(QPoint(20, 20))) && choose(menu, tools::Command::IncrementZoom));
     QTRY_COMPARE(page()->zoomFactor(), 1.1);
-    QVERIFY((menu = rightClick(QPoint(20, 20))) && choose(menu, tools::PageMenu::ResetZoom));
+    QVERIFY((menu = rightClick(QPoint(20, 20))) && choose(menu, tools::Command::PageResetZoom));
     QTRY_COMPARE(page()->zoomFactor(), 1.0);
-    QVERIFY((menu = rightClick(QPoint(20, 20))) && choose(menu, tools::PageMenu::DecrementZoom));
+    QVERIFY((menu = rightClick(QPoint(20, 20))) && choose(menu, tools::Command::DecrementZoom));
     QTRY_COMPARE(page()->zoomFactor(), 0.9);
     m_browser->resetZoom();
     run(page(), u"Runtime.evaluate"_s,
         {{u"expression"_s, u"document.documentElement.requestFullscreen()"_s}, {u"userGesture"_s, true}});
     QTRY_VERIFY_WITH_TIMEOUT(m_browser->isFullScreen(), 10000);
-    QTest::qWait(500);
-    QVERIFY((menu = rightClick(QPoint(20, 20))) && choose(menu, tools::PageMenu::ExitFullScreen));
+    QTRY_VERIFY(evaluate(page(), u"document.fullscreenElement === document.documentElement"_s).toBool());
+    QVERIFY((menu = rightClick(QPoint(20, 20))) && choose(menu, tools::Command::ExitFullScreen));
     QTRY_VERIFY_WITH_TIMEOUT(!m_browser->isFullScreen(), 10000);
-    QVERIFY((menu = rightClick(QPoint(20, 20))) && choose(menu, tools::PageMenu::ShowDevTools));
+    QVERIFY((menu = rightClick(QPoint(20, 20))) && choose(menu, tools::Command::ShowDevTools));
     QTRY_VERIFY(m_tools->panel()->isOpen());
-    QVERIFY((menu = rightClick(QPoint(20, 20))) && choose(menu, tools::PageMenu::HideDevTools));
+    QVERIFY((menu = rightClick(QPoint(20, 20))) && choose(menu, tools::Command::HideDevTools));
     QTRY_VERIFY(!m_tools->panel()->isOpen());
 }
 
 void TestBrowserTools::showDevToolsSelectsTheElementAtThePoint()
 {
     QMenu *menu = rightClick(QPoint(120, 45));
-    QVERIFY(menu && choose(menu, tools::PageMenu::ShowDevTools));
+    QVERIFY(menu && choose(menu, tools::Command::ShowDevTools));
     QTRY_VERIFY(m_tools->panel()->isOpen());
     QTRY_COMPARE(m_tools->panel()->container()->width(), m_window->width() / 4);
     auto *tools = qobject_cast<QWebEngineView *>(m_tools->panel()->view());
@@ -449,7 +473,10 @@ void TestBrowserTools::panelWidthAndHiddenChannel()
     panel->open();
     QTRY_COMPARE(panel->container()->width(), m_window->width() / 4);
     const QJsonObject sum{{u"expression"_s, u"6 * 7"_s}, {u"returnByValue"_s, true}};
-    QTest::qWait(1000); // the frontend attaches
+    // The frontend has attached once its element tree shows the page.
+    auto *frontend = qobject_cast<QWebEngineView *>(panel->view());
+    QVERIFY(frontend);
+    QTRY_VERIFY_WITH_TIMEOUT(!evaluate(frontend->page(), kDeepSelected).toString().isEmpty(), 30000);
     QCOMPARE(run(page(), u"Runtime.evaluate"_s, sum).value(u"result"_s).toObject().value(u"value"_s).toInt(), 42);
     // The user drags the panel wider; the next opening gives it a quarter again.
     m_splitter->setSizes({500, m_splitter->width() - 505});
@@ -466,7 +493,7 @@ void TestBrowserTools::browserInformation()
     const QJsonObject version = run(nullptr, u"Browser.getVersion"_s);
     QVERIFY(!version.contains(u"failed"_s));
     QMenu *menu = rightClick(QPoint(20, 20));
-    QVERIFY(menu && choose(menu, tools::PageMenu::BrowserInformation));
+    QVERIFY(menu && choose(menu, tools::Command::BrowserInformation));
     const QString major = QString::fromLatin1(qWebEngineChromiumVersion()).section(u'.', 0, 0);
     QCOMPARE(answerBox(), u"protocolVersion: "_s + version.value(u"protocolVersion"_s).toString() + u"\nproduct: "_s +
                               version.value(u"product"_s).toString() + u"\nrevision: "_s +
@@ -571,14 +598,17 @@ void TestBrowserTools::f12TogglesOnce()
     QFETCH(QStringList, keys);
     tools::DevToolsPanel *panel = m_tools->panel();
     std::unique_ptr<QLineEdit> other;
+    QWidget *focused = nullptr; // the view whose page gets the keys
     if (where == u"greedy page"_s) evaluate(page(), u"addEventListener('keydown', e => e.preventDefault(), true); 1"_s);
     if (where == u"panel"_s) {
         panel->open();
         auto *tools = qobject_cast<QWebEngineView *>(panel->view());
         QVERIFY(tools);
         QTRY_VERIFY_WITH_TIMEOUT(evaluate(tools->page(), u"document.readyState"_s).toString() == u"complete"_s, 20000);
-        QTest::qWait(1000);
+        // The frontend takes the click once its element tree shows the page.
+        QTRY_VERIFY_WITH_TIMEOUT(!evaluate(tools->page(), kDeepSelected).toString().isEmpty(), 30000);
         QVERIFY(clickAt(tools->mapToGlobal(QPoint(tools->width() / 2, tools->height() - 20))));
+        focused = tools;
     } else if (where == u"other"_s) {
         other = std::make_unique<QLineEdit>();
         other->setWindowTitle(u"address"_s);
@@ -588,13 +618,17 @@ void TestBrowserTools::f12TogglesOnce()
         QTRY_VERIFY(other->hasFocus());
     } else {
         QVERIFY(clickAt(view()->mapToGlobal(QPoint(20, 200))));
+        focused = view();
     }
-    QTest::qWait(300);
+    if (focused) QTRY_VERIFY(focused->focusProxy() && focused->focusProxy()->hasFocus());
     const bool wasOpen = panel->isOpen();
     QSignalSpy toggled(panel, &tools::DevToolsPanel::openChanged);
+    // Once the key's last release has come back to the program's widgets (from the page, when it has the
+    // focus) and the events posted before have run, F12 has done all it would.
+    KeyReleaseWatch released(Qt::Key_F12);
     QVERIFY(xdotool(keys));
     QTRY_COMPARE(toggled.size(), 1);
-    QTest::qWait(700);
+    QTRY_VERIFY(released.done);
     QCOMPARE(toggled.size(), 1);
     QCOMPARE(panel->isOpen(), !wasOpen);
     if (where == u"greedy page"_s) QVERIFY(load(page(), m_server.url("/")));
@@ -605,7 +639,7 @@ void TestBrowserTools::colorSchemeSurvivesReloadAndNavigation()
     const QString dark = u"matchMedia('(prefers-color-scheme: dark)').matches"_s;
     QCOMPARE(evaluate(page(), dark).toBool(), false);
     QMenu *menu = rightClick(QPoint(20, 20));
-    QVERIFY(menu && choose(menu, tools::PageMenu::SchemeDark));
+    QVERIFY(menu && choose(menu, tools::Command::SchemeDark));
     QTRY_COMPARE(evaluate(page(), dark).toBool(), true);
     QSignalSpy loaded(page(), &QWebEnginePage::loadFinished);
     page()->triggerAction(QWebEnginePage::Reload);
@@ -616,7 +650,7 @@ void TestBrowserTools::colorSchemeSurvivesReloadAndNavigation()
     QTRY_COMPARE(evaluate(page(), dark).toBool(), true);
     QVERIFY(load(page(), m_server.url("/other")));
     QTRY_COMPARE(evaluate(page(), dark).toBool(), true);
-    QVERIFY((menu = rightClick(QPoint(20, 20))) && choose(menu, tools::PageMenu::SchemeSystem));
+    QVERIFY((menu = rightClick(QPoint(20, 20))) && choose(menu, tools::Command::SchemeSystem));
     QTRY_COMPARE(evaluate(page(), dark).toBool(), false);
 }
 
@@ -639,13 +673,19 @@ void TestBrowserTools::scriptsRunInTheClickedFrame()
     QMenu *menu = rightClick(QPoint(400, 100));
     QVERIFY(menu);
     if (frameGone) {
-        QTest::qWait(500);
+        // The channel answers in order: once this has its answer, the menu knows the clicked frame.
+        QVERIFY(!run(page(), u"DOM.getNodeForLocation"_s, {{u"x"_s, 400}, {u"y"_s, 100}}).contains(u"failed"_s));
         evaluate(page(), u"document.getElementById('inner').remove(); 1"_s);
     }
-    QVERIFY(choose(menu, tools::PageMenu::ModifyHtml));
+    QVERIFY(choose(menu, tools::Command::ModifyHtml));
     if (frameGone) {
-        QTest::qWait(1500);
         QCOMPARE(evaluate(page(), innerStyles).toInt(), -1);
+        // The same item in the main frame afterwards: once its style is there, the gone frame's run has
+        // had its answer too, and it added nothing anywhere.
+        QVERIFY((menu = rightClick(QPoint(20, 20))) && choose(menu, tools::Command::ModifyHtml));
+        QTRY_COMPARE(evaluate(page(), styles).toInt(), 1);
+        QCOMPARE(evaluate(page(), styles).toInt(), 1);
+        return;
     } else {
         QTRY_COMPARE(evaluate(page(), innerStyles).toInt(), 1);
         QVERIFY(evaluate(page(), u"document.getElementById('inner').contentDocument.querySelector('style')"
@@ -670,7 +710,7 @@ void TestBrowserTools::adoptedPagesOfferOnlyDevTools()
     QMenu *menu = rightClick(QPoint(50, 50), window);
     QVERIFY(menu);
     QCOMPARE(toolRows(menu), QStringList{u"Show DevTools"_s});
-    QVERIFY(choose(menu, tools::PageMenu::ShowDevTools));
+    QVERIFY(choose(menu, tools::Command::ShowWindowDevTools));
     QWidget *devTools = nullptr;
     QTRY_VERIFY([&] {
         for (QWidget *w : QApplication::topLevelWidgets())

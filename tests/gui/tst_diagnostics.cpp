@@ -7,9 +7,12 @@
 #include "browser/Browser.h"
 #include "browser/DevToolsChannel.h"
 #include "tools/BrowserTools.h"
-#include "tools/DevToolsResults.h"
-#include "tools/Diagnostics.h"
 #include "tools/ToolMenu.h"
+#include "tools/devtools/DevToolsResults.h"
+#include "tools/files/OpenFile.h"
+#include "tools/info/ProgramInfo.h"
+#include "tools/network/AcceptLanguage.h"
+#include "tools/network/ImageDownload.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -136,7 +139,7 @@ void TestDiagnostics::initTestCase()
     const ToolsTestWindow shell = makeToolsTestWindow();
     m_window = shell.window;
     m_browser = new browser::Browser(m_profile, this);
-    tools::BrowserTools::Host parts = shell.toolsHost(m_browser, m_channel, m_profile);
+    tools::Host parts = shell.toolsHost(m_browser, m_channel, m_profile);
     parts.setPanel = [this](int panel, const QString &text) { m_panels[panel] = text; };
     parts.closing = [this] { return m_closing; };
     parts.settingsFile = m_dir.filePath(u"settings.dat"_s);
@@ -204,7 +207,7 @@ void TestDiagnostics::acceptLanguage()
     QFETCH(QString, before);
     QFETCH(std::optional<QString>, answer);
     m_profile->setHttpAcceptLanguage(before);
-    const QString expectedDefault = before.isEmpty() ? m_tools->diagnostics()->currentAcceptLanguage() : before;
+    const QString expectedDefault = before.isEmpty() ? m_tools->acceptLanguage()->current() : before;
     QVERIFY(!expectedDefault.isEmpty());
     const QString shown = answerInput("Acceptlanguage1", u"Language"_s, u"Accept language list"_s, answer);
     QCOMPARE(shown, expectedDefault);
@@ -243,7 +246,7 @@ void TestDiagnostics::runtimeAndMemoryBoxes()
 {
     QMessageBox::Icon icon = QMessageBox::Warning;
     choose("CEFinfo1");
-    QCOMPARE(answerBox(&icon), tools::Diagnostics::runtimeInformationText());
+    QCOMPARE(answerBox(&icon), tools::ProgramInfo::runtimeInformationText());
     QCOMPARE(icon, QMessageBox::NoIcon);
 
     choose("Memoryinfo1");
@@ -307,7 +310,7 @@ void TestDiagnostics::fileUrl()
     file.close();
     QFileDialog *dialog = openDialog("Openfile1");
     QVERIFY(dialog);
-    QCOMPARE(dialog->nameFilters(), QStringList{tools::Diagnostics::anyFileFilter()});
+    QCOMPARE(dialog->nameFilters(), QStringList{tools::OpenFile::anyFileFilter()});
     QSignalSpy loaded(page(), &QWebEnginePage::loadFinished);
     dialog->selectFile(path);
     static_cast<QDialog *>(dialog)->accept();
@@ -323,8 +326,8 @@ void TestDiagnostics::dataUrl_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QByteArray>("prefix"); // empty: nothing loads
     const QByteArray html = "<html><body>data-check \xc3\xbc</body></html>";
-    const QString htmlFilter = tools::Diagnostics::htmlFilter();
-    const QString pdfFilter = tools::Diagnostics::pdfFilter();
+    const QString htmlFilter = tools::OpenFile::htmlFilter();
+    const QString pdfFilter = tools::OpenFile::pdfFilter();
     QTest::newRow("HTML") << htmlFilter << u"page.html"_s << html << "data:text/html;charset=utf-8;base64,"_ba;
     QTest::newRow("a PDF file under the HTML filter")
         << htmlFilter << u"typed.pdf"_s << html << "data:text/html;charset=utf-8;base64,"_ba;
@@ -349,7 +352,7 @@ void TestDiagnostics::dataUrl()
     file.close();
     QFileDialog *dialog = openDialog("OpenfilewithaDAT1");
     QVERIFY(dialog);
-    QCOMPARE(dialog->nameFilters(), (QStringList{tools::Diagnostics::htmlFilter(), tools::Diagnostics::pdfFilter()}));
+    QCOMPARE(dialog->nameFilters(), (QStringList{tools::OpenFile::htmlFilter(), tools::OpenFile::pdfFilter()}));
     dialog->selectNameFilter(filter);
     dialog->selectFile(path);
     static_cast<QDialog *>(dialog)->accept();
@@ -359,7 +362,7 @@ void TestDiagnostics::dataUrl()
     } else {
         QVERIFY(page()->requestedUrl().toEncoded().startsWith(prefix));
         QCOMPARE(page()->requestedUrl().toEncoded(),
-                 tools::Diagnostics::dataUrl(content, prefix.mid(5).split(';').value(0), "utf-8"));
+                 tools::OpenFile::dataUrl(content, prefix.mid(5).split(';').value(0), "utf-8"));
         if (prefix.contains("text/html"))
             QTRY_COMPARE(evaluate(page(), u"document.body ? document.body.innerText : ''"_s).toString(),
                          u"data-check ü"_s);
@@ -375,7 +378,7 @@ void TestDiagnostics::unreadableFileIsOnlyLogged()
 {
     QVERIFY(load(page(), m_server.url("/")));
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"Cannot read .*missing\\.html"_s));
-    m_tools->diagnostics()->loadAsDataUrl(m_dir.filePath(u"missing.html"_s), true);
+    m_tools->openFile()->loadAsDataUrl(m_dir.filePath(u"missing.html"_s), true);
     QCOMPARE(page()->requestedUrl(), m_server.url("/"));
     QVERIFY(!visibleNow<QMessageBox>());
 }
@@ -409,7 +412,7 @@ void TestDiagnostics::imageDownload()
     if (!saved) {
         // A download that must show nothing: the next one's dialog is the first to come.
         QTRY_VERIFY(!m_server.requests.isEmpty());
-        m_tools->diagnostics()->downloadImage(m_server.url("/img/good.bmp"));
+        m_tools->imageDownload()->downloadImage(m_server.url("/img/good.bmp"));
     }
     auto *dialog = waitForVisible<QFileDialog>();
     QVERIFY(dialog);

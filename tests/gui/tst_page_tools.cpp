@@ -7,14 +7,19 @@
 #include "browser/DevToolsChannel.h"
 #include "browser/RequestInterceptor.h"
 #include "tools/BrowserTools.h"
-#include "tools/ColorScheme.h"
-#include "tools/CookieFlush.h"
-#include "tools/FindWindow.h"
-#include "tools/HeaderCapture.h"
-#include "tools/PageTools.h"
-#include "tools/TextViewer.h"
 #include "tools/ToolMenu.h"
-#include "tools/ZoomLadder.h"
+#include "tools/devtools/DevToolsResults.h"
+#include "tools/files/PreferencesExport.h"
+#include "tools/network/BrowsingData.h"
+#include "tools/network/CookieFlush.h"
+#include "tools/page/ColorScheme.h"
+#include "tools/page/FindWindow.h"
+#include "tools/page/HeaderCapture.h"
+#include "tools/page/PageCapture.h"
+#include "tools/page/PageFind.h"
+#include "tools/page/PageInspect.h"
+#include "tools/page/TextViewer.h"
+#include "tools/page/ZoomLadder.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -162,7 +167,7 @@ private Q_SLOTS:
 
 private:
     QWebEnginePage *page() const { return m_browser->mainPage(); }
-    tools::PageTools *tools() const { return m_tools->pageTools(); }
+    tools::PageInspect *inspect() const { return m_tools->inspect(); }
     void trigger(const QString &item);
     void waitForClipboardChange();
 
@@ -203,7 +208,7 @@ void TestPageTools::initTestCase()
     const ToolsTestWindow shell = makeToolsTestWindow();
     m_window = shell.window;
     m_browser = new browser::Browser(m_profile, this);
-    tools::BrowserTools::Host parts = shell.toolsHost(m_browser, m_channel, m_profile);
+    tools::Host parts = shell.toolsHost(m_browser, m_channel, m_profile);
     parts.downloadsAllowed = [] { return true; };
     parts.toggleDownloads = [] {};
     parts.interceptor = m_interceptor;
@@ -264,7 +269,7 @@ void TestPageTools::clipboardCopies()
     clipboard->setText(u"before"_s);
     QTRY_COMPARE(clipboard->text(), u"before"_s);
     if (what == u"html"_s) {
-        tools()->copyHtml();
+        inspect()->copyHtml();
         QTRY_VERIFY(clipboard->text() != u"before"_s);
         QVERIFY2(clipboard->text().startsWith(u"<html>"_s) && clipboard->text().contains(expected),
                  qPrintable(clipboard->text()));
@@ -272,11 +277,11 @@ void TestPageTools::clipboardCopies()
         return;
     }
     if (what == u"text"_s) {
-        tools()->askFrameAndCopyText();
+        inspect()->askFrameAndCopyText();
         auto *box = waitForTopLevel<QInputDialog>();
         QVERIFY(box);
         QCOMPARE(box->windowTitle(), u"Frame name"_s);
-        QCOMPARE(box->labelText(), u"Type the fame name or leave it blank to select the main frame :"_s);
+        QCOMPARE(box->labelText(), u"Type the frame name or leave it blank to select the main frame :"_s);
         QCOMPARE(box->textValue(), QString());
         if (frameName.isNull()) {
             box->reject();
@@ -285,7 +290,7 @@ void TestPageTools::clipboardCopies()
             box->accept();
         }
     } else if (what == u"names"_s) {
-        tools()->copyFrameNames();
+        inspect()->copyFrameNames();
     } else {
         const QJsonObject tree = [&] {
             std::optional<QJsonObject> r;
@@ -299,7 +304,7 @@ void TestPageTools::clipboardCopies()
             expected += child.toObject().value(u"frame"_s).toObject().value(u"id"_s).toString() + u"\r\n"_s;
         QCOMPARE(expected.count(u"\r\n"_s), 3);
         QVERIFY(!expected.startsWith(u"\r\n"_s));
-        tools()->copyFrameIds();
+        inspect()->copyFrameIds();
     }
     QTRY_COMPARE(clipboard->text(), expected);
 }
@@ -307,24 +312,24 @@ void TestPageTools::clipboardCopies()
 void TestPageTools::headersOfTheLatestMainFrameResource()
 {
     m_interceptor->setExtraHeader("X-Velmora-Test", "custom-value");
-    QTRY_VERIFY(tools()->headerCapture()->isCapturing());
+    QTRY_VERIFY(inspect()->headerCapture()->isCapturing());
     QVERIFY(loadSucceeds(page(), m_server.url("/image")));
     QTRY_VERIFY_WITH_TIMEOUT(evaluate(page(), u"!!document.getElementById('late') && "
                                               "document.getElementById('late').naturalWidth === 4"_s)
                                  .toBool(),
                              10000);
     // The last response's headers follow the image's answer.
-    QTRY_VERIFY(tools()->headerCapture()->responseHeaders().contains(u"Content-Type=image/png"_s));
-    tools()->showHeaders();
-    tools::TextViewer *viewer = tools()->viewer();
+    QTRY_VERIFY(inspect()->headerCapture()->responseHeaders().contains(u"Content-Type=image/png"_s));
+    inspect()->showHeaders();
+    tools::TextViewer *viewer = inspect()->viewer();
     QTRY_VERIFY(viewer->isVisible());
     QCOMPARE(viewer->windowTitle(), u"Simple text viewer"_s);
     QCOMPARE(viewer->size(), QSize(694, 572));
     QVERIFY(viewer->isModal());
     const QStringList lines = viewer->lines();
     const QString hyphens(26, u'-');
-    const QStringList request = tools()->headerCapture()->requestHeaders();
-    const QStringList response = tools()->headerCapture()->responseHeaders();
+    const QStringList request = inspect()->headerCapture()->requestHeaders();
+    const QStringList response = inspect()->headerCapture()->responseHeaders();
     QCOMPARE(lines, QStringList({hyphens, u"Request headers : "_s, hyphens}) + request +
                         QStringList({QString(), hyphens, u"Response headers : "_s, hyphens}) + response);
     QVERIFY2(request.contains(u"X-Velmora-Test=custom-value"_s), qPrintable(request.join(u'|')));
@@ -362,11 +367,11 @@ void TestPageTools::navigationEntries()
         page()->triggerAction(QWebEnginePage::Back);
         QVERIFY(loaded.wait(20000));
     }
-    tools()->showNavigationEntries();
-    QTRY_VERIFY(tools()->viewer()->isVisible());
+    inspect()->showNavigationEntries();
+    QTRY_VERIFY(inspect()->viewer()->isVisible());
     // Every entry in the order of visiting, the forward ones too.
-    QCOMPARE(tools()->viewer()->lines(), expected);
-    tools()->viewer()->close();
+    QCOMPARE(inspect()->viewer()->lines(), expected);
+    inspect()->viewer()->close();
 }
 
 void TestPageTools::headerLines_data()
@@ -467,7 +472,7 @@ void TestPageTools::snapshotHasTheViewsSize()
 {
     QVERIFY(loadSucceeds(page(), m_server.url("/other")));
     const QString file = m_dir.filePath(u"snapshot"_s);
-    tools()->takeSnapshot();
+    m_tools->capture()->takeSnapshot();
     QString filter, suffix;
     QVERIFY(saveAs(file, &filter, &suffix));
     QCOMPARE(filter, u"Bitmap files (*.bmp *.BMP)"_s);
@@ -482,8 +487,9 @@ void TestPageTools::snapshotHasTheViewsSize()
     QCOMPARE(image.size(), view->size() * view->devicePixelRatio());
     // The page itself, not an empty surface.
     QCOMPARE(image.pixelColor(image.width() - 5, image.height() - 5), QColor(Qt::white));
-    // No box either way.
-    QTest::qWait(300);
+    // No box either way: the next box to come is a later method's.
+    m_tools->results()->execute(u"Page.bringToFront"_s);
+    QCOMPARE(answerBox(), u"DevTools method executed successfully!"_s);
     QVERIFY(!waitForTopLevel<QMessageBox>(0));
 }
 
@@ -492,11 +498,11 @@ void TestPageTools::preferencesFile()
     m_interceptor->setExtraHeader("X-Velmora-Test", "custom-value");
     m_tools->colorScheme()->setMode(tools::ColorScheme::Mode::Dark);
     page()->setZoomFactor(1.25);
-    tools()->setPreferencesDescription([] {
+    m_tools->preferencesExport()->setPreferencesDescription([] {
         return QJsonObject{{u"type"_s, u"Fixed servers"_s}, {u"username"_s, u"agent"_s}, {u"password"_s, u"s3cret"_s}};
     });
     const QString file = m_dir.filePath(u"prefs.txt"_s);
-    tools()->savePreferences();
+    m_tools->preferencesExport()->savePreferences();
     QString filter, suffix;
     QVERIFY(saveAs(file, &filter, &suffix));
     QCOMPARE(filter, u"Text files (*.txt *.TXT)"_s);
@@ -557,7 +563,7 @@ void TestPageTools::findWindow()
 {
     QVERIFY(loadSucceeds(page(), m_server.url("/other")));
     trigger(u"FindText1"_s);
-    tools::FindWindow *find = tools()->findWindow();
+    tools::FindWindow *find = m_tools->find()->findWindow();
     QTRY_VERIFY(find->isVisible());
     QCOMPARE(find->windowTitle(), u"Find Text"_s);
     QCOMPARE(find->size(), QSize(554, 33));
@@ -639,7 +645,7 @@ void TestPageTools::toggleAudio()
 void TestPageTools::flushCookiesWritesTheDatabase()
 {
     QVERIFY(loadSucceeds(page(), m_server.url("/other")));
-    const QString database = tools()->cookieFlush()->databasePath();
+    const QString database = m_tools->browsingData()->cookieFlush()->databasePath();
     QCOMPARE(database, m_profile->persistentStoragePath() + u"/Cookies"_s);
     // Cookies set just before each flush; the engine alone would write them only 30 seconds later.
     for (const QString &name : {u"flushed_a"_s, u"flushed_b"_s}) {

@@ -10,9 +10,9 @@
 #include "browser/RequestInterceptor.h"
 #include "settings/SettingsFile.h"
 #include "tools/BrowserTools.h"
-#include "tools/NetworkPreferences.h"
-#include "tools/PreferencesDialog.h"
 #include "tools/ToolMenu.h"
+#include "tools/network/NetworkPreferences.h"
+#include "tools/network/PreferencesDialog.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -112,7 +112,7 @@ void TestPreferences::initTestCase()
     const ToolsTestWindow shell = makeToolsTestWindow();
     m_window = shell.window;
     m_browser = new browser::Browser(m_profile, this);
-    tools::BrowserTools::Host parts = shell.toolsHost(m_browser, m_channel, m_profile);
+    tools::Host parts = shell.toolsHost(m_browser, m_channel, m_profile);
     parts.interceptor = m_interceptor;
     parts.settingsFile = m_settingsFile;
     m_tools = new tools::BrowserTools(parts, this);

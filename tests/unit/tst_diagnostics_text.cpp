@@ -2,8 +2,12 @@
 // the proxy server string, the port check and the proxy switches kept for the next start.
 #include "browser/ProxyStartup.h"
 #include "platform/ProcessMemory.h"
-#include "tools/Diagnostics.h"
-#include "tools/ProxyPreferences.h"
+#include "tools/files/OpenFile.h"
+#include "tools/info/ProgramInfo.h"
+#include "tools/network/HostResolver.h"
+#include "tools/network/ImageDownload.h"
+#include "tools/network/ProxyPreferences.h"
+#include "tools/page/MousePosition.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -137,7 +141,7 @@ void TestDiagnosticsText::processTree()
 
 void TestDiagnosticsText::memoryText()
 {
-    QCOMPARE(tools::Diagnostics::memoryInformationText((300ULL << 20) + 12345, 16ULL << 30, (8ULL << 30) - 1, 50),
+    QCOMPARE(tools::ProgramInfo::memoryInformationText((300ULL << 20) + 12345, 16ULL << 30, (8ULL << 30) - 1, 50),
              u"Total memory used by this application : 300 Mb\nTotal system memory : 16384 Mb\n"
              "Available physical memory : 8191 Mb\nMemory load : 50 %"_s);
 }
@@ -165,7 +169,7 @@ void TestDiagnosticsText::dataUrl()
     QFETCH(QByteArray, content);
     QFETCH(QByteArray, mime);
     QFETCH(QByteArray, url);
-    const QByteArray made = tools::Diagnostics::dataUrl(content, mime, "utf-8");
+    const QByteArray made = tools::OpenFile::dataUrl(content, mime, "utf-8");
     QCOMPARE(made, url);
     if (!url.isEmpty()) QCOMPARE(QUrl::fromEncoded(made, QUrl::StrictMode).toEncoded(), url);
 }
@@ -188,7 +192,7 @@ void TestDiagnosticsText::resolvedText()
     QFETCH(int, error);
     QFETCH(QStringList, addresses);
     QFETCH(QString, text);
-    QCOMPARE(tools::Diagnostics::resolvedText(error, addresses), text);
+    QCOMPARE(tools::HostResolver::resolvedText(error, addresses), text);
 }
 
 void TestDiagnosticsText::proposedFileName_data()
@@ -206,7 +210,7 @@ void TestDiagnosticsText::proposedFileName()
 {
     QFETCH(QString, url);
     QFETCH(QString, name);
-    QCOMPARE(tools::Diagnostics::proposedFileName(QUrl(url)), name);
+    QCOMPARE(tools::ImageDownload::proposedFileName(QUrl(url)), name);
 }
 
 void TestDiagnosticsText::mouseTexts_data()
@@ -226,13 +230,13 @@ void TestDiagnosticsText::mouseTexts()
     QFETCH(int, y);
     QFETCH(QString, xText);
     QFETCH(QString, yText);
-    QCOMPARE(tools::Diagnostics::mouseXText(x), xText);
-    QCOMPARE(tools::Diagnostics::mouseYText(y), yText);
+    QCOMPARE(tools::MousePosition::xText(x), xText);
+    QCOMPARE(tools::MousePosition::yText(y), yText);
 }
 
 void TestDiagnosticsText::runtimeText()
 {
-    const QStringList lines = tools::Diagnostics::runtimeInformationText().split(u'\n');
+    const QStringList lines = tools::ProgramInfo::runtimeInformationText().split(u'\n');
     QCOMPARE(lines.size(), 8);
     QCOMPARE(lines.at(0), u"Qt WebEngine : "_s);
     QCOMPARE(lines.at(1), QString::fromLatin1(qWebEngineVersion()));

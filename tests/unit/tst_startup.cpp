@@ -1,6 +1,5 @@
 // The locale name the browser is given, and the home address read from the settings.
 #include "app/SettingsController.h"
-#include "app/UserLocale.h"
 #include "platform/Locale.h"
 
 #include <QTest>
@@ -41,7 +40,7 @@ void TestStartUp::localeName()
 void TestStartUp::userLocaleNeverEmpty()
 {
     // The test command may run with any locale, or none (C): the name is a language tag either way.
-    const QString name = app::userLocaleName();
+    const QString name = platform::userLocaleName();
     QVERIFY(!name.isEmpty());
     QVERIFY(!name.contains(QLatin1Char('_')));
     if (platform::browserLocaleName(platform::systemLocaleName()).isEmpty()) QCOMPARE(name, QStringLiteral("tr-TR"));

@@ -3,7 +3,7 @@
 #include "SmallDisk.h"
 
 #include "settings/WholeFileWrite.h"
-#include "tools/SaveFile.h"
+#include "tools/files/SaveFile.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>
