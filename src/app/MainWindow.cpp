@@ -1,36 +1,23 @@
 #include "app/MainWindow.h"
 
+#include "app/ProgramParts.h"
 #include "app/SettingsController.h"
+#include "app/ShutdownController.h"
 #include "app/Version.h"
 #include "browser/Browser.h"
-#include "browser/DevToolsChannel.h"
 #include "browser/Runtime.h"
-#include "browser/WebNotifications.h"
-#include "downloads/DownloadDispatcher.h"
-#include "navigation/LoadRetry.h"
 #include "navigation/LoadStatus.h"
 #include "navigation/NavigationBar.h"
-#include "navigation/RendererRecovery.h"
 #include "notify/MissedNotices.h"
 #include "notify/NotificationManager.h"
 #include "platform/Desktop.h"
-#include "platform/Locale.h"
-#include "platform/NetworkReachability.h"
-#include "platform/SessionEnd.h"
-#include "platform/SystemResume.h"
-#include "prompts/CertificatePrompts.h"
-#include "prompts/FileDialogs.h"
-#include "prompts/MediaPrompts.h"
 #include "tools/BrowserTools.h"
-#include "tools/ToolMenu.h"
 #include "tools/devtools/DevToolsPanel.h"
 #include "windows/ChildWindowRouter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QLabel>
-#include <QLoggingCategory>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -53,9 +40,6 @@ QString mainCaption()
 }
 } // namespace
 
-// Console lines of the pages, for whoever turns the category on (QT_LOGGING_RULES).
-Q_LOGGING_CATEGORY(lcConsole, "velmora.console", QtWarningMsg)
-
 MainWindow::MainWindow(browser::Runtime *runtime, platform::Desktop &desktop, QWidget *parent)
     : MainWindow(runtime, &desktop, nullptr, parent)
 {
@@ -69,186 +53,41 @@ MainWindow::MainWindow(browser::Runtime *runtime, QWidget *parent)
 MainWindow::MainWindow(browser::Runtime *runtime, platform::Desktop *desktop, std::unique_ptr<platform::Desktop> own,
                        QWidget *parent)
     : QMainWindow(parent), m_ownDesktop(std::move(own)), m_desktop(desktop ? *desktop : *m_ownDesktop),
-      m_runtime(runtime), m_shutdown(new ShutdownController(this, this)),
-      m_settings(new SettingsController(m_desktop, this, this)), m_homeUrl(SettingsController::homeAddress())
+      m_runtime(runtime)
 {
     setWindowTitle(mainCaption());
     // The application's title is "Velmora Alarm" (tray hint, pop-ups). It is not set as Qt's display
     // name, which Qt would append to every window title and so change the caption.
     buildWidgets();
 
-    navigation::LoadStatus::Host statusHost;
-    statusHost.setPanel = [this](int panel, const QString &text) {
+    ProgramParts::Window window;
+    window.widget = this;
+    window.noticeHost = this;
+    window.trayHost = this;
+    window.childHost = this;
+    window.shutdownHost = this;
+    window.navigationBar = m_navigationBar;
+    window.splitter = m_splitter;
+    window.setPanel = [this](int panel, const QString &text) {
         if (panel >= 0 && panel < int(m_statusPanels.size())) m_statusPanels[size_t(panel)]->setText(text);
     };
-    statusHost.closing = [this] { return m_shutdown->closingBrowsers(); };
-    m_loadStatus = new navigation::LoadStatus(statusHost, this);
-    m_navigationBar->follow(m_loadStatus);
-    // A help-desk that cannot be reached (the network not up yet, the server restarting) is tried again
-    // by itself, and at once when the network comes back or the machine wakes up.
-    auto *retry = new navigation::LoadRetry([this] { return m_shutdown->exitRequested(); }, {}, this);
-    m_loadStatus->setRetry(retry);
-    connect(new platform::NetworkReachability(this), &platform::NetworkReachability::networkBack, retry,
-            &navigation::LoadRetry::tryNow);
-    connect(new platform::SystemResume(this), &platform::SystemResume::resumed, retry, &navigation::LoadRetry::tryNow);
-
-    m_notifications = new notify::NotificationManager(m_desktop, this);
-    m_notifications->setPopupWidth(250);
-    m_notifications->setPopupHeight(150);
-    m_notifications->setStartColor(15921131);
-    m_notifications->setEndColor(4564776);
-    connect(m_notifications, &notify::NotificationManager::popupCountChanged, m_shutdown,
-            &ShutdownController::notificationCountChanged);
-    m_bridge = new notify::NoticeBridge(this, m_notifications, this);
-
-    const auto statusText = [this](const QString &text) { showStatusText(text); };
-    m_mediaPrompts = new prompts::MediaPrompts(this, statusText, this);
-    // The user's client certificates: the engine offers only those in the profile's store.
-    m_certificatePrompts = new prompts::CertificatePrompts(m_runtime->profile(), this, this);
-    m_certificatePrompts->loadCertificateFolder(prompts::CertificatePrompts::defaultCertificateFolder());
-    m_fileDialogs = new prompts::FileDialogs(this, this);
-    m_downloads =
-        new downloads::DownloadDispatcher(m_runtime->profile(), this, statusText,
-                                          browser::Runtime::cacheDirectory() + QStringLiteral("/downloads"), this);
-    m_router = new windows::ChildWindowRouter(this, this);
-
-    m_browser = new browser::Browser(m_runtime->profile(), this);
-    connect(m_browser, &browser::Browser::afterCreated, this, &MainWindow::onBrowserCreated);
-    connect(m_browser, &browser::Browser::allBrowsersClosed, m_shutdown, &ShutdownController::browsersClosed);
-    connect(m_browser, &browser::Browser::consoleMessage, this,
-            [this](int, const QString &message, int, const QString &) {
-                qCDebug(lcConsole).noquote() << "console:" << message;
-                // The media watcher's reports are the program's own, not the page's.
-                if (m_mediaPrompts->consoleMessage(message)) return;
-                m_bridge->onConsoleMessage(message, m_browser->consoleDocument());
-            });
-    connect(m_browser, &browser::Browser::titleChanged, this, [this] {
+    window.isShown = [this] { return isVisible(); };
+    window.showProgram = [this] { showProgram(); };
+    m_parts = new ProgramParts(window, m_runtime, m_desktop, this);
+    connect(m_parts->mainBrowser, &browser::Browser::afterCreated, this, [this] { m_parts->browserCreated(); });
+    connect(m_parts->mainBrowser, &browser::Browser::titleChanged, this, [this] {
         if (windowTitle() != mainCaption()) setWindowTitle(mainCaption());
     });
-    // A plain window's progress shows in the status bar; its other texts do not.
-    connect(m_browser, &browser::Browser::adoptedPageProgress, this,
-            [this](int percent) { m_statusPanels[0]->setText(navigation::LoadStatus::progressText(percent / 100.0)); });
-
-    tools::Host toolsHost;
-    toolsHost.browser = m_browser;
-    toolsHost.channel = m_runtime->devTools();
-    toolsHost.window = this;
-    toolsHost.splitter = m_splitter;
-    toolsHost.downloadsAllowed = [this] { return m_downloads->allowDownloads(); };
-    toolsHost.toggleDownloads = [this] { m_downloads->toggleAllowDownloads(); };
-    toolsHost.profile = m_runtime->profile();
-    toolsHost.interceptor = m_runtime->requestInterceptor();
-    toolsHost.statusText = statusText;
-    toolsHost.setPanel = statusHost.setPanel;
-    toolsHost.closing = [this] { return m_shutdown->closingBrowsers(); };
-    toolsHost.addressText = [this] { return m_navigationBar->addressText(); };
-    m_tools = new tools::BrowserTools(toolsHost, this);
-    connect(m_navigationBar, &navigation::NavigationBar::toolsRequested, this,
-            [this](QPushButton *button) { m_tools->toolMenu()->popup(button); });
-
-    connect(m_settings, &SettingsController::hotKeyPressed, this, &MainWindow::showProgram);
-    m_settings->start();
-    m_tray = new Tray(this, this);
-    wireMissedNotices();
-    wireRecovery();
     setWindowIcon(Tray::programIcon());
     QApplication::setWindowIcon(Tray::programIcon());
-
-    m_sessionEnd = m_desktop.createSessionEnd(this);
-    connect(m_sessionEnd, &platform::SessionEnd::endRequested, m_shutdown, &ShutdownController::requestExit);
-    m_sessionEnd->holdShutdownDelay(QStringLiteral("Velmora Alarm"), QStringLiteral("Velmora Alarm kapatılıyor..."));
-
-    m_runtime->setLanguage(platform::userLocaleName());
-    m_runtime->announceProgram(version());
-}
-
-void MainWindow::wireMissedNotices()
-{
-    m_mediaPrompts->setNotificationOrigin(m_homeUrl);
-    m_webNotifications = new browser::WebNotifications(m_runtime->profile(), this);
-    connect(m_webNotifications, &browser::WebNotifications::shown, m_bridge, &notify::NoticeBridge::onWebNotification);
-    connect(m_webNotifications, &browser::WebNotifications::closed, m_bridge,
-            &notify::NoticeBridge::onWebNotificationClosed);
-
-    m_missed = new notify::MissedNotices(m_desktop, this, this);
-    connect(m_bridge, &notify::NoticeBridge::noticeShown, m_missed, &notify::MissedNotices::add);
-    connect(m_notifications, &notify::NotificationManager::popupClicked, m_missed,
-            [this](QObject *, const QString &id) { m_missed->clicked(id); });
-    connect(m_missed, &notify::MissedNotices::changed, this, [this] {
-        m_tray->setMissedCount(m_missed->count());
-        m_tray->setRecentNotices(m_missed->labels());
-    });
-    connect(m_bridge, &notify::NoticeBridge::noticeClicked, this, &MainWindow::deliverNoticeClick);
-    connect(m_tray, &Tray::recentNoticeChosen, this, [this](int index) {
-        if (index < 0 || index >= m_missed->recent().size()) return;
-        const notify::ShownNotice notice = m_missed->recent().at(index);
-        showProgram();
-        deliverNoticeClick(notice);
-    });
-}
-
-void MainWindow::wireRecovery()
-{
-    navigation::RendererRecovery::Host host;
-    host.closing = [this] { return m_shutdown->exitRequested(); };
-    m_recovery = new navigation::RendererRecovery(host, this);
-    connect(
-        m_recovery, &navigation::RendererRecovery::pageRestored, this, [this](navigation::RendererRecovery::Role role) {
-            const bool main = role == navigation::RendererRecovery::Role::MainPage;
-            m_bridge->notify(
-                {.title = QStringLiteral("Velmora Alarm"),
-                 .text =
-                     main ? QStringLiteral("Sayfa beklenmedik biçimde kapandı ve yeniden yüklendi.")
-                          : QStringLiteral("Bir pencerenin sayfası beklenmedik biçimde kapandı ve yeniden yüklendi."),
-                 .id = main ? QStringLiteral("velmora-page-restarted") : QStringLiteral("velmora-window-restarted"),
-                 .displayMs = 15000});
-        });
-    connect(m_recovery, &navigation::RendererRecovery::unrecoverable, this, &MainWindow::restartProgram);
-    connect(m_runtime->devTools(), &browser::DevToolsChannel::unrecoverable, this, &MainWindow::restartProgram);
-}
-
-void MainWindow::restartProgram()
-{
-    if (m_shutdown->exitRequested()) return;
-    const std::optional<ProgramRestart::State> next =
-        ProgramRestart::next(ProgramRestart::current(), !isVisible(), QDateTime::currentSecsSinceEpoch());
-    if (!next) {
-        // Restarting again and again would not help: the operator hears of it instead.
-        m_bridge->notify(
-            {.title = QStringLiteral("Velmora Alarm"),
-             .text = QStringLiteral("Sayfa yeniden yüklenemiyor. Lütfen Velmora Alarm'ı kapatıp yeniden açın."),
-             .id = QStringLiteral("velmora-restart-failed"),
-             .displayMs = 300000});
-        return;
-    }
-    m_shutdown->requestRestart();
-    if (m_shutdown->restartRequested()) m_restartState = next;
-}
-
-std::optional<ProgramRestart::State> MainWindow::restartState() const
-{
-    // Called off when the user or the session asked for the end meanwhile.
-    return m_shutdown->restartRequested() ? m_restartState : std::nullopt;
 }
 
 void MainWindow::watchRenderer(browser::BrowserPage *page)
 {
-    if (m_recovery) m_recovery->watch(page, navigation::RendererRecovery::Role::Window);
+    m_parts->watchRenderer(page);
 }
 
-void MainWindow::deliverNoticeClick(const notify::ShownNotice &notice)
-{
-    if (notice.webNotification) {
-        if (m_webNotifications) m_webNotifications->click(notice.webNotification);
-    } else if (m_browser)
-        m_browser->dispatchNoticeClick(notice.clickDetail, notice.document);
-}
-
-MainWindow::~MainWindow()
-{
-    m_certificatePrompts->clearCertificates();
-    m_sessionEnd->releaseShutdownDelay();
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::buildWidgets()
 {
@@ -321,9 +160,9 @@ void MainWindow::createCaptionButtons()
         const char16_t *caption;
         int width;
         std::function<void()> click;
-    } buttons[] = {{u"Ana Sayfa", 75, [this] { m_browser->load(m_homeUrl); }},
-                   {u"Geri", 50, [this] { m_browser->goBack(); }},
-                   {u"İleri", 50, [this] { m_browser->goForward(); }}};
+    } buttons[] = {{u"Ana Sayfa", 75, [this] { m_parts->mainBrowser->load(m_parts->homeUrl); }},
+                   {u"Geri", 50, [this] { m_parts->mainBrowser->goBack(); }},
+                   {u"İleri", 50, [this] { m_parts->mainBrowser->goForward(); }}};
     for (const auto &b : buttons) {
         auto *button = new QToolButton(bar);
         button->setText(QString::fromUtf16(b.caption));
@@ -342,48 +181,21 @@ void MainWindow::showEvent(QShowEvent *event)
     QMainWindow::showEvent(event);
     if (event->spontaneous()) return;
     showStatusText(QStringLiteral("Initializing browser. Please wait..."));
-    m_browser->setWebRtcPublicInterfacesOnly(true);
+    m_parts->mainBrowser->setWebRtcPublicInterfacesOnly(true);
     // On a later showing the browser exists already and nothing more happens.
-    if (m_browserHost) m_browser->createBrowser(m_browserHost, m_homeUrl);
+    if (m_browserHost) m_parts->mainBrowser->createBrowser(m_browserHost, m_parts->homeUrl);
     // The page's view makes Qt create the native window anew for GPU drawing, and the new one starts
     // without the state asked for (maximised): it is handed on again.
     const Qt::WindowStates wanted = windowState() & ~Qt::WindowActive;
     if (QWindow *window = windowHandle(); window && window->windowStates() != wanted) window->setWindowStates(wanted);
 }
 
-void MainWindow::onBrowserCreated()
-{
-    QWebEnginePage *page = m_browser->mainPage();
-    m_mediaPrompts->attach(page);
-    m_certificatePrompts->attach(page);
-    m_fileDialogs->attach(page);
-    // Sub-frame load ends and failures come through the DevTools channel.
-    m_loadStatus->attach(page, m_runtime->devTools());
-    m_tools->attach(page);
-    m_downloads->attachMainPage(page);
-    m_recovery->watch(m_browser->mainBrowserPage(), navigation::RendererRecovery::Role::MainPage);
-    QMetaObject::invokeMethod(this, &MainWindow::finishBrowserCreation, Qt::QueuedConnection);
-}
-
-void MainWindow::finishBrowserCreation()
-{
-    // The first spare child window is made here, once the browser exists.
-    if (QWebEnginePage *page = m_browser->mainPage()) m_router->attachMainPage(page);
-    m_navigationBar->setEnabled(true);
-    if (ProgramRestart::current())
-        m_bridge->notify(
-            {.title = QStringLiteral("Velmora Alarm"),
-             .text = QStringLiteral("Tarayıcı sayfayı geri getiremediği için Velmora Alarm yeniden başlatıldı."),
-             .id = QStringLiteral("velmora-program-restarted"),
-             .displayMs = 15000});
-}
-
 void MainWindow::startInTray()
 {
     // Maximised when it is shown later, as after a normal start.
     setWindowState(windowState() | Qt::WindowMaximized);
-    m_browser->setWebRtcPublicInterfacesOnly(true);
-    if (m_browserHost) m_browser->createBrowser(m_browserHost, m_homeUrl);
+    m_parts->mainBrowser->setWebRtcPublicInterfacesOnly(true);
+    if (m_browserHost) m_parts->mainBrowser->createBrowser(m_browserHost, m_parts->homeUrl);
 }
 
 void MainWindow::showProgram()
@@ -400,44 +212,64 @@ void MainWindow::showProgram()
     front->activateWindow();
     // Every way of the program's own brings the window forward through here; the window manager's
     // ways are seen by the window's activation.
-    if (m_missed) m_missed->seen();
+    if (m_parts->missed) m_parts->missed->seen();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // The window goes only with the application, at the end of the shutdown.
     event->ignore();
-    if (m_shutdown->windowCloseRequested()) hide();
+    if (m_parts->shutdown->windowCloseRequested()) hide();
 }
 
 void MainWindow::releaseBrowsers()
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    delete m_browser;
-    m_browser = nullptr;
-    // The web notifications belong to the profile, which goes next.
-    delete m_webNotifications;
-    m_webNotifications = nullptr;
+    m_parts->releaseBrowsers();
+}
+
+std::optional<ProgramRestart::State> MainWindow::restartState() const
+{
+    return m_parts->restartState();
+}
+
+browser::Browser *MainWindow::mainBrowser() const
+{
+    return m_parts->mainBrowser;
+}
+
+notify::NotificationManager *MainWindow::notificationManager() const
+{
+    return m_parts->notifications;
+}
+
+notify::MissedNotices *MainWindow::missedNotices() const
+{
+    return m_parts->missed;
+}
+
+tools::BrowserTools *MainWindow::browserTools() const
+{
+    return m_parts->browserTools;
 }
 
 bool MainWindow::hostClosing() const
 {
-    return m_shutdown->exitRequested();
+    return m_parts->shutdown->exitRequested();
 }
 
 QUrl MainWindow::hostPageUrl() const
 {
-    return m_browser ? m_browser->visibleUrl() : QUrl();
+    return m_parts->mainBrowser ? m_parts->mainBrowser->visibleUrl() : QUrl();
 }
 
 void MainWindow::openSettingsDialog()
 {
-    m_settings->openDialog();
+    m_parts->settingsController->openDialog();
 }
 
 void MainWindow::requestExit()
 {
-    m_shutdown->requestExit();
+    m_parts->shutdown->requestExit();
 }
 
 QWebEngineProfile *MainWindow::profile() const
@@ -447,65 +279,59 @@ QWebEngineProfile *MainWindow::profile() const
 
 bool MainWindow::closing() const
 {
-    return m_shutdown->closingBrowsers();
+    return m_parts->shutdown->closingBrowsers();
 }
 
 bool MainWindow::closingChildren() const
 {
-    return m_shutdown->exitRequested();
+    return m_parts->shutdown->exitRequested();
 }
 
 void MainWindow::childWindowGone()
 {
-    m_shutdown->childWindowGone();
+    m_parts->shutdown->childWindowGone();
 }
 
 void MainWindow::showStatusText(const QString &text)
 {
-    m_loadStatus->showStatusText(text);
+    m_parts->loadStatus->showStatusText(text);
 }
 
 void MainWindow::adoptPage(browser::BrowserPage *page)
 {
-    // A page of the main component in a plain window of its own: its console messages, prompts and
-    // file choosers are the main browser's.
-    QWebEnginePage *adopted = m_browser->adoptPage(page);
-    watchRenderer(page);
-    m_mediaPrompts->attach(adopted);
-    m_certificatePrompts->attach(adopted);
-    m_fileDialogs->attach(adopted);
+    m_parts->adoptPage(page);
 }
 
 int MainWindow::childWindowCount() const
 {
-    return m_router->childCount();
+    return m_parts->router->childCount();
 }
 
 void MainWindow::closeChildWindows()
 {
-    m_router->closeChildren();
+    m_parts->router->closeChildren();
 }
 
 void MainWindow::closeDevToolsPanel()
 {
-    if (m_tools->panel()->isOpen()) m_tools->panel()->close();
+    if (m_parts->browserTools->panel()->isOpen()) m_parts->browserTools->panel()->close();
 }
 
 bool MainWindow::closeBrowsers()
 {
-    if (!m_browser) return false;
-    m_browser->closeAllBrowsers();
+    if (!m_parts->mainBrowser) return false;
+    m_parts->mainBrowser->closeAllBrowsers();
     return true;
 }
 
 int MainWindow::notificationCount() const
 {
-    return m_notifications->popupCount();
+    return m_parts->notifications->popupCount();
 }
 
 void MainWindow::clearNotificationQueue()
 {
-    m_notifications->clearQueue();
+    m_parts->notifications->clearQueue();
 }
 
 void MainWindow::quit()

@@ -12,51 +12,36 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QSplitter;
-class QWebEnginePage;
 namespace browser {
 class Browser;
 class Runtime;
-class WebNotifications;
 } // namespace browser
-namespace downloads {
-class DownloadDispatcher;
-}
 namespace navigation {
-class LoadStatus;
 class NavigationBar;
-class RendererRecovery;
-} // namespace navigation
+}
 namespace notify {
 class MissedNotices;
 class NotificationManager;
-struct ShownNotice;
 } // namespace notify
 namespace platform {
 class Desktop;
-class SessionEnd;
-} // namespace platform
-namespace prompts {
-class CertificatePrompts;
-class FileDialogs;
-class MediaPrompts;
-} // namespace prompts
+}
 namespace tools {
 class BrowserTools;
-}
-namespace windows {
-class ChildWindowRouter;
 }
 
 namespace app {
 
-class SettingsController;
+class ProgramParts;
 
-// The main window: hosts the web application in its browser, builds its widgets and wires the parts
-// that do the work (notices, tray, settings, child windows, downloads, prompts, load status). Closing
-// it hides it in the tray; the program ends through the shutdown controller.
+// The main window: hosts the web application in its browser with its widgets (the caption buttons, the
+// navigation bar, the status bar, the DevTools panel's splitter), and hosts the parts that do the work
+// (ProgramParts) through its interfaces. Closing it hides it in the tray; the program ends through the
+// shutdown controller.
 class MainWindow : public QMainWindow,
                    public notify::NoticeHost,
                    public TrayHost,
@@ -79,10 +64,10 @@ public:
     // What the next process is told when the program ended to start again; nothing otherwise.
     std::optional<ProgramRestart::State> restartState() const;
 
-    browser::Browser *mainBrowser() const { return m_browser; }
-    notify::NotificationManager *notificationManager() const { return m_notifications; }
-    notify::MissedNotices *missedNotices() const { return m_missed; }
-    tools::BrowserTools *browserTools() const { return m_tools; }
+    browser::Browser *mainBrowser() const;
+    notify::NotificationManager *notificationManager() const;
+    notify::MissedNotices *missedNotices() const;
+    tools::BrowserTools *browserTools() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -121,42 +106,15 @@ private:
 
     void buildWidgets();
     void createCaptionButtons();
-    void onBrowserCreated();
-    void finishBrowserCreation();
-    void wireMissedNotices();
-    void wireRecovery();
-    // The engine cannot bring a page back: the program ends in order and starts again as it is now.
-    void restartProgram();
-    // A clicked notice reaches its page: the click event of a web notification, or the event
-    // "velmora-notice-click" on the main page.
-    void deliverNoticeClick(const notify::ShownNotice &notice);
 
     std::unique_ptr<platform::Desktop> m_ownDesktop;
     platform::Desktop &m_desktop;
     browser::Runtime *m_runtime;
-    ShutdownController *m_shutdown;
-    SettingsController *m_settings;
-    QUrl m_homeUrl;
-    browser::Browser *m_browser = nullptr;
     QPointer<QWidget> m_browserHost;
     navigation::NavigationBar *m_navigationBar = nullptr;
     std::array<QLabel *, 5> m_statusPanels{};
-    notify::NotificationManager *m_notifications = nullptr;
-    notify::NoticeBridge *m_bridge = nullptr;
-    notify::MissedNotices *m_missed = nullptr;
-    browser::WebNotifications *m_webNotifications = nullptr;
-    platform::SessionEnd *m_sessionEnd = nullptr;
-    Tray *m_tray = nullptr;
-    prompts::MediaPrompts *m_mediaPrompts = nullptr;
-    prompts::CertificatePrompts *m_certificatePrompts = nullptr;
-    prompts::FileDialogs *m_fileDialogs = nullptr;
-    navigation::LoadStatus *m_loadStatus = nullptr;
-    windows::ChildWindowRouter *m_router = nullptr;
-    downloads::DownloadDispatcher *m_downloads = nullptr;
     QSplitter *m_splitter = nullptr;
-    tools::BrowserTools *m_tools = nullptr;
-    navigation::RendererRecovery *m_recovery = nullptr;
-    std::optional<ProgramRestart::State> m_restartState;
+    ProgramParts *m_parts = nullptr;
 };
 
 } // namespace app
