@@ -98,13 +98,7 @@ private Q_SLOTS:
 private:
     static bool pageConnected(DemoServer &server)
     {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 30000) {
-            if (server.clients() >= 1) return true;
-            QTest::qWait(200);
-        }
-        return false;
+        return QTest::qWaitFor([&server] { return server.clients() >= 1; }, 30000);
     }
     static int clickEvents(Program &program, const QString &title)
     {
