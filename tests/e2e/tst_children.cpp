@@ -19,7 +19,7 @@ void TestChildren::shutdownClosesChildrenFirst()
     QVERIFY(program.start());
     QTRY_COMPARE_WITH_TIMEOUT(x.windowsOf(program.pid(), MainCaption).size(), 1, 20000);
     const XWindow main = x.windowsOf(program.pid(), MainCaption).value(0);
-    QTest::qWait(1500); // the page is shown
+    QTRY_COMPARE_WITH_TIMEOUT(program.countInStderr(QStringLiteral("console: velmora-demo open shown")), 1, 20000);
 
     const QString child = QStringLiteral("Velmora Destek — Canlı Destek");
     for (int i = 1; i <= 3; ++i) {

@@ -7,10 +7,13 @@
 #include "e2e/ProgramHarness.h"
 
 #include <QDirIterator>
+#include <QScopeGuard>
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -171,7 +174,11 @@ private:
     QString dataDir() const { return m_package.path(u"usr/share/velmora-alarm"_s); }
     QProcessEnvironment environment() const;
     // Hands the page a notice and records the sink until its pop-up has shown; the loud samples heard.
-    int soundOfNotice(const QString &title, int listenMs = 1500);
+    bool popupShown(const QString &title);
+    // The loud samples recorded while the notice title played. Its silence is known once a later
+    // notice, marker, played after restore() has put a sound back, is heard: what came before marker's
+    // pop-up is title's. -1 when a pop-up or the marker's sound did not come.
+    int loudOfNotice(const QString &title, const std::function<void()> &restore = {}, const QString &marker = {});
 
     package::Unpacked m_package;
     QTemporaryDir m_home;
@@ -258,40 +265,60 @@ void TestInstalled::findsItsDictionaries()
     QVERIFY(!QString::fromUtf8(m_program.readAllStandardError()).contains(u"Could not load dictionary"_s));
 }
 
-int TestInstalled::soundOfNotice(const QString &title, int listenMs)
+bool TestInstalled::popupShown(const QString &title)
+{
+    return QTest::qWaitFor([&] { return !m_x.windowsOf(m_program.processId(), title + u" - zil"_s).isEmpty(); }, 20000);
+}
+
+int TestInstalled::loudOfNotice(const QString &title, const std::function<void()> &restore, const QString &marker)
 {
     m_sink.startRecording();
+    const auto stop = qScopeGuard([this] { m_sink.stopRecording(); });
     m_server.pending = notice(title).toUtf8();
-    const bool shown =
-        QTest::qWaitFor([&] { return !m_x.windowsOf(m_program.processId(), title + u" - zil"_s).isEmpty(); }, 20000);
-    QTest::qWait(listenMs);
-    const int loud = m_sink.stopRecording();
-    return shown ? loud : -1;
+    if (!popupShown(title)) return -1;
+    // A sound that was heard has ended once the last fifth of a second is quiet: nothing of it reaches the
+    // next recording.
+    const auto heardToItsEnd = [this](qsizetype from) {
+        return QTest::qWaitFor(
+            [&] {
+                return m_sink.loudSince(from) > 1000 &&
+                       m_sink.loudSince(std::max<qsizetype>(from, m_sink.samples() - 44100 / 5)) == 0;
+            },
+            20000);
+    };
+    if (marker.isEmpty()) return heardToItsEnd(0) ? m_sink.loudSince(0) : 0;
+    if (restore) restore();
+    m_server.pending = notice(marker).toUtf8();
+    if (!popupShown(marker)) return -1;
+    const qsizetype mark = m_sink.samples();
+    if (!heardToItsEnd(mark)) return -1;
+    return m_sink.loudSince(0) - m_sink.loudSince(mark);
 }
 
 void TestInstalled::playsItsSoundOrTheUsersOwn()
 {
     // The installed sound, from the data folder. The first sound of a run opens the audio stream, which
     // takes a while on a busy machine.
-    int loud = soundOfNotice(u"Kurulu"_s, 5000);
+    const int loud = loudOfNotice(u"Kurulu"_s);
     QVERIFY2(loud > 1000, qPrintable(QString::number(loud)));
 
-    // The user's own comes first: here, silence.
+    // The user's own comes first: here, silence; the installed one is heard again once it is gone.
     const QString own = configDir() + u"/notify.wav"_s;
     QFile wav(own);
     QVERIFY(wav.open(QIODevice::WriteOnly));
     wav.write(silentWave());
     wav.close();
-    QCOMPARE(soundOfNotice(u"Kendi"_s), 0);
+    QCOMPARE(loudOfNotice(
+                 u"Kendi"_s, [&] { QVERIFY(QFile::remove(own)); }, u"Kurulu 2"_s),
+             0);
 
     // Neither the user's nor the installed one: nothing, from anywhere else (the build tree has one).
-    QVERIFY(QFile::remove(own));
     const QString installed = dataDir() + u"/notify.wav"_s;
     const QString aside = m_home.path() + u"/notify.wav.aside"_s;
     QVERIFY(QFile::rename(installed, aside)); // keeps its time stamp for the final comparison
-    loud = soundOfNotice(u"Yok"_s);
-    QVERIFY(QFile::rename(aside, installed));
-    QCOMPARE(loud, 0);
+    QCOMPARE(loudOfNotice(
+                 u"Yok"_s, [&] { QVERIFY(QFile::rename(aside, installed)); }, u"Kurulu 3"_s),
+             0);
 }
 
 void TestInstalled::readsNothingFromTheBuildTree()
