@@ -326,14 +326,18 @@ void TestPreferences::proxyCredentials()
     refusing.proxyAuthorization = "Basic " + QByteArray("agent:other").toBase64();
     p.port = refusing.serverPort();
     preferences()->apply(p);
-    for (int attempt = 0; attempt < 5 && refusing.requests.isEmpty(); ++attempt)
-        QVERIFY(load(page(), kProxiedUrl));
     // The page's own request: without credentials, then with the refused ones; no empty ones after, and
-    // the proxy answered none of them.
-    QList<QByteArray> sent;
-    for (const RecordingServer::Request &r : std::as_const(refusing.requests))
-        if (r.requestLine == "GET http://proxytest.invalid/ HTTP/1.1") sent << r.headers.value("proxy-authorization");
-    QCOMPARE(sent, (QList<QByteArray>{QByteArray(), "Basic " + QByteArray("agent:pw-7f3a").toBase64()}));
+    // the proxy answered none of them. Other requests (the last page's icon) may reach the proxy too.
+    const auto pageRequests = [&refusing] {
+        QList<QByteArray> sent;
+        for (const RecordingServer::Request &r : std::as_const(refusing.requests))
+            if (r.requestLine == "GET http://proxytest.invalid/ HTTP/1.1")
+                sent << r.headers.value("proxy-authorization");
+        return sent;
+    };
+    for (int attempt = 0; attempt < 5 && pageRequests().isEmpty(); ++attempt)
+        QVERIFY(load(page(), kProxiedUrl));
+    QTRY_COMPARE(pageRequests(), (QList<QByteArray>{QByteArray(), "Basic " + QByteArray("agent:pw-7f3a").toBase64()}));
     QCOMPARE(refusing.proxyAuthRefusals, int(refusing.requests.size()));
 }
 
@@ -435,8 +439,14 @@ void TestPreferences::customHeader()
     QCOMPARE(preferences()->description().value(u"customHeaderName"_s).toString(), name);
     m_server.requests.clear();
     QVERIFY(load(page(), m_server.url("/echo")));
-    QVERIFY(!m_server.requests.isEmpty());
-    const RecordingServer::Request &r = m_server.requests.constFirst();
+    // The page's own request: one of the last page's (its icon) may still come in before it.
+    const auto echo = [this] {
+        for (const RecordingServer::Request &r : std::as_const(m_server.requests))
+            if (r.requestLine.startsWith("GET /echo ")) return r;
+        return RecordingServer::Request();
+    };
+    QTRY_VERIFY(!echo().requestLine.isEmpty());
+    const RecordingServer::Request r = echo();
     QCOMPARE(r.headers.contains("x-velmora-desk"), sent);
     if (sent) QCOMPARE(r.headers.value("x-velmora-desk"), value.toUtf8());
     QVERIFY(!r.headers.contains("x-previous"));
