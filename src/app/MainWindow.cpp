@@ -12,6 +12,7 @@
 #include "navigation/NavigationBar.h"
 #include "navigation/RendererRecovery.h"
 #include "notify/MissedNotices.h"
+#include "notify/NoticeSources.h"
 #include "notify/NotificationManager.h"
 #include "platform/Desktop.h"
 #include "platform/Locale.h"
@@ -21,6 +22,8 @@
 #include "prompts/CertificatePrompts.h"
 #include "prompts/FileDialogs.h"
 #include "prompts/MediaPrompts.h"
+#include "prompts/SignInPrompts.h"
+#include "settings/Keys.h"
 #include "tools/BrowserTools.h"
 #include "tools/ToolMenu.h"
 #include "tools/devtools/DevToolsPanel.h"
@@ -107,6 +110,7 @@ MainWindow::MainWindow(browser::Runtime *runtime, platform::Desktop *desktop, st
     m_certificatePrompts = new prompts::CertificatePrompts(m_runtime->profile(), this, this);
     m_certificatePrompts->loadCertificateFolder(prompts::CertificatePrompts::defaultCertificateFolder());
     m_fileDialogs = new prompts::FileDialogs(this, this);
+    new prompts::SignInPrompts(m_runtime->profile(), this, this);
     m_downloads =
         new downloads::DownloadDispatcher(m_runtime->profile(), this, statusText,
                                           browser::Runtime::cacheDirectory() + QStringLiteral("/downloads"), this);
@@ -116,10 +120,13 @@ MainWindow::MainWindow(browser::Runtime *runtime, platform::Desktop *desktop, st
     connect(m_browser, &browser::Browser::afterCreated, this, &MainWindow::onBrowserCreated);
     connect(m_browser, &browser::Browser::allBrowsersClosed, m_shutdown, &ShutdownController::browsersClosed);
     connect(m_browser, &browser::Browser::consoleMessage, this,
-            [this](int, const QString &message, int, const QString &) {
+            [this](int, const QString &message, int, const QString &source) {
                 qCDebug(lcConsole).noquote() << "console:" << message;
                 // The media watcher's reports are the program's own, not the page's.
                 if (m_mediaPrompts->consoleMessage(message)) return;
+                if (!notify::NoticeSources(m_homeUrl, settings::readValue(settings::keys::NoticeSources))
+                         .accepts(QUrl(source)))
+                    return;
                 m_bridge->onConsoleMessage(message, m_browser->consoleDocument());
             });
     connect(m_browser, &browser::Browser::titleChanged, this, [this] {
