@@ -15,6 +15,7 @@
 #include "navigation/RendererRecovery.h"
 #include "notify/MissedNotices.h"
 #include "notify/NoticeBridge.h"
+#include "notify/NoticeSources.h"
 #include "notify/NotificationManager.h"
 #include "platform/Desktop.h"
 #include "platform/Locale.h"
@@ -24,6 +25,8 @@
 #include "prompts/CertificatePrompts.h"
 #include "prompts/FileDialogs.h"
 #include "prompts/MediaPrompts.h"
+#include "prompts/SignInPrompts.h"
+#include "settings/Keys.h"
 #include "tools/BrowserTools.h"
 #include "tools/ToolMenu.h"
 #include "windows/ChildWindowRouter.h"
@@ -107,6 +110,7 @@ void ProgramParts::buildBrowser()
     certificatePrompts = new prompts::CertificatePrompts(m_runtime->profile(), window, this);
     certificatePrompts->loadCertificateFolder(prompts::CertificatePrompts::defaultCertificateFolder());
     fileDialogs = new prompts::FileDialogs(window, this);
+    new prompts::SignInPrompts(m_runtime->profile(), window, this);
     downloadDispatcher =
         new downloads::DownloadDispatcher(m_runtime->profile(), window, statusText,
                                           browser::Runtime::cacheDirectory() + QStringLiteral("/downloads"), this);
@@ -115,10 +119,13 @@ void ProgramParts::buildBrowser()
     mainBrowser = new browser::Browser(m_runtime->profile(), this);
     connect(mainBrowser, &browser::Browser::allBrowsersClosed, shutdown, &ShutdownController::browsersClosed);
     connect(mainBrowser, &browser::Browser::consoleMessage, this,
-            [this](int, const QString &message, int, const QString &) {
+            [this](int, const QString &message, int, const QString &source) {
                 qCDebug(lcConsole).noquote() << "console:" << message;
                 // The media watcher's reports are the program's own, not the page's.
                 if (mediaPrompts->consoleMessage(message)) return;
+                if (!notify::NoticeSources(homeUrl, settings::readValue(settings::keys::NoticeSources))
+                         .accepts(QUrl(source)))
+                    return;
                 bridge->onConsoleMessage(message, mainBrowser->consoleDocument());
             });
     // A plain window's progress shows in the status bar; its other texts do not.

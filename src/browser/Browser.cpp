@@ -116,6 +116,21 @@ bool Browser::isPageInputWidget(const QObject *object)
     return view && view->focusProxy() == object;
 }
 
+bool Browser::reloadPageIn(QWidget *window)
+{
+    if (!window) return false;
+    QList<QWebEngineView *> views = window->findChildren<QWebEngineView *>();
+    if (auto *self = qobject_cast<QWebEngineView *>(window)) views.prepend(self);
+    QWebEngineView *chosen = nullptr;
+    for (QWebEngineView *view : std::as_const(views)) {
+        if (!qobject_cast<BrowserPage *>(view->page()) || !view->isVisible()) continue;
+        if (!chosen || view->hasFocus() || (view->focusProxy() && view->focusProxy()->hasFocus())) chosen = view;
+    }
+    if (!chosen) return false;
+    chosen->page()->triggerAction(QWebEnginePage::Reload);
+    return true;
+}
+
 const QList<double> &Browser::zoomSteps()
 {
     static const QList<double> steps{0.25, 1.0 / 3, 0.5,  2.0 / 3, 0.75, 0.8, 0.9, 1.0, 1.1,

@@ -68,6 +68,9 @@ public:
     // The widget inside a view that takes the page's keys: its key events go to the page first and come
     // back to the view's parent when the page leaves them.
     static bool isPageInputWidget(const QObject *object);
+    // Reloads the page that window shows (the one with the keyboard focus when it shows several, never a
+    // DevTools page); false when it shows none.
+    static bool reloadPageIn(QWidget *window);
 
     // Zoom of the main page, by the engine's steps between its limits (25 % and 500 %).
     static const QList<double> &zoomSteps();

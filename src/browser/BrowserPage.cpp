@@ -1,12 +1,24 @@
 #include "browser/BrowserPage.h"
 
 #include "browser/ProgramScripts.h"
+#include "browser/SignInRequests.h"
+
+#include <QAuthenticator>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
 
 namespace browser {
 
 BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
 {
     ProgramScripts::of(this->profile())->install(this);
+    // Writing to the clipboard after a user's gesture (a help-desk's "Copy" button), as Chromium allows;
+    // reading it stays refused (JavascriptCanPaste stays off).
+    settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
+    connect(this, &QWebEnginePage::authenticationRequired, this, [this](const QUrl &url, QAuthenticator *auth) {
+        QWidget *view = QWebEngineView::forPage(this);
+        SignInRequests::of(this->profile())->request(view ? view->window() : nullptr, url, auth);
+    });
     connect(this, &QWebEnginePage::renderProcessTerminated, this,
             [this](RenderProcessTerminationStatus status, int exitCode) {
                 RendererExit exit = RendererExit::Abnormal;

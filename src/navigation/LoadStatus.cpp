@@ -5,6 +5,7 @@
 #include "navigation/LoadRetry.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
@@ -115,9 +116,12 @@ QString LoadStatus::frameLoadedText(bool mainFrame, const QString &name)
 
 QString LoadStatus::errorPage(const QString &failedUrl, const QString &errorText, int errorCode, const QString &note)
 {
-    // The address and the error text go into HTML: escaped, so that neither can add markup or script.
+    // The address and the error text go into HTML: escaped, so that neither can add markup or script. The
+    // engine's texts may carry its own error page's template markup, which is no text for the user.
+    static const QRegularExpression markup(QStringLiteral("<[^>]*>"));
+    const QString plainError = QString(errorText).remove(markup).simplified();
     return QStringLiteral("<html><body bgcolor=\"white\"><h2>Failed to load URL ") + failedUrl.toHtmlEscaped() +
-           QStringLiteral(" with error ") + errorText.toHtmlEscaped() + QStringLiteral(" (") +
+           QStringLiteral(" with error ") + plainError.toHtmlEscaped() + QStringLiteral(" (") +
            QString::number(errorCode) + QStringLiteral(").</h2>") +
            (note.isEmpty() ? QString() : QStringLiteral("<p>") + note.toHtmlEscaped() + QStringLiteral("</p>")) +
            QStringLiteral("</body></html>");
@@ -147,7 +151,12 @@ void LoadStatus::onLoadingChanged(const QWebEngineLoadingInfo &info)
     m_host.setPanel(0, isLoading ? QStringLiteral("Loading...") : QStringLiteral("Finished"));
     if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus)
         onLoadFinished(true);
-    else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+    else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
+             info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+        // The server answered with a page of its own (404, 500...): it shows as it came.
+        if (m_retry && !ofErrorPage) m_retry->loadFailed(info.url(), 0);
+        onLoadFinished(false);
+    } else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
         const int code = info.errorCode() > 0 ? -info.errorCode() : info.errorCode();
         QString note;
         if (m_retry && !ofErrorPage) {

@@ -118,9 +118,28 @@ void MediaPrompts::attach(QWebEnginePage *page)
         watcher.setSourceCode(watcherSource());
         page->scripts().insert(watcher);
     }
+    // Granted before the page's first load, Notification.permission reads "granted" from its first script.
+    if (m_notificationOrigin.isValid() && !m_notificationOrigin.host().isEmpty())
+        page->setFeaturePermission(m_notificationOrigin.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath |
+                                                                 QUrl::RemoveQuery | QUrl::RemoveFragment),
+                                   QWebEnginePage::Notifications, QWebEnginePage::PermissionGrantedByUser);
+    // An answer holds for the page's origin until the page navigates away.
+    connect(page, &QWebEnginePage::urlChanged, this, [this, page] { forgetAnswers(page); });
+    connect(page, &QObject::destroyed, this, [this, page] { m_answers.remove(page); });
     connect(page, &QWebEnginePage::featurePermissionRequested, this,
             [this, page](const QUrl &securityOrigin, QWebEnginePage::Feature feature) {
                 const unsigned permissions = permissionsOf(feature);
+                if (permissions != 0) {
+                    const Answer known = m_answers.value(page);
+                    if (known.origin == securityOrigin && (known.granted & permissions) == permissions) {
+                        page->setFeaturePermission(securityOrigin, feature, QWebEnginePage::PermissionGrantedByUser);
+                        return;
+                    }
+                    if (known.origin == securityOrigin && (known.refused & permissions) == permissions) {
+                        page->setFeaturePermission(securityOrigin, feature, QWebEnginePage::PermissionDeniedByUser);
+                        return;
+                    }
+                }
                 if (feature == QWebEnginePage::Notifications && sameOrigin(securityOrigin, m_notificationOrigin)) {
                     page->setFeaturePermission(securityOrigin, feature, QWebEnginePage::PermissionGrantedByUser);
                     return;
@@ -177,12 +196,30 @@ void MediaPrompts::askForMediaAccess()
     box->setWindowModality(Qt::ApplicationModal);
     m_question = box;
     // Answered when the box closes, so that no nested event loop runs inside the program's handlers.
-    connect(box, &QMessageBox::finished, this, [this, box, request] {
-        answer(request, box->clickedButton() == box->button(QMessageBox::Yes));
+    connect(box, &QMessageBox::finished, this, [this, box, request, permissions = m_requestedPermissions] {
+        const bool granted = box->clickedButton() == box->button(QMessageBox::Yes);
+        remember(request, permissions, granted);
+        answer(request, granted);
         m_question = nullptr;
         if (m_request) QMetaObject::invokeMethod(this, &MediaPrompts::askForMediaAccess, Qt::QueuedConnection);
     });
     box->show();
+}
+
+void MediaPrompts::remember(const MediaRequest &request, unsigned permissions, bool granted)
+{
+    if (!request.page) return;
+    Answer &known = m_answers[request.page.data()];
+    if (known.origin != request.origin) known = {request.origin, 0, 0};
+    (granted ? known.granted : known.refused) |= permissions;
+    (granted ? known.refused : known.granted) &= ~permissions;
+}
+
+void MediaPrompts::forgetAnswers(QWebEnginePage *page)
+{
+    // The same document may change its address (a fragment, history.pushState): the answer holds for it.
+    const auto it = m_answers.find(page);
+    if (it != m_answers.end() && !sameOrigin(page->url(), it->origin)) m_answers.erase(it);
 }
 
 void MediaPrompts::answer(const MediaRequest &request, bool granted)

@@ -47,11 +47,19 @@ public:
 
 private:
     struct MediaRequest;
+    // The user's answers for the page's origin, as permission bits.
+    struct Answer {
+        QUrl origin;
+        unsigned granted = 0;
+        unsigned refused = 0;
+    };
 
     void queueRequest(const MediaRequest &request, unsigned permissions);
     void askForMediaAccess();
     void onMediaAccessChanged(bool hasVideoAccess, bool hasAudioAccess);
     static void answer(const MediaRequest &request, bool granted);
+    void remember(const MediaRequest &request, unsigned permissions, bool granted);
+    void forgetAnswers(QWebEnginePage *page);
 
     StatusCallback m_statusText;
     QPointer<QWidget> m_dialogParent;
@@ -64,6 +72,7 @@ private:
 
     // Video and audio held by each frame that the watcher reported, keyed by the frame's token.
     QHash<QString, std::pair<bool, bool>> m_frameAccess;
+    QHash<const QWebEnginePage *, Answer> m_answers;
 };
 
 } // namespace prompts

@@ -29,6 +29,9 @@ namespace keys {
 inline constexpr Key HotKeyLetter{.name = u"PROGRAM_KISAYOL", .defaultValue = u"X"};
 // The web application's home address (a host name or an address); empty: the bundled demo.
 inline constexpr Key HomeAddress{.name = u"PROGRAM_ANASAYFA"};
+// Origins besides the home address's site whose frames may raise notices, separated by commas
+// (e.g. "https://widget.firma.com.tr, http://127.0.0.1:9000"); empty: none.
+inline constexpr Key NoticeSources{.name = u"BILDIRIM_KAYNAKLARI"};
 // The proxy settings the engine takes when it starts (browser::ProxyStartup).
 inline constexpr Key ProxyStartMode{.name = u"ProxyStartMode"};
 inline constexpr Key ProxyStartServer{.name = u"ProxyStartServer"};
@@ -37,8 +40,8 @@ inline constexpr Key ProxyStartBypassList{.name = u"ProxyStartBypassList"};
 inline constexpr Key ProxyMaxConnections{
     .name = u"ProxyMaxConnections", .defaultValue = u"32", .minimum = 7, .maximum = 99};
 
-inline constexpr std::array All{HotKeyLetter,     HomeAddress,          ProxyStartMode,     ProxyStartServer,
-                                ProxyStartPacUrl, ProxyStartBypassList, ProxyMaxConnections};
+inline constexpr std::array All{HotKeyLetter,     HomeAddress,      NoticeSources,        ProxyStartMode,
+                                ProxyStartServer, ProxyStartPacUrl, ProxyStartBypassList, ProxyMaxConnections};
 } // namespace keys
 
 // The entry's value in the program's settings file, or its default (see SettingsFile::readValue).

@@ -19,6 +19,7 @@
 #include "tools/page/PageCapture.h"
 #include "tools/page/PageFind.h"
 #include "tools/page/PageInspect.h"
+#include "tools/page/PageKeys.h"
 #include "tools/page/PageZoom.h"
 
 namespace tools {
@@ -40,6 +41,7 @@ BrowserTools::BrowserTools(Host host, QObject *parent)
       m_browsingData(new BrowsingData(m_host, m_results, this)), m_openFile(new OpenFile(m_host, this)),
       m_pageMenu(new PageMenu(*this)), m_toolMenu(new ToolMenu(*this, m_host.window))
 {
+    new PageKeys(m_host.browser, this);
     m_preferencesExport->setPreferencesDescription([this] { return m_preferences->description(); });
 }
 

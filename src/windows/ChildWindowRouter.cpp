@@ -3,6 +3,7 @@
 #include "browser/BrowserPage.h"
 #include "windows/ChildBrowserWindow.h"
 #include "windows/ChildWindowHost.h"
+#include "windows/PlainBrowserWindow.h"
 
 #include <QApplication>
 #include <QWebEngineNewWindowRequest>
@@ -49,9 +50,7 @@ void ChildWindowRouter::openInPlainWindow(QWebEngineNewWindowRequest &request)
 {
     // The engine opens no window by itself: the page gets a plain window as a further browser of the
     // main component, which routes its own requests the same way.
-    auto *view = new QWebEngineView(m_host->window());
-    view->setWindowFlag(Qt::Window);
-    view->setAttribute(Qt::WA_DeleteOnClose);
+    auto *view = new PlainBrowserWindow(m_host->window());
     auto *page = new browser::BrowserPage(m_host->profile(), view);
     view->setPage(page);
     connect(page, &QWebEnginePage::newWindowRequested, this, &ChildWindowRouter::onNewWindowRequested);

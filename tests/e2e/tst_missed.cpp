@@ -284,10 +284,13 @@ void TestMissed::webNotificationsBecomePopups()
         if (QTest::qWaitFor([&] { return denied() > 0; }, 1000)) break;
     }
     QVERIFY(denied() >= 1);
-    // A console notice of the page after it shows: the refused one would have shown before.
+    // A console line of the page after it reaches the program: the refused notification would have shown
+    // before. The line is a notice of another site than the home address's, and shows nothing either.
     QCOMPARE(server.console(QStringLiteral(R"({"ntype":0,"ntitle":"Sonra","nmsg":"konsol"})")), 200);
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), QStringLiteral("Sonra - konsol")).size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(program.countInStderr(QStringLiteral(R"(console: {"ntype":0,"ntitle":"Sonra")")), 1,
+                              10000);
     QCOMPARE(m_x.windowsOf(program.pid(), QStringLiteral("Yabancı - köken")).size(), 0);
+    QCOMPARE(m_x.windowsOf(program.pid(), QStringLiteral("Sonra - konsol")).size(), 0);
 }
 
 QTEST_MAIN(TestMissed)

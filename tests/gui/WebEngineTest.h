@@ -5,6 +5,7 @@
 #include "browser/Runtime.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QHash>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -23,13 +24,19 @@ public:
         QByteArray disposition;  // Content-Disposition, when set
         bool knownLength = true; // false: no Content-Length
         Mode mode = Answer;
+        // Non-empty: the page asks for HTTP authentication of this scheme ("Basic" or "Digest") in realm, and
+        // answers 401 with unauthorized as its body until user and password come.
+        QByteArray authScheme;
+        QByteArray realm, user, password;
+        QByteArray unauthorized = QByteArrayLiteral("<html><body>sunucunun 401 sayfasi</body></html>");
     };
     QHash<QByteArray, QByteArray> pages; // HTML bodies
     QHash<QByteArray, Reply> replies;    // full replies; they come before pages
     QByteArray extraHeaders;             // "Name: value\r\n" lines added to every reply
     int splitDelayMs = 0;                // > 0: the body comes in two parts, this far apart
     QByteArray notFound = QByteArrayLiteral("not found");
-    QByteArrayList requested; // the paths asked for, in order
+    QByteArrayList requested;     // the paths asked for, in order
+    QByteArrayList authorization; // the Authorization headers that came, in order
 
     TestPageServer()
     {
@@ -67,9 +74,27 @@ private:
     {
         m_buffers[s] += s->readAll();
         if (!m_buffers[s].contains("\r\n\r\n")) return;
-        const QByteArray path = m_buffers.take(s).split(' ').value(1);
+        const QByteArray request = m_buffers.take(s);
+        const QByteArray path = request.split(' ').value(1);
         requested.append(path);
         const Reply reply = find(path);
+        if (!reply.authScheme.isEmpty()) {
+            const QByteArray given = header(request, "authorization");
+            if (!given.isEmpty()) authorization.append(given);
+            if (!authorized(reply, given, request.split(' ').value(0), path)) {
+                const QByteArray challenge =
+                    reply.authScheme == "Basic"
+                        ? QByteArray("Basic realm=\"" + reply.realm + "\"")
+                        : QByteArray("Digest realm=\"" + reply.realm + "\", qop=\"auth\", nonce=\"n" +
+                                     QByteArray::number(++m_nonce) + "\", algorithm=MD5");
+                s->write("HTTP/1.1 401 Unauthorized\r\nContent-Type: text/html\r\nConnection: close\r\n"
+                         "WWW-Authenticate: " +
+                         challenge + "\r\nContent-Length: " + QByteArray::number(reply.unauthorized.size()) +
+                         "\r\n\r\n" + reply.unauthorized);
+                s->disconnectFromHost();
+                return;
+            }
+        }
         if (reply.mode == Reply::Hang) return;
         if (reply.mode == Reply::Drop) {
             s->abort();
@@ -93,7 +118,38 @@ private:
         });
     }
 
+    static QByteArray header(const QByteArray &request, const QByteArray &name)
+    {
+        for (const QByteArray &line : request.split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == name) return line.mid(colon + 1).trimmed();
+        }
+        return {};
+    }
+    static bool authorized(const Reply &reply, const QByteArray &given, const QByteArray &method,
+                           const QByteArray &path)
+    {
+        if (reply.authScheme == "Basic")
+            return given == "Basic " + QByteArray(reply.user + ':' + reply.password).toBase64();
+        if (!given.startsWith("Digest ")) return false;
+        QHash<QByteArray, QByteArray> f;
+        for (QByteArray part : given.mid(7).split(',')) {
+            part = part.trimmed();
+            const qsizetype eq = part.indexOf('=');
+            if (eq > 0) f.insert(part.left(eq).trimmed(), QByteArray(part.mid(eq + 1)).replace('"', ""));
+        }
+        const auto md5 = [](const QByteArray &text) {
+            return QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex();
+        };
+        const QByteArray ha1 = md5(reply.user + ':' + reply.realm + ':' + reply.password);
+        const QByteArray ha2 = md5(method + ':' + f.value("uri"));
+        const QByteArray expected =
+            md5(ha1 + ':' + f.value("nonce") + ':' + f.value("nc") + ':' + f.value("cnonce") + ":auth:" + ha2);
+        return f.value("username") == reply.user && f.value("uri") == path && f.value("response") == expected;
+    }
+
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    int m_nonce = 0;
 };
 
 // A test main for tests with the web engine: its switches and environment come first (as root the

@@ -1,0 +1,414 @@
+// What real help-desk pages expect of the browser, against local pages: sign-in for HTTP Basic and Digest
+// authentication, the notification permission from the first script, clipboard writes after a click,
+// reload keys, a server's own error page, media answers per origin, plain windows' captions and
+// downloads, and which frames may raise notices. One row per behaviour, on one shared fixture.
+#include "PopupTestSupport.h"
+#include "WebEngineTest.h"
+#include "browser/BrowserPage.h"
+#include "downloads/DownloadDispatcher.h"
+#include "notify/NoticeSources.h"
+#include "prompts/MediaPrompts.h"
+#include "prompts/SignInDialog.h"
+#include "prompts/SignInPrompts.h"
+#include "tools/page/PageKeys.h"
+#include "windows/ChildWindowRouter.h"
+#include "windows/PlainBrowserWindow.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+enum class Behaviour {
+    BasicSignIn,
+    DigestSignIn,
+    RefusedSignInAsksAgain,
+    CancelShowsServerPage,
+    NotificationPermissionAtFirstScript,
+    ClipboardWriteAfterClick,
+    ReloadKeys,
+    ServerErrorPageShown,
+    MediaAnswerHoldsForOrigin,
+    PlainWindowCaption,
+    PlainWindowDownload,
+    CrossOriginFrameNotice,
+};
+
+// Answers the sign-in dialog once it is the active modal widget: it runs inside the engine's call, so
+// the answer comes from the event loop that the dialog runs.
+class SignInAnswerer : public QObject {
+public:
+    using Act = std::function<void(prompts::SignInDialog *)>;
+    explicit SignInAnswerer(Act act) : m_act(std::move(act))
+    {
+        m_timer.setInterval(20);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            if (auto *dialog = qobject_cast<prompts::SignInDialog *>(QApplication::activeModalWidget())) {
+                ++answered;
+                m_act(dialog);
+            }
+        });
+        m_timer.start();
+    }
+    int answered = 0;
+
+private:
+    Act m_act;
+    QTimer m_timer;
+};
+
+void signIn(prompts::SignInDialog *dialog, const QString &user, const QString &password)
+{
+    dialog->userNameEdit()->setText(user);
+    dialog->passwordEdit()->setText(password);
+    dialog->accept();
+}
+
+QString g_documents;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Behaviour)
+
+class TestPages : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void behaviour_data();
+    void behaviour();
+
+private:
+    bool load(const QUrl &url);
+    QVariant evaluate(const QString &script);
+    QString bodyText() { return evaluate(u"document.body ? document.body.innerText : ''"_s).toString(); }
+
+    QTemporaryDir m_documents; // the profile's storage
+    TestPageServer m_server;
+    TestPageServer m_other; // a second origin, for frames of another site
+    QWebEngineProfile *m_profile = nullptr;
+    std::unique_ptr<FakeHost> m_host;
+    windows::ChildWindowRouter *m_router = nullptr;
+    prompts::MediaPrompts *m_media = nullptr;
+    QList<std::pair<QString, QString>> m_console; // message, source
+};
+
+void TestPages::initTestCase()
+{
+    TestPageServer::Reply basic = TestPageServer::html("<html><body>basic içeride</body></html>");
+    basic.authScheme = "Basic";
+    basic.realm = "Destek";
+    basic.user = "ayse";
+    basic.password = "gizli1";
+    m_server.replies["/basic"] = basic;
+    m_server.replies["/basic-cancel"] = basic;
+    m_server.replies["/basic-refused"] = basic;
+    TestPageServer::Reply digest = TestPageServer::html("<html><body>digest içeride</body></html>");
+    digest.authScheme = "Digest";
+    digest.realm = "Destek Digest";
+    digest.user = "mehmet";
+    digest.password = "parola2";
+    m_server.replies["/digest"] = digest;
+    m_server.pages["/permission"] =
+        "<html><head><script>window.firstPermission = Notification.permission;</script></head><body>p</body></html>";
+    m_server.pages["/copy"] =
+        "<html><body style=\"margin:0\"><button id=b style=\"width:100vw;height:100vh\" "
+        "onpointermove=\"if (document.title !== 'yazıldı') document.title = 'hazır'\" "
+        "onclick=\"navigator.clipboard.writeText('panoya yazıldı').then(() => "
+        "document.title = 'yazıldı', e => document.title = e.name)\">kopyala</button></body></html>";
+    m_server.pages["/reload"] = "<html><body>yeniden</body></html>";
+    TestPageServer::Reply missing = TestPageServer::html("<html><body><h1>Sunucunun kendi sayfası</h1></body></html>");
+    m_server.replies["/missing"] = missing;
+    m_server.notFound = "<html><body><h1>Sunucunun kendi sayfasi</h1></body></html>";
+    m_server.pages["/media"] = "<html><body>m</body></html>";
+    m_server.pages["/opener"] = "<html><body>opener</body></html>";
+    m_server.pages["/titled"] = "<html><head><title>Talep 4711</title></head><body>t</body></html>";
+    TestPageServer::Reply file;
+    file.body = "rapor içeriği";
+    file.contentType = "text/plain";
+    file.disposition = "attachment; filename=\"rapor.txt\"";
+    m_server.replies["/file"] = file;
+    m_other.pages["/widget"] = "<html><body><script>console.log(JSON.stringify({ntype: 2, ntitle: 'Sahte', "
+                               "nmsg: 'Reklam: tıklayın'}));</script></body></html>";
+    m_server.pages["/framed"] = "<html><body><script>console.log(JSON.stringify({ntype: 2, ntitle: 'Gerçek', "
+                                "nmsg: 'Ayşe: Merhaba'}));</script><iframe src=\"" +
+                                m_other.url("/widget").toString().toUtf8() + "\"></iframe></body></html>";
+
+    m_profile = new QWebEngineProfile(u"pages-test"_s, this);
+    m_profile->setPersistentStoragePath(m_documents.path() + u"/profile"_s);
+    m_profile->setCachePath(m_documents.path() + u"/cache"_s);
+    m_host = std::make_unique<FakeHost>(m_profile);
+    new prompts::SignInPrompts(m_profile, m_host.get(), m_host.get());
+    m_media = new prompts::MediaPrompts(m_host.get(), {}, m_host.get());
+    m_media->setNotificationOrigin(m_server.url("/"));
+    m_media->attach(m_host->page);
+    m_router = new windows::ChildWindowRouter(m_host.get(), m_host.get());
+    m_router->attachMainPage(m_host->page);
+    new downloads::DownloadDispatcher(m_profile, m_host.get(), {}, m_documents.path() + u"/staging"_s, m_host.get());
+    new tools::PageKeys(nullptr, m_host.get());
+    connect(m_host->page, &browser::BrowserPage::consoleMessage, this,
+            [this](int, const QString &message, int, const QString &source) {
+                m_console.append({message, source});
+            });
+    m_host->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_host.get()));
+}
+
+void TestPages::cleanupTestCase()
+{
+    m_host.reset();
+    delete m_profile;
+}
+
+bool TestPages::load(const QUrl &url)
+{
+    QSignalSpy spy(m_host->page, &QWebEnginePage::loadFinished);
+    m_host->page->load(url);
+    return spy.wait(20000);
+}
+
+QVariant TestPages::evaluate(const QString &script)
+{
+    auto result = std::make_shared<std::optional<QVariant>>();
+    m_host->page->runJavaScript(script, [result](const QVariant &v) { *result = v; });
+    if (!QTest::qWaitFor([&] { return result->has_value(); }, 10000)) return {};
+    return **result;
+}
+
+void TestPages::behaviour_data()
+{
+    QTest::addColumn<Behaviour>("behaviour");
+    QTest::addRow("basic sign-in") << Behaviour::BasicSignIn;
+    QTest::addRow("digest sign-in") << Behaviour::DigestSignIn;
+    QTest::addRow("refused sign-in asks again") << Behaviour::RefusedSignInAsksAgain;
+    QTest::addRow("cancel shows the server's page") << Behaviour::CancelShowsServerPage;
+    QTest::addRow("notification permission at the first script") << Behaviour::NotificationPermissionAtFirstScript;
+    QTest::addRow("clipboard write after a click") << Behaviour::ClipboardWriteAfterClick;
+    QTest::addRow("F5 and Ctrl+R reload") << Behaviour::ReloadKeys;
+    QTest::addRow("a server's own 404 page") << Behaviour::ServerErrorPageShown;
+    QTest::addRow("media answer holds for the origin") << Behaviour::MediaAnswerHoldsForOrigin;
+    QTest::addRow("plain window's caption") << Behaviour::PlainWindowCaption;
+    QTest::addRow("plain window's download") << Behaviour::PlainWindowDownload;
+    QTest::addRow("cross-origin frame's notice") << Behaviour::CrossOriginFrameNotice;
+}
+
+void TestPages::behaviour()
+{
+    QFETCH(Behaviour, behaviour);
+    switch (behaviour) {
+    case Behaviour::BasicSignIn: {
+        QString realm;
+        SignInAnswerer answer([&](prompts::SignInDialog *d) {
+            realm = d->findChildren<QLabel *>().first()->text();
+            QCOMPARE(d->windowTitle(), u"Oturum açın"_s);
+            signIn(d, u"ayse"_s, u"gizli1"_s);
+        });
+        QVERIFY(load(m_server.url("/basic")));
+        QTRY_COMPARE(bodyText(), u"basic içeride"_s);
+        QCOMPARE(answer.answered, 1);
+        QVERIFY(realm.contains(u"Destek"_s));
+        QVERIFY(realm.contains(u"127.0.0.1"_s));
+        QVERIFY(!m_server.authorization.contains("Basic Og=="));
+        break;
+    }
+    case Behaviour::DigestSignIn: {
+        SignInAnswerer answer([](prompts::SignInDialog *d) { signIn(d, u"mehmet"_s, u"parola2"_s); });
+        QVERIFY(load(m_server.url("/digest")));
+        QTRY_COMPARE(bodyText(), u"digest içeride"_s);
+        QCOMPARE(answer.answered, 1);
+        break;
+    }
+    case Behaviour::RefusedSignInAsksAgain: {
+        // A new realm's server on its own path: the first answer is wrong, the second right.
+        TestPageServer::Reply r = m_server.replies.value("/basic-refused");
+        r.realm = "Yeniden";
+        m_server.replies["/basic-refused"] = r;
+        bool sawRefusedNote = false;
+        SignInAnswerer answer([&](prompts::SignInDialog *d) {
+            if (d->findChild<QLabel *>(u"refusedNote"_s)) sawRefusedNote = true;
+            signIn(d, u"ayse"_s, answer.answered == 1 ? u"yanlış"_s : u"gizli1"_s);
+        });
+        QVERIFY(load(m_server.url("/basic-refused")));
+        QTRY_COMPARE(bodyText(), u"basic içeride"_s);
+        QCOMPARE(answer.answered, 2);
+        QVERIFY(sawRefusedNote);
+        break;
+    }
+    case Behaviour::CancelShowsServerPage: {
+        TestPageServer::Reply r = m_server.replies.value("/basic-cancel");
+        r.realm = "Iptal";
+        r.password = "başka";
+        m_server.replies["/basic-cancel"] = r;
+        SignInAnswerer answer([](prompts::SignInDialog *d) { d->reject(); });
+        QVERIFY(load(m_server.url("/basic-cancel")));
+        QTRY_COMPARE(bodyText(), u"sunucunun 401 sayfasi"_s);
+        QCOMPARE(answer.answered, 1);
+        break;
+    }
+    case Behaviour::NotificationPermissionAtFirstScript:
+        QVERIFY(load(m_server.url("/permission")));
+        QCOMPARE(evaluate(u"window.firstPermission"_s).toString(), u"granted"_s);
+        break;
+    case Behaviour::ClipboardWriteAfterClick: {
+        QVERIFY(load(m_server.url("/copy")));
+        QWidget *input = m_host->view->focusProxy();
+        QVERIFY(input);
+        m_host->activateWindow();
+        // The page takes the click once it has seen the mouse move over it.
+        int moves = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((QTest::mouseMove(input, input->rect().center() + QPoint(moves++ % 2, 0)),
+                                  m_host->page->title() == u"hazır"_s),
+                                 10000);
+        QTest::mouseClick(input, Qt::LeftButton, {}, input->rect().center());
+        QTRY_COMPARE(m_host->page->title(), u"yazıldı"_s);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"panoya yazıldı"_s);
+        // Reading stays refused, without a question.
+        evaluate(
+            u"navigator.clipboard.readText().then(() => document.title = 'okundu', e => document.title = e.name); 1"_s);
+        QTRY_COMPARE(m_host->page->title(), u"NotAllowedError"_s);
+        break;
+    }
+    case Behaviour::ReloadKeys: {
+        QVERIFY(load(m_server.url("/reload")));
+        const auto count = [this] { return m_server.requested.count("/reload"); };
+        const int before = count();
+        QSignalSpy loads(m_host->page, &QWebEnginePage::loadFinished);
+        QTest::keyClick(m_host->view->focusProxy(), Qt::Key_F5);
+        QVERIFY(loads.wait(10000));
+        QCOMPARE(count(), before + 1);
+        QTest::keyClick(m_host->view->focusProxy(), Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(loads.wait(10000));
+        QCOMPARE(count(), before + 2);
+        break;
+    }
+    case Behaviour::ServerErrorPageShown:
+        QVERIFY(load(m_server.url("/nothing-here")));
+        QTRY_COMPARE(bodyText(), u"Sunucunun kendi sayfasi"_s);
+        break;
+    case Behaviour::MediaAnswerHoldsForOrigin: {
+        m_host->page->settings()->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, true);
+        QVERIFY(load(m_server.url("/media")));
+        int asked = 0;
+        QTimer yes;
+        connect(&yes, &QTimer::timeout, this, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                ++asked;
+                box->button(QMessageBox::Yes)->click();
+            }
+        });
+        yes.start(20);
+        // Each call titles the page with its number and its outcome.
+        const auto ask = [this](int n) {
+            evaluate(u"navigator.mediaDevices.getUserMedia({video: true}).then(s => { "
+                     "s.getTracks().forEach(t => t.stop()); document.title = '%1 ok'; }, "
+                     "e => document.title = '%1 ' + e.name); 1"_s.arg(n));
+        };
+        ask(1);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->page->title(), u"1 ok"_s, 20000);
+        QCOMPARE(asked, 1);
+        ask(2);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->page->title(), u"2 ok"_s, 20000);
+        QCOMPARE(asked, 1);
+        // A document of another origin is asked again.
+        QVERIFY(load(QUrl(u"http://localhost:%1/media"_s.arg(m_server.serverPort()))));
+        ask(3);
+        QTRY_COMPARE_WITH_TIMEOUT(m_host->page->title(), u"3 ok"_s, 20000);
+        QCOMPARE(asked, 2);
+        break;
+    }
+    case Behaviour::PlainWindowCaption: {
+        QVERIFY(load(m_server.url("/opener")));
+        evaluate(u"window.open('/titled', 'talep', 'width=400,height=300'); 1"_s);
+        windows::PlainBrowserWindow *plain = nullptr;
+        QTRY_VERIFY((plain = m_host->findChild<windows::PlainBrowserWindow *>()) != nullptr);
+        QTRY_COMPARE(plain->windowTitle(), u"Talep 4711"_s);
+        plain->close();
+        QTRY_VERIFY(!m_host->findChild<windows::PlainBrowserWindow *>());
+        break;
+    }
+    case Behaviour::PlainWindowDownload: {
+        QVERIFY(load(m_server.url("/opener")));
+        evaluate(u"window.open('/file', 'dosya', 'width=400,height=300'); 1"_s);
+        const QString saved = g_documents + u"/rapor.txt"_s;
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(saved), 20000);
+        const auto content = [&saved] {
+            QFile f(saved);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QTRY_COMPARE(content(), QByteArray("rapor içeriği"));
+        break;
+    }
+    case Behaviour::CrossOriginFrameNotice: {
+        m_console.clear();
+        QVERIFY(load(m_server.url("/framed")));
+        QString ownSource, frameSource;
+        QTRY_VERIFY([&] {
+            for (const auto &[message, source] : std::as_const(m_console)) {
+                if (message.contains(u"Gerçek"_s)) ownSource = source;
+                if (message.contains(u"Sahte"_s)) frameSource = source;
+            }
+            return !ownSource.isEmpty() && !frameSource.isEmpty();
+        }());
+        const notify::NoticeSources homeOnly(m_server.url("/"), QString());
+        QVERIFY(homeOnly.accepts(QUrl(ownSource)));
+        QVERIFY(!homeOnly.accepts(QUrl(frameSource)));
+        const notify::NoticeSources listed(m_server.url("/"), u" https://elsewhere.example, "_s + m_other.origin());
+        QVERIFY(listed.accepts(QUrl(frameSource)));
+        break;
+    }
+    }
+}
+
+int main(int argc, char *argv[])
+{
+    // Home, the documents folder and the file launcher are the test's own.
+    QTemporaryDir scratch;
+    const QString home = scratch.filePath(QStringLiteral("home"));
+    g_documents = home + QStringLiteral("/Belgeler");
+    QDir().mkpath(g_documents);
+    QDir().mkpath(home + QStringLiteral("/.config"));
+    QDir().mkpath(scratch.filePath(QStringLiteral("bin")));
+    QFile dirs(home + QStringLiteral("/.config/user-dirs.dirs"));
+    if (!dirs.open(QIODevice::WriteOnly) || dirs.write("XDG_DOCUMENTS_DIR=\"" + g_documents.toUtf8() + "\"\n") <= 0)
+        return 1;
+    dirs.close();
+    QFile launcher(scratch.filePath(QStringLiteral("bin/xdg-open")));
+    if (!launcher.open(QIODevice::WriteOnly)) return 1;
+    launcher.write("#!/bin/sh\nexit 0\n");
+    launcher.close();
+    launcher.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + QStringLiteral("/.config")).toUtf8());
+    qputenv("PATH", scratch.filePath(QStringLiteral("bin")).toUtf8() + ':' + qgetenv("PATH"));
+
+    // Chromium's fake camera; the permission question stays the program's.
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+            QByteArray(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --use-fake-device-for-media-stream").trimmed());
+    std::vector<char *> args = browser::Runtime::prepareProcess(argc, argv);
+    int qtArgc = int(args.size()) - 1;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(qtArgc, args.data());
+    TestPages test;
+    return QTest::qExec(&test, qtArgc, args.data());
+}
+
+#include "tst_pages.moc"
