@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/NoticeAlerts.h"
 #include "app/SettingsController.h"
 #include "app/Version.h"
 #include "browser/Browser.h"
@@ -150,6 +151,7 @@ MainWindow::MainWindow(browser::Runtime *runtime, platform::Desktop *desktop, st
     m_settings->start();
     m_tray = new Tray(this, this);
     wireMissedNotices();
+    wireNoticeAlerts();
     wireRecovery();
     setWindowIcon(Tray::programIcon());
     QApplication::setWindowIcon(Tray::programIcon());
@@ -183,8 +185,21 @@ void MainWindow::wireMissedNotices()
         if (index < 0 || index >= m_missed->recent().size()) return;
         const notify::ShownNotice notice = m_missed->recent().at(index);
         showProgram();
+        m_missed->clicked(notice.id);
         deliverNoticeClick(notice);
     });
+}
+
+void MainWindow::wireNoticeAlerts()
+{
+    m_alerts = new NoticeAlerts({.desktop = &m_desktop,
+                                 .window = this,
+                                 .notifications = m_notifications,
+                                 .bridge = m_bridge,
+                                 .missed = m_missed,
+                                 .tray = m_tray,
+                                 .settings = m_settings},
+                                this);
 }
 
 void MainWindow::wireRecovery()

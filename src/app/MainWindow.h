@@ -52,6 +52,7 @@ class ChildWindowRouter;
 
 namespace app {
 
+class NoticeAlerts;
 class SettingsController;
 
 // The main window: hosts the web application in its browser, builds its widgets and wires the parts
@@ -82,6 +83,7 @@ public:
     browser::Browser *mainBrowser() const { return m_browser; }
     notify::NotificationManager *notificationManager() const { return m_notifications; }
     notify::MissedNotices *missedNotices() const { return m_missed; }
+    NoticeAlerts *noticeAlerts() const { return m_alerts; }
     tools::BrowserTools *browserTools() const { return m_tools; }
 
 protected:
@@ -124,6 +126,8 @@ private:
     void onBrowserCreated();
     void finishBrowserCreation();
     void wireMissedNotices();
+    // Pop-ups that wait while the operator is away, repeated rings, quiet mode.
+    void wireNoticeAlerts();
     void wireRecovery();
     // The engine cannot bring a page back: the program ends in order and starts again as it is now.
     void restartProgram();
@@ -144,6 +148,7 @@ private:
     notify::NotificationManager *m_notifications = nullptr;
     notify::NoticeBridge *m_bridge = nullptr;
     notify::MissedNotices *m_missed = nullptr;
+    NoticeAlerts *m_alerts = nullptr;
     browser::WebNotifications *m_webNotifications = nullptr;
     platform::SessionEnd *m_sessionEnd = nullptr;
     Tray *m_tray = nullptr;
