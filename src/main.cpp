@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/ProgramRestart.h"
 #include "browser/Runtime.h"
+#include "notify/MissedNotices.h"
 #include "platform/Desktop.h"
 #include "platform/SessionBus.h"
 #include "platform/SingleInstance.h"
@@ -56,6 +57,11 @@ int main(int argc, char *argv[])
     const std::unique_ptr<platform::Desktop> desktop = platform::createDesktop();
     auto runtime = std::make_unique<browser::Runtime>();
     auto window = std::make_unique<app::MainWindow>(runtime.get(), *desktop);
+    // The history of notices lasts across starts (only the program's own, not the tests' windows).
+    if (files.makeHistoryDirectory())
+        window->missedNotices()->useHistoryFile(files.historyFile());
+    else
+        qWarning("Cannot create %s", qPrintable(QFileInfo(files.historyFile()).path()));
     QObject::connect(&instance, &platform::SingleInstance::activationRequested, window.get(),
                      &app::MainWindow::showProgram);
     if (app::ProgramRestart::current() && app::ProgramRestart::current()->hidden)

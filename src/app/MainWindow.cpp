@@ -247,6 +247,11 @@ notify::MissedNotices *MainWindow::missedNotices() const
     return m_parts->missed;
 }
 
+NoticeAlerts *MainWindow::noticeAlerts() const
+{
+    return m_parts->alerts;
+}
+
 tools::BrowserTools *MainWindow::browserTools() const
 {
     return m_parts->browserTools;

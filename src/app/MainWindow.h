@@ -36,6 +36,7 @@ class BrowserTools;
 
 namespace app {
 
+class NoticeAlerts;
 class ProgramParts;
 
 // The main window: hosts the web application in its browser with its widgets (the caption buttons, the
@@ -67,6 +68,7 @@ public:
     browser::Browser *mainBrowser() const;
     notify::NotificationManager *notificationManager() const;
     notify::MissedNotices *missedNotices() const;
+    NoticeAlerts *noticeAlerts() const;
     tools::BrowserTools *browserTools() const;
 
 protected:

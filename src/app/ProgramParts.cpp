@@ -1,5 +1,6 @@
 #include "app/ProgramParts.h"
 
+#include "app/NoticeAlerts.h"
 #include "app/SettingsController.h"
 #include "app/ShutdownController.h"
 #include "app/Tray.h"
@@ -57,6 +58,7 @@ ProgramParts::ProgramParts(const Window &window, browser::Runtime *runtime, plat
     settingsController->start();
     tray = new Tray(m_window.trayHost, this);
     wireMissedNotices();
+    wireNoticeAlerts();
     wireRecovery();
 
     sessionEnd = m_desktop.createSessionEnd(this);
@@ -174,8 +176,21 @@ void ProgramParts::wireMissedNotices()
         if (index < 0 || index >= missed->recent().size()) return;
         const notify::ShownNotice notice = missed->recent().at(index);
         m_window.showProgram();
+        missed->clicked(notice.id);
         deliverNoticeClick(notice);
     });
+}
+
+void ProgramParts::wireNoticeAlerts()
+{
+    alerts = new NoticeAlerts({.desktop = &m_desktop,
+                               .window = m_window.widget,
+                               .notifications = notifications,
+                               .bridge = bridge,
+                               .missed = missed,
+                               .tray = tray,
+                               .settings = settingsController},
+                              this);
 }
 
 void ProgramParts::wireRecovery()

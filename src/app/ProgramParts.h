@@ -50,6 +50,7 @@ class ChildWindowRouter;
 
 namespace app {
 
+class NoticeAlerts;
 class SettingsController;
 class ShutdownController;
 class ShutdownHost;
@@ -98,6 +99,7 @@ public:
     notify::NotificationManager *notifications = nullptr;
     notify::NoticeBridge *bridge = nullptr;
     notify::MissedNotices *missed = nullptr;
+    NoticeAlerts *alerts = nullptr;
     browser::WebNotifications *webNotifications = nullptr;
     platform::SessionEnd *sessionEnd = nullptr;
     Tray *tray = nullptr;
@@ -115,6 +117,8 @@ private:
     void buildBrowser();
     void buildTools();
     void wireMissedNotices();
+    // Pop-ups that wait while the operator is away, repeated rings, quiet mode.
+    void wireNoticeAlerts();
     void wireRecovery();
     void finishBrowserCreation();
     // The engine cannot bring a page back: the program ends in order and starts again as it is now.

@@ -5,7 +5,9 @@
 #include "platform/GlobalHotKey.h"
 #include "settings/Keys.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace app {
@@ -54,6 +56,10 @@ void SettingsController::openDialog()
     QString error;
     const QString letter = settings::readValue(settings::keys::HotKeyLetter, &error);
     dialog->hotKeyLetterBox->setCurrentIndex(dialog->hotKeyLetterBox->findText(letter, Qt::MatchFixedString));
+    const NotificationSettings values = notificationSettings();
+    dialog->awaySecondsEdit->setText(QString::number(values.awaySeconds));
+    dialog->repeatSecondsEdit->setText(QString::number(values.repeatSeconds));
+    dialog->quietCustomersBox->setChecked(values.quietLetsCustomersRing);
     connect(dialog, &SettingsDialog::saveRequested, this, [this, dialog] {
         if (saveDialog()) dialog->close();
     });
@@ -71,17 +77,63 @@ SettingsDialog *SettingsController::dialog() const
 bool SettingsController::saveDialog()
 {
     if (!m_dialog) return false;
+    // A number out of range is refused before anything is written.
+    const struct {
+        const settings::Key &key;
+        QLineEdit *edit;
+        const char16_t *what;
+    } numbers[] = {{settings::keys::AwaySeconds, m_dialog->awaySecondsEdit, u"Boşta sayılma süresi"},
+                   {settings::keys::RepeatSeconds, m_dialog->repeatSecondsEdit, u"Uyarı tekrarı"}};
+    for (const auto &n : numbers) {
+        if (n.key.number(n.edit->text().trimmed())) continue;
+        m_dialog->showNotificationsPage();
+        n.edit->setFocus();
+        n.edit->selectAll();
+        QMessageBox::critical(m_dialog, QStringLiteral("Velmora Alarm"),
+                              QStringLiteral("%1, %2 ile %3 arasında bir tam sayı olmalıdır.")
+                                  .arg(QString::fromUtf16(n.what))
+                                  .arg(n.key.minimum)
+                                  .arg(n.key.maximum));
+        return false;
+    }
     QComboBox *box = m_dialog->hotKeyLetterBox;
     const QString letter = box->currentIndex() >= 0 ? box->currentText() : QString();
+    const std::pair<const settings::Key &, QString> values[] = {
+        {settings::keys::HotKeyLetter, letter},
+        {settings::keys::AwaySeconds, QString::number(*numbers[0].key.number(numbers[0].edit->text().trimmed()))},
+        {settings::keys::RepeatSeconds, QString::number(*numbers[1].key.number(numbers[1].edit->text().trimmed()))},
+        {settings::keys::QuietLetsCustomersRing,
+         m_dialog->quietCustomersBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0")}};
     QString error;
-    if (!settings::writeValue(settings::keys::HotKeyLetter, letter, &error)) {
+    int written = 0;
+    for (const auto &[key, value] : values) {
+        if (!settings::writeValue(key, value, &error)) break;
+        ++written;
+    }
+    if (written == 0) {
         // The file is as it was, and so is the hot key; the dialog stays open.
         QMessageBox::critical(m_dialog, QStringLiteral("Velmora Alarm"), error);
         return false;
     }
+    // Each value is written whole or not at all; what was written applies.
     m_hotKey->unregisterKey();
     registerHotKey(settings::readValue(settings::keys::HotKeyLetter));
+    Q_EMIT notificationSettingsSaved();
+    if (written < int(std::size(values))) {
+        // The dialog stays open with the reason.
+        QMessageBox::critical(m_dialog, QStringLiteral("Velmora Alarm"), error);
+        return false;
+    }
     return true;
+}
+
+SettingsController::NotificationSettings SettingsController::notificationSettings()
+{
+    NotificationSettings s;
+    s.awaySeconds = settings::readNumber(settings::keys::AwaySeconds);
+    s.repeatSeconds = settings::readNumber(settings::keys::RepeatSeconds);
+    s.quietLetsCustomersRing = settings::readNumber(settings::keys::QuietLetsCustomersRing) == 1;
+    return s;
 }
 
 QUrl SettingsController::defaultHomeAddress()

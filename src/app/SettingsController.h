@@ -42,8 +42,19 @@ public:
     static QUrl homeAddressFrom(const QString &setting);
     static QUrl defaultHomeAddress();
 
+    // The values of the dialog's "Bildirimler" page as settings.dat holds them (each its default when
+    // missing or out of range).
+    struct NotificationSettings {
+        int awaySeconds = 180;
+        int repeatSeconds = 60;
+        bool quietLetsCustomersRing = true;
+    };
+    static NotificationSettings notificationSettings();
+
 Q_SIGNALS:
     void hotKeyPressed();
+    // The dialog saved the "Bildirimler" values: they apply at once.
+    void notificationSettingsSaved();
 
 private:
     void registerHotKey(const QString &letter);

@@ -3,12 +3,17 @@
 #include <QDialog>
 #include <QPointer>
 
+class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QPushButton;
+class QStackedWidget;
 
 namespace app {
 
-// The settings dialog: the letter of the global hot key Ctrl+Alt+letter.
+// The settings dialog. Its first page: the letter of the global hot key Ctrl+Alt+letter; its second,
+// "Bildirimler": when the operator counts as away, how often customer notices ring again, and whether
+// they ring in quiet mode.
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -16,6 +21,17 @@ public:
 
     QComboBox *hotKeyLetterBox = nullptr;
     QPushButton *saveButton = nullptr;
+    // The second page.
+    QPushButton *notificationsButton = nullptr; // on the first page: opens the second
+    QPushButton *backButton = nullptr;
+    QLineEdit *awaySecondsEdit = nullptr;
+    QLineEdit *repeatSecondsEdit = nullptr;
+    QCheckBox *quietCustomersBox = nullptr;
+    QPushButton *notificationsSaveButton = nullptr;
+    QStackedWidget *pages = nullptr;
+
+    void showNotificationsPage();
+    void showProgramPage();
 
 Q_SIGNALS:
     // "Kaydet" was pressed; the settings controller saves and closes the dialog when the save worked.
@@ -26,6 +42,7 @@ protected:
 
 private:
     void initialize();
+    void buildNotificationsPage();
     void onShown();
 
     QPointer<QWidget> m_mainWindow;

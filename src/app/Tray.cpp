@@ -21,6 +21,13 @@ Tray::Tray(TrayHost *host, QObject *parent) : QObject(parent), m_host(host)
     m_menu->addSeparator();
     m_recentMenu = m_menu->addMenu(QStringLiteral("Son bildirimler"));
     m_recentMenu->setEnabled(false);
+    m_quietMenu = m_menu->addMenu(QStringLiteral("Sessiz mod"));
+    m_quietMenu->addAction(QStringLiteral("1 saat"), this, [this] { Q_EMIT quietChosen(0); });
+    m_quietMenu->addAction(QStringLiteral("Gün sonuna kadar"), this, [this] { Q_EMIT quietChosen(1); });
+    m_quietMenu->addAction(QStringLiteral("Kapatılana kadar"), this, [this] { Q_EMIT quietChosen(2); });
+    m_quietMenu->addSeparator();
+    m_quietOff = m_quietMenu->addAction(QStringLiteral("Sessiz modu kapat"), this, [this] { Q_EMIT quietChosen(-1); });
+    m_quietOff->setEnabled(false);
     m_menu->addAction(QStringLiteral("Göster"), this, &Tray::onShow);
     m_menu->addAction(QStringLiteral("Kapat"), this, &Tray::onExit);
 
@@ -57,18 +64,55 @@ void Tray::onExit()
     m_host->requestExit();
 }
 
-QString Tray::hint(int missedCount)
+QString Tray::hint(int missedCount, const QString &quiet)
 {
-    if (missedCount <= 0) return QStringLiteral("Velmora Alarm");
-    return QStringLiteral("Velmora Alarm — %1 yeni bildirim").arg(missedCount);
+    QString text = QStringLiteral("Velmora Alarm");
+    if (missedCount > 0) text += QStringLiteral(" — %1 yeni bildirim").arg(missedCount);
+    if (!quiet.isEmpty()) text += QStringLiteral(" — ") + quiet;
+    return text;
 }
 
 void Tray::setMissedCount(int count)
 {
     if (count == m_missedCount) return;
     m_missedCount = count;
-    m_trayIcon->setIcon(count > 0 ? TrayBadge::icon(m_bell, count) : m_bell);
-    m_trayIcon->setToolTip(hint(count));
+    updateIcon();
+}
+
+void Tray::setQuiet(const QString &description)
+{
+    if (description == m_quiet) return;
+    m_quiet = description;
+    m_quietOff->setEnabled(quiet());
+    updateIcon();
+}
+
+void Tray::updateIcon()
+{
+    const QIcon base = quiet() ? quietIcon(m_bell) : m_bell;
+    m_trayIcon->setIcon(m_missedCount > 0 ? TrayBadge::icon(base, m_missedCount) : base);
+    m_trayIcon->setToolTip(hint(m_missedCount, m_quiet));
+}
+
+QIcon Tray::quietIcon(const QIcon &bell)
+{
+    QIcon result;
+    for (int size : TrayBadge::sizes()) {
+        QPixmap pm = bell.pixmap(size, size);
+        if (pm.size() != QSize(size, size)) pm = pm.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        // A red stroke from the upper left to the lower right, edged in white to stand out on any tray.
+        const qreal width = qMax(2.0, size / 8.0);
+        const QLineF stroke(size * 0.12, size * 0.12, size * 0.88, size * 0.88);
+        p.setPen(QPen(Qt::white, width + 2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(stroke);
+        p.setPen(QPen(QColor(0xd3, 0x2f, 0x2f), width, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(stroke);
+        p.end();
+        result.addPixmap(pm);
+    }
+    return result;
 }
 
 void Tray::setRecentNotices(const QStringList &labels)
@@ -76,6 +120,10 @@ void Tray::setRecentNotices(const QStringList &labels)
     m_recentMenu->clear();
     for (qsizetype i = 0; i < labels.size(); ++i)
         m_recentMenu->addAction(labels.at(i), this, [this, i] { Q_EMIT recentNoticeChosen(int(i)); });
+    if (!labels.isEmpty()) {
+        m_recentMenu->addSeparator();
+        m_recentMenu->addAction(QStringLiteral("Listeyi temizle"), this, &Tray::clearRecentChosen);
+    }
     m_recentMenu->setEnabled(!labels.isEmpty());
 }
 

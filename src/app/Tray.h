@@ -28,12 +28,16 @@ public:
     QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
     QMenu *menu() const { return m_menu; }
     QMenu *recentMenu() const { return m_recentMenu; }
+    QMenu *quietMenu() const { return m_quietMenu; }
 
     // Missed notices: the badge on the bell and the hint "Velmora Alarm — N yeni bildirim".
     void setMissedCount(int count);
     int missedCount() const { return m_missedCount; }
     // The entries of "Son bildirimler", newest first.
     void setRecentNotices(const QStringList &labels);
+    // Quiet mode: the bell struck through, and the hint says until when ("Sessiz mod ..."); empty: off.
+    void setQuiet(const QString &description);
+    bool quiet() const { return !m_quiet.isEmpty(); }
 
     void onDoubleClick();
     void onSettings();
@@ -41,19 +45,30 @@ public:
     void onExit();
 
     static QIcon programIcon();
-    static QString hint(int missedCount);
+    static QString hint(int missedCount, const QString &quiet = {});
+    // The bell struck through, for quiet mode.
+    static QIcon quietIcon(const QIcon &bell);
 
 Q_SIGNALS:
     // The entry at index of "Son bildirimler" was chosen.
     void recentNoticeChosen(int index);
+    // "Listeyi temizle" was chosen.
+    void clearRecentChosen();
+    // "Sessiz mod": 0 for an hour, 1 until the end of the day, 2 until turned off; -1 turns it off.
+    void quietChosen(int span);
 
 private:
     TrayHost *m_host;
     QSystemTrayIcon *m_trayIcon;
     QMenu *m_menu;
     QMenu *m_recentMenu;
+    QMenu *m_quietMenu;
+    QAction *m_quietOff;
     QIcon m_bell;
     int m_missedCount = 0;
+    QString m_quiet;
+
+    void updateIcon();
 };
 
 } // namespace app

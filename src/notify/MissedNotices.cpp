@@ -1,16 +1,30 @@
 #include "notify/MissedNotices.h"
 
+#include "notify/HistoryFile.h"
 #include "platform/Desktop.h"
 
 #include <QEvent>
+#include <QLoggingCategory>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace notify {
+
+Q_DECLARE_LOGGING_CATEGORY(lcHistory)
 
 MissedNotices::MissedNotices(platform::Desktop &desktop, QWidget *window, QObject *parent)
     : QObject(parent), m_desktop(desktop), m_window(window)
 {
     if (window) window->installEventFilter(this);
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(SaveDelayMs);
+    connect(&m_saveTimer, &QTimer::timeout, this, &MissedNotices::saveNow);
+}
+
+MissedNotices::~MissedNotices()
+{
+    saveNow();
 }
 
 bool MissedNotices::inFront() const
@@ -18,26 +32,91 @@ bool MissedNotices::inFront() const
     return m_desktop.windowInFront(m_window);
 }
 
-void MissedNotices::add(const ShownNotice &notice)
+void MissedNotices::useHistoryFile(const QString &path)
 {
-    m_recent.prepend(notice);
+    m_historyFile = path;
+    HistoryFile::Loaded loaded = HistoryFile::read(path, MaxRecent);
+    // What came before the file was read (nothing, at start) stays in front of it.
+    m_recent.append(loaded.notices);
+    sortAndTrim();
+    Q_EMIT changed();
+}
+
+void MissedNotices::saveNow()
+{
+    m_saveTimer.stop();
+    if (m_historyFile.isEmpty()) return;
+    QString reason;
+    // The reason names no notice; the texts are never logged.
+    if (!HistoryFile::write(m_historyFile, m_recent, &reason))
+        qCWarning(lcHistory, "The history of notices could not be saved: %s", qPrintable(reason));
+}
+
+void MissedNotices::touched()
+{
+    if (!m_historyFile.isEmpty() && !m_saveTimer.isActive()) m_saveTimer.start();
+    Q_EMIT changed();
+}
+
+void MissedNotices::sortAndTrim()
+{
+    // Unhandled first; within each part the newest first (the order they came in, for equal times).
+    std::stable_sort(m_recent.begin(), m_recent.end(),
+                     [](const ShownNotice &a, const ShownNotice &b) { return !a.handled && b.handled; });
+    // Too many: the oldest handled go first, then the oldest unhandled.
     while (m_recent.size() > MaxRecent)
         m_recent.removeLast();
-    if (!inFront()) m_missed.append(notice.id);
-    Q_EMIT changed();
+}
+
+void MissedNotices::add(const ShownNotice &notice)
+{
+    ShownNotice n = notice;
+    n.seen = n.seen || inFront();
+    m_recent.prepend(n);
+    sortAndTrim();
+    touched();
 }
 
 void MissedNotices::clicked(const QString &id)
 {
-    m_missed.removeAll(id);
-    Q_EMIT changed();
+    bool found = false;
+    for (ShownNotice &n : m_recent)
+        if (n.id == id && !n.handled) {
+            n.handled = true;
+            found = true;
+        }
+    if (!found) return;
+    // A handled notice goes below the unhandled ones, among the handled by its time.
+    std::stable_sort(m_recent.begin(), m_recent.end(), [](const ShownNotice &a, const ShownNotice &b) {
+        if (a.handled != b.handled) return !a.handled;
+        return a.handled && a.at > b.at;
+    });
+    sortAndTrim();
+    touched();
+    Q_EMIT handled(id);
 }
 
 void MissedNotices::seen()
 {
-    if (m_missed.isEmpty()) return;
-    m_missed.clear();
-    Q_EMIT changed();
+    bool any = false;
+    for (ShownNotice &n : m_recent)
+        if (!n.seen) {
+            n.seen = true;
+            any = true;
+        }
+    if (any) touched();
+}
+
+void MissedNotices::clear()
+{
+    m_recent.clear();
+    touched();
+}
+
+int MissedNotices::count() const
+{
+    return int(
+        std::count_if(m_recent.cbegin(), m_recent.cend(), [](const ShownNotice &n) { return !n.seen && !n.handled; }));
 }
 
 QString MissedNotices::label(const ShownNotice &notice)

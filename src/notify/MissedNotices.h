@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 class QWidget;
 
@@ -15,24 +16,38 @@ class Desktop;
 
 namespace notify {
 
-// What the user has not seen: a notice shown while the main window is hidden or not in front counts
-// as missed until the window comes forward (by any way) or its pop-up is clicked. Also keeps the last
-// notices for the tray's list. Memory only.
+// What the user has not seen or not handled. A notice shown while the main window is hidden or not in
+// front counts as missed (the tray's bell) until the window comes forward (by any way) or it is
+// handled: its pop-up or its entry of the tray's list clicked. Keeps the newest notices for the tray's
+// list, unhandled first; with a history file they last across restarts.
 class MissedNotices : public QObject {
     Q_OBJECT
 public:
-    static constexpr int MaxRecent = 10;
+    static constexpr int MaxRecent = 100;
+    // Saves wait this long, so that a flood of notices writes the file once.
+    static constexpr int SaveDelayMs = 500;
 
     MissedNotices(platform::Desktop &desktop, QWidget *window, QObject *parent = nullptr);
+    ~MissedNotices() override;
+
+    // Reads the history from path (a damaged file is set aside) and keeps it there from now on.
+    void useHistoryFile(const QString &path);
+    const QString &historyFile() const { return m_historyFile; }
+    // Writes the history now, if anything waits to be written.
+    void saveNow();
+    bool savePending() const { return m_saveTimer.isActive(); }
 
     void add(const ShownNotice &notice);
-    // The pop-up with this identifier was clicked.
+    // The pop-up or list entry with this identifier was clicked: the notice is handled.
     void clicked(const QString &id);
     // The window is in front: nothing is missed any more.
     void seen();
+    // "Listeyi temizle": the list and its file are emptied.
+    void clear();
 
-    int count() const { return int(m_missed.size()); }
-    // The last notices, newest first.
+    // Missed: neither seen nor handled.
+    int count() const;
+    // The kept notices: unhandled first, each part newest first.
     const QList<ShownNotice> &recent() const { return m_recent; }
     // "HH:MM  title — text" for the tray's list, on one line.
     static QString label(const ShownNotice &notice);
@@ -40,17 +55,22 @@ public:
 
 Q_SIGNALS:
     void changed();
+    // A notice was handled (its pop-up or its list entry clicked).
+    void handled(const QString &id);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool inFront() const;
+    void sortAndTrim();
+    void touched();
 
     platform::Desktop &m_desktop;
     QPointer<QWidget> m_window;
-    QStringList m_missed; // identifiers, one per missed pop-up
     QList<ShownNotice> m_recent;
+    QString m_historyFile;
+    QTimer m_saveTimer;
 };
 
 } // namespace notify

@@ -53,11 +53,19 @@ void NoticeBridge::onConsoleMessage(const QString &message, quint64 document)
     if (!payload) return;
     if (liveSupportPageInFront()) return;
     const NoticeContent notice = composeNotice(*payload);
-    show({QDateTime::currentDateTime(), notice.title, notice.text, notice.id, clickDetail(*payload, notice.id),
-          document, 0},
-         notice.displayMs);
+    const qint32 kind = readInt(*payload, "ntype");
+    const bool customer = kind == 2 || kind == 3;
+    ShownNotice shown{QDateTime::currentDateTime(),
+                      notice.title,
+                      notice.text,
+                      notice.id,
+                      clickDetail(*payload, notice.id),
+                      document,
+                      0};
+    shown.ringing = customer && notice.sound;
+    show(shown, notice.displayMs);
     // A duplicate that showed no pop-up still sounds.
-    if (notice.sound) playSound();
+    if (notice.sound) playSound(customer);
 }
 
 void NoticeBridge::onWebNotification(quint64 key, const QString &title, const QString &body, const QString &tag,
@@ -122,8 +130,9 @@ QString NoticeBridge::soundFile() const
     return settings::ProgramFiles::current().soundFile();
 }
 
-void NoticeBridge::playSound()
+void NoticeBridge::playSound(bool customer)
 {
+    if (m_soundGate && !m_soundGate(customer)) return;
     const QString path = soundFile();
     if (m_sound && QFileInfo(path).isFile()) m_sound->playAsync(QUrl::fromLocalFile(path));
 }

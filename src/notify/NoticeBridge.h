@@ -8,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -52,7 +53,11 @@ public:
 
     // The program's own notice, unless a pop-up with its identifier is on screen.
     void notify(const Notice &notice);
-    void playSound();
+    // Plays the notification sound, unless the sound gate says no (quiet mode); customer: a notice of
+    // kinds 2 and 3.
+    void playSound(bool customer = false);
+    // Asked before every sound; none: every sound plays.
+    void setSoundGate(std::function<bool(bool customer)> gate) { m_soundGate = std::move(gate); }
     void onPopupClicked(QObject *sender, const QString &clickId);
     // The notice shown last with this identifier, if it is still remembered.
     std::optional<ShownNotice> shownNotice(const QString &id) const;
@@ -78,6 +83,7 @@ private:
     NoticeHost *m_host;
     NotificationManager *m_notifications;
     std::unique_ptr<platform::SoundPlayer> m_sound;
+    std::function<bool(bool)> m_soundGate;
     QList<ShownNotice> m_shown; // oldest first
 };
 

@@ -234,6 +234,7 @@ bool NotificationManager::showNotice(const Notice &notice)
     // The pop-up grows from the bottom edge of its cell.
     const QSize area = workArea();
     const QPoint bottomLeft(area.width() - column * m_popupWidth, area.height() - (row - 1) * m_popupHeight);
+    form->holdCountdown(m_held);
     form->start(shown, row, column, bottomLeft, QSize(m_popupWidth, m_popupHeight));
 
     if (!m_tickTimer.isActive()) startTick();
@@ -315,6 +316,11 @@ void NotificationManager::animationTick()
     }
     placeCollected();
     m_inProcess = false;
+    // Held pop-ups that only wait need no tick until they move again: an away desk has no wake-ups.
+    if (m_held && std::all_of(m_popups.cbegin(), m_popups.cend(), [](const QPointer<NotificationWindow> &form) {
+            return !form || form->finished() || form->resting();
+        }))
+        stopTick();
     if (m_cellFreed) {
         m_cellFreed = false;
         showQueued(true);
@@ -334,8 +340,20 @@ void NotificationManager::closePopup(const QString &id)
 {
     for (const QPointer<NotificationWindow> &form : std::as_const(m_popups)) {
         if (!form || form->finished()) continue;
-        if (id == QLatin1String("-1") || form->notice().id == id) form->shrink();
+        if (id == QLatin1String("-1") || form->notice().id == id) {
+            form->shrink();
+            startTick();
+        }
     }
+}
+
+void NotificationManager::holdCountdowns(bool held)
+{
+    if (held == m_held) return;
+    m_held = held;
+    for (const QPointer<NotificationWindow> &form : std::as_const(m_popups))
+        if (form && !form->finished()) form->holdCountdown(held);
+    if (!held && !m_popups.isEmpty()) startTick();
 }
 
 void NotificationManager::clearQueue()

@@ -105,6 +105,11 @@ public:
     bool tickRunning() const { return m_tickTimer.isActive(); }
     bool queueTimerRunning() const { return m_queueTimer.isActive(); }
 
+    // While held (nobody at the desk), shown pop-ups do not count their time down; released, each
+    // counts again from the start of its time. Pop-ups shown meanwhile wait as well.
+    void holdCountdowns(bool held);
+    bool countdownsHeld() const { return m_held; }
+
     // One animation tick for every pop-up.
     void animationTick();
     // The queue timer's tick: shows queued notices while there is room.
@@ -157,6 +162,7 @@ private:
     QTimer m_spareTimer;
     QPointer<NotificationWindow> m_spare;
     bool m_manualTicks = false;
+    bool m_held = false;
     QList<QPointer<NotificationWindow>> m_popups;
     platform::Desktop &m_desktop;
     std::unique_ptr<platform::SoundPlayer> m_soundPlayer;

@@ -233,6 +233,7 @@ bool NotificationWindow::step(int notifyHeight, std::vector<platform::WindowPlac
             m_state = State::Showing;
         break;
     case State::Showing:
+        if (m_held) break;
         if (m_counter < m_notice.displayMs)
             m_counter += 20;
         else if (m_notice.displayMs != -1)
@@ -253,6 +254,13 @@ bool NotificationWindow::step(int notifyHeight, std::vector<platform::WindowPlac
         break;
     }
     return false;
+}
+
+void NotificationWindow::holdCountdown(bool held)
+{
+    if (held == m_held) return;
+    m_held = held;
+    if (!held && (m_state == State::Growing || m_state == State::Showing)) m_counter = 0;
 }
 
 void NotificationWindow::shrink()

@@ -39,6 +39,12 @@ public:
     bool step(int notifyHeight, std::vector<platform::WindowPlace> *batch = nullptr);
     // Starts shrinking now, whatever is left of its display time.
     void shrink();
+    // While held, a shown pop-up does not count its display time down; released, it counts again from
+    // the start of its time.
+    void holdCountdown(bool held);
+    bool countdownHeld() const { return m_held; }
+    // Nothing to animate: shown and not counting, or shown for good.
+    bool resting() const { return m_state == State::Showing && (m_held || m_notice.displayMs == -1); }
     // The cell it holds, which it holds no more; (0, 0) when it held none.
     std::pair<int, int> takeCell() { return {std::exchange(m_row, 0), std::exchange(m_column, 0)}; }
 
@@ -114,6 +120,7 @@ private:
     int m_winHeight = 0;
     bool m_finished = false;
     bool m_closeHandled = false;
+    bool m_held = false;
 };
 
 } // namespace notify

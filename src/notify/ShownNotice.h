@@ -18,6 +18,12 @@ struct ShownNotice {
     quint64 document = 0;
     // The web notification it shows; 0 for a console notice.
     quint64 webNotification = 0;
+    // A customer's notice (kinds 2 and 3) that played the sound as it came: it may ring again.
+    bool ringing = false;
+    // Opened: its pop-up or its entry of the tray's list was clicked.
+    bool handled = false;
+    // The main window was in front since it came (or as it came).
+    bool seen = false;
 };
 
 } // namespace notify

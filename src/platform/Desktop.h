@@ -14,6 +14,7 @@ class QWidget;
 namespace platform {
 
 class GlobalHotKey;
+class ScreenLock;
 class SessionEnd;
 class SoundPlayer;
 
@@ -42,6 +43,13 @@ public:
     virtual bool placeWindows(const std::vector<WindowPlace> &places) = 0;
     // The primary screen's work area, in the desktop's coordinates.
     virtual QRect workArea() const = 0;
+
+    // Milliseconds since the session's last keyboard or mouse input; -1 where the desktop does not tell.
+    virtual qint64 idleMs() const = 0;
+    // Tells whether the screen is locked.
+    virtual ScreenLock *createScreenLock(QObject *parent) = 0;
+    // Asks the window manager to draw attention to the window (task bars flash it), or stops asking.
+    virtual void setDemandsAttention(QWidget *window, bool on) = 0;
 };
 
 // The desktop this session runs on.

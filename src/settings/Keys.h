@@ -40,8 +40,17 @@ inline constexpr Key ProxyStartBypassList{.name = u"ProxyStartBypassList"};
 inline constexpr Key ProxyMaxConnections{
     .name = u"ProxyMaxConnections", .defaultValue = u"32", .minimum = 7, .maximum = 99};
 
-inline constexpr std::array All{HotKeyLetter,     HomeAddress,      NoticeSources,        ProxyStartMode,
-                                ProxyStartServer, ProxyStartPacUrl, ProxyStartBypassList, ProxyMaxConnections};
+// Seconds without keyboard or mouse input after which the operator counts as away and pop-ups wait; 0: never.
+inline constexpr Key AwaySeconds{.name = u"BILDIRIM_BOSTA_SN", .defaultValue = u"180", .minimum = 0, .maximum = 86400};
+// Seconds between the rings of a customer notice nobody has opened; 0: it rings once.
+inline constexpr Key RepeatSeconds{.name = u"BILDIRIM_TEKRAR_SN", .defaultValue = u"60", .minimum = 0, .maximum = 3600};
+// 1: customer notices ring in quiet mode too; 0: quiet mode mutes every sound.
+inline constexpr Key QuietLetsCustomersRing{
+    .name = u"BILDIRIM_SESSIZ_MUSTERI", .defaultValue = u"1", .minimum = 0, .maximum = 1};
+
+inline constexpr std::array All{HotKeyLetter,     HomeAddress,      NoticeSources,         ProxyStartMode,
+                                ProxyStartServer, ProxyStartPacUrl, ProxyStartBypassList,  ProxyMaxConnections,
+                                AwaySeconds,      RepeatSeconds,    QuietLetsCustomersRing};
 } // namespace keys
 
 // The entry's value in the program's settings file, or its default (see SettingsFile::readValue).

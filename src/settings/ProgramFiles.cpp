@@ -57,6 +57,7 @@ ProgramFiles::Environment ProgramFiles::Environment::system()
     if (env.home.isEmpty()) env.home = QDir::rootPath();
     env.configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     env.cacheHome = qEnvironmentVariable("XDG_CACHE_HOME");
+    env.stateHome = qEnvironmentVariable("XDG_STATE_HOME");
     return env;
 }
 
@@ -73,9 +74,11 @@ ProgramFiles ProgramFiles::resolve(const QString &executableDirectory, const Env
         const QString home = QDir::cleanPath(environment.home);
         files.m_configDirectory = userFolder(environment.configHome, home, QStringLiteral("/.config"));
         files.m_cacheDirectory = userFolder(environment.cacheHome, home, QStringLiteral("/.cache"));
+        files.m_stateDirectory = userFolder(environment.stateHome, home, QStringLiteral("/.local/state"));
     } else {
         files.m_configDirectory = dir;
         files.m_cacheDirectory = dir + QStringLiteral("/cache");
+        files.m_stateDirectory = dir;
     }
     return files;
 }
@@ -94,6 +97,16 @@ QString ProgramFiles::settingsFile() const
 QString ProgramFiles::certificateFolder() const
 {
     return m_configDirectory + QStringLiteral("/certs");
+}
+
+QString ProgramFiles::historyFile() const
+{
+    return m_stateDirectory + QStringLiteral("/history.json");
+}
+
+bool ProgramFiles::makeHistoryDirectory() const
+{
+    return makePrivateDirectory(m_stateDirectory);
 }
 
 QString ProgramFiles::soundFile() const

@@ -10,9 +10,9 @@ namespace settings {
 // Installed: the executable's folder has the install's marker file at <bin>/../share/velmora-alarm/installed
 // (as /usr/bin/velmora-alarm has /usr/share/velmora-alarm/installed). Each user then has settings.dat and
 // certs/ in $XDG_CONFIG_HOME/velmora-alarm/, the browser's storage and cache in $XDG_CACHE_HOME/velmora-alarm/,
-// and the sound from $XDG_CONFIG_HOME/velmora-alarm/notify.wav when present, else from the install's data
-// folder. The rule looks only at the files of the install, never at what the user may write, so it holds
-// for root as well.
+// the history of notices in $XDG_STATE_HOME/velmora-alarm/, and the sound from
+// $XDG_CONFIG_HOME/velmora-alarm/notify.wav when present, else from the install's data folder. The rule looks only at
+// the files of the install, never at what the user may write, so it holds for root as well.
 //
 // Anywhere else (the build tree, a folder the program was unpacked into): everything beside the executable.
 class ProgramFiles {
@@ -25,6 +25,7 @@ public:
         QString home;
         QString configHome; // $XDG_CONFIG_HOME
         QString cacheHome;  // $XDG_CACHE_HOME
+        QString stateHome{}; // $XDG_STATE_HOME
         static Environment system();
     };
 
@@ -42,6 +43,11 @@ public:
     QString certificateFolder() const;
     // The browser profile's storage and cache.
     const QString &cacheDirectory() const { return m_cacheDirectory; }
+    // The history of notices (their texts: the user's only). Beside settings.dat, or installed in
+    // $XDG_STATE_HOME/velmora-alarm/.
+    QString historyFile() const;
+    // The folder of historyFile(), made private (0700) when the program made it; false when it cannot be.
+    bool makeHistoryDirectory() const;
     // Looked for at every call: the user's own sound comes and goes while the program runs.
     QString soundFile() const;
     QString dictionariesDirectory() const;
@@ -58,6 +64,7 @@ private:
     QString m_dataDirectory;
     QString m_configDirectory; // settings.dat, certs/, the user's notify.wav
     QString m_cacheDirectory;
+    QString m_stateDirectory; // the history
 };
 
 } // namespace settings

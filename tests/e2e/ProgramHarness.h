@@ -403,6 +403,16 @@ public:
         return loud;
     }
 
+    // The index of the last sample louder than a whisper; -1 when there is none.
+    qsizetype lastLoud()
+    {
+        samples();
+        const auto *values = reinterpret_cast<const qint16 *>(m_raw.constData());
+        for (qsizetype i = m_raw.size() / 2 - 1; i >= 0; --i)
+            if (std::abs(int(values[i])) > 300) return i;
+        return -1;
+    }
+
 private:
     QString m_name;
     std::unique_ptr<QProcess> m_recorder;

@@ -2,10 +2,13 @@
 
 #include "platform/Desktop.h"
 #include "platform/GlobalHotKey.h"
+#include "platform/ScreenLock.h"
 #include "platform/SessionEnd.h"
 #include "platform/SoundPlayer.h"
 
+#include <QPointer>
 #include <QStringList>
+#include <QWidget>
 
 #include <memory>
 #include <optional>
@@ -29,7 +32,19 @@ public:
     // Whether the program's window is in front; the window's own state while unset.
     std::optional<bool> inFrontAnswer;
 
+    // Milliseconds since the last input: the test's clock of idle time.
+    qint64 idle = 0;
+    // The screen locks made here; the test locks the screen with setScreenSaverActive().
+    QList<QPointer<platform::ScreenLock>> screenLocks;
+    // The windows asked to draw attention now.
+    QList<const QWidget *> demandingAttention;
+
     void setWorkArea(QSize size) { workAreaAnswer = QRect(QPoint(0, 0), size); }
+    void setLocked(bool locked)
+    {
+        for (const QPointer<platform::ScreenLock> &lock : std::as_const(screenLocks))
+            if (lock) lock->setScreenSaverActive(locked);
+    }
 
     std::unique_ptr<platform::SoundPlayer> createSoundPlayer() override
     {
@@ -48,6 +63,19 @@ public:
         return m_real->placeWindows(places);
     }
     QRect workArea() const override { return workAreaAnswer ? *workAreaAnswer : m_real->workArea(); }
+    qint64 idleMs() const override { return idle; }
+    platform::ScreenLock *createScreenLock(QObject *parent) override
+    {
+        auto *lock = new platform::ScreenLock(platform::ScreenLock::Source::None, parent);
+        screenLocks.append(lock);
+        return lock;
+    }
+    void setDemandsAttention(QWidget *window, bool on) override
+    {
+        demandingAttention.removeAll(window);
+        if (on) demandingAttention.append(window);
+        m_real->setDemandsAttention(window, on);
+    }
 
 private:
     class RecordingPlayer final : public platform::SoundPlayer {

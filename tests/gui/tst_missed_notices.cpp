@@ -61,7 +61,7 @@ private Q_SLOTS:
     void clickCarriesTheNoticeAsThePageSentIt();
     void webNotificationsShareTheManager();
     void missedUntilSeenOrClicked();
-    void recentListIsTheNewestTen();
+    void recentListIsTheNewestHundred();
     void badgeText_data();
     void badgeText();
     void badgeIsDrawnOnTheBell();
@@ -188,17 +188,24 @@ void TestMissedNotices::missedUntilSeenOrClicked()
     QCOMPARE(watched.count(), 0);
 }
 
-void TestMissedNotices::recentListIsTheNewestTen()
+void TestMissedNotices::recentListIsTheNewestHundred()
 {
     fakes::FakeDesktop desktop;
     desktop.inFrontAnswer = false;
     notify::MissedNotices missed(desktop, nullptr);
-    for (int i = 1; i <= 12; ++i)
+    for (int i = 1; i <= 102; ++i)
         missed.add(shown(QStringLiteral("N%1").arg(i)));
     QCOMPARE(missed.recent().size(), notify::MissedNotices::MaxRecent);
-    QCOMPARE(missed.recent().first().title, QStringLiteral("N12"));
+    QCOMPARE(missed.recent().first().title, QStringLiteral("N102"));
     QCOMPARE(missed.recent().last().title, QStringLiteral("N3"));
-    QCOMPARE(missed.count(), 12); // the count is not the list's length
+    QCOMPARE(missed.count(), 100); // what the list holds and nobody has seen
+    // A handled notice goes below the unhandled ones and counts no more.
+    missed.clicked(notify::noticeIdentifier(QStringLiteral("N50"), QStringLiteral("metin")));
+    QCOMPARE(missed.recent().last().title, QStringLiteral("N50"));
+    QCOMPARE(missed.recent().last().handled, true);
+    QCOMPARE(missed.count(), 99);
+    missed.clear();
+    QCOMPARE(missed.recent().size(), 0);
     QCOMPARE(notify::MissedNotices::label(shown(QStringLiteral("Ali & Veli"), QStringLiteral("Ali\r\nYeni Mesaj"))),
              QStringLiteral("09:05  Ali && Veli — Ali Yeni Mesaj"));
 }
@@ -249,16 +256,22 @@ void TestMissedNotices::trayMenuAndHint()
         items.append(a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(items,
              QStringList({QStringLiteral("Program Ayarları"), QStringLiteral("-"), QStringLiteral("Son bildirimler"),
-                          QStringLiteral("Göster"), QStringLiteral("Kapat")}));
+                          QStringLiteral("Sessiz mod"), QStringLiteral("Göster"), QStringLiteral("Kapat")}));
     QVERIFY(!tray.recentMenu()->isEnabled());
 
     QSignalSpy chosen(&tray, &app::Tray::recentNoticeChosen);
+    QSignalSpy cleared(&tray, &app::Tray::clearRecentChosen);
     tray.setRecentNotices({QStringLiteral("yeni"), QStringLiteral("eski")});
     QVERIFY(tray.recentMenu()->isEnabled());
-    QCOMPARE(tray.recentMenu()->actions().size(), 2);
+    // The entries, then "Listeyi temizle" below a separator.
+    QCOMPARE(tray.recentMenu()->actions().size(), 4);
+    QCOMPARE(tray.recentMenu()->actions().at(3)->text(), QStringLiteral("Listeyi temizle"));
     tray.recentMenu()->actions().at(1)->trigger();
     QCOMPARE(chosen.size(), 1);
     QCOMPARE(chosen.at(0).at(0).toInt(), 1);
+    tray.recentMenu()->actions().at(3)->trigger();
+    QCOMPARE(cleared.size(), 1);
+    QCOMPARE(chosen.size(), 1);
 
     tray.setMissedCount(3);
     QCOMPARE(tray.trayIcon()->toolTip(), QStringLiteral("Velmora Alarm — 3 yeni bildirim"));

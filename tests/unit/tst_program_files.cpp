@@ -41,6 +41,8 @@ private Q_SLOTS:
     void places_data();
     void places();
     void installedSoundPrefersTheUsersOwn();
+    void historyPlace_data();
+    void historyPlace();
     void userDirectoriesArePrivate();
 
 private:
@@ -131,6 +133,38 @@ void TestProgramFiles::places()
     // folder alone decides.
     const ProgramFiles other = ProgramFiles::resolve(expand(exeDir), {env.home, env.configHome, root() + u"/x"_s});
     QCOMPARE(other.instanceDirectory() != p.instanceDirectory(), installed);
+}
+
+void TestProgramFiles::historyPlace_data()
+{
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("stateHome");
+    QTest::addColumn<QString>("history");
+    QTest::newRow("beside settings.dat") << false << u"{root}/xdg/state"_s << u"{root}/usr/bin/history.json"_s;
+    QTest::newRow("installed") << true << u"{root}/xdg/state"_s << u"{root}/xdg/state/velmora-alarm/history.json"_s;
+    QTest::newRow("installed, XDG_STATE_HOME unset")
+        << true << QString() << u"{home}/.local/state/velmora-alarm/history.json"_s;
+    QTest::newRow("installed, relative XDG_STATE_HOME")
+        << true << u"state"_s << u"{home}/.local/state/velmora-alarm/history.json"_s;
+}
+
+void TestProgramFiles::historyPlace()
+{
+    QFETCH(bool, installed);
+    QFETCH(QString, stateHome);
+    QFETCH(QString, history);
+    QVERIFY(QDir().mkpath(root() + u"/usr/bin"_s));
+    if (installed) QVERIFY(touch(root() + u"/usr/share/velmora-alarm/installed"_s));
+    ProgramFiles::Environment env{root() + u"/home"_s, QString(), QString()};
+    env.stateHome = stateHome.startsWith(u'{') ? expand(stateHome) : stateHome;
+    const ProgramFiles p = ProgramFiles::resolve(root() + u"/usr/bin"_s, env);
+    QCOMPARE(p.historyFile(), expand(history));
+    QVERIFY(p.makeHistoryDirectory());
+    const QFileInfo folder(QFileInfo(p.historyFile()).path());
+    QVERIFY(folder.isDir());
+    // A folder the program made is its user's only.
+    if (installed)
+        QCOMPARE(folder.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther), QFile::Permissions());
 }
 
 void TestProgramFiles::installedSoundPrefersTheUsersOwn()

@@ -1,5 +1,6 @@
 #include "platform/x11/X11Desktop.h"
 
+#include "platform/ScreenLock.h"
 #include "platform/SessionEnd.h"
 #include "platform/SoundEffectPlayer.h"
 #include "platform/x11/KeyGrab.h"
@@ -10,6 +11,8 @@
 #include <QWidget>
 #include <QWindow>
 #include <qpa/qplatformwindow.h>
+
+#include <xcb/screensaver.h>
 
 #include <algorithm>
 #include <array>
@@ -146,6 +149,73 @@ QRect X11Desktop::workArea() const
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
+}
+
+qint64 X11Desktop::idleMs() const
+{
+    xcb_connection_t *c = connection();
+    if (!c) return -1;
+    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(c, &xcb_screensaver_id);
+    if (!extension || !extension->present) return -1;
+    const Reply<xcb_screensaver_query_info_reply_t> info(
+        xcb_screensaver_query_info_reply(c, xcb_screensaver_query_info(c, rootWindow(c)), nullptr));
+    return info ? qint64(info->ms_since_user_input) : -1;
+}
+
+ScreenLock *X11Desktop::createScreenLock(QObject *parent)
+{
+    return new ScreenLock(ScreenLock::Source::Buses, parent);
+}
+
+void X11Desktop::setDemandsAttention(QWidget *window, bool on)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->windowHandle() || !window->windowHandle()->handle()) return;
+    const auto wid = static_cast<xcb_window_t>(window->winId());
+
+    // The ICCCM urgency hint (flag 256 of WM_HINTS), kept with the hints the toolkit wrote.
+    constexpr uint32_t UrgencyHint = 1u << 8;
+    std::array<uint32_t, 9> hints{};
+    if (const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, wid, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, 9), nullptr));
+        reply && reply->format == 32) {
+        const auto *data = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+        const int n = std::min(int(hints.size()), xcb_get_property_value_length(reply.get()) / 4);
+        std::copy(data, data + n, hints.begin());
+    }
+    hints[0] = on ? (hints[0] | UrgencyHint) : (hints[0] & ~UrgencyHint);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, wid, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, uint32_t(hints.size()),
+                        hints.data());
+
+    // _NET_WM_STATE_DEMANDS_ATTENTION: a mapped window asks the window manager, which owns the property
+    // then; a window in the tray (unmapped) carries it into its next mapping.
+    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+    const xcb_atom_t attention = atom(c, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    if (window->isVisible()) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = wid;
+        event.type = state;
+        event.data.data32[0] = on ? 1 : 0; // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
+        event.data.data32[1] = attention;
+        event.data.data32[3] = 1; // a normal application
+        xcb_send_event(c, 0, rootWindow(c), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&event));
+    } else {
+        std::vector<xcb_atom_t> atoms;
+        if (const Reply<xcb_get_property_reply_t> reply(
+                xcb_get_property_reply(c, xcb_get_property(c, 0, wid, state, XCB_ATOM_ATOM, 0, 1024), nullptr));
+            reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+            const auto *data = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+            atoms.assign(data, data + xcb_get_property_value_length(reply.get()) / 4);
+        }
+        std::erase(atoms, attention);
+        if (on) atoms.push_back(attention);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, wid, state, XCB_ATOM_ATOM, 32,
+                            static_cast<uint32_t>(atoms.size()), atoms.data());
+    }
+    xcb_flush(c);
 }
 
 } // namespace platform::x11

@@ -5,7 +5,7 @@
 namespace platform::x11 {
 
 // The desktop of an X11 session, through the toolkit's xcb connection: extended window manager hints
-// (_NET_ACTIVE_WINDOW, _NET_WM_STATE), a passive key grab on the root window, and one configure request
+// (_NET_ACTIVE_WINDOW, _NET_WM_STATE), the screen-saver extension's idle time, a passive key grab on the root window, and one configure request
 // per window for a batch of moves. Without an X display (another platform plugin) the X calls do nothing.
 class X11Desktop final : public Desktop {
 public:
@@ -17,6 +17,9 @@ public:
     void setSkipTaskbar(QWidget *window) override;
     bool placeWindows(const std::vector<WindowPlace> &places) override;
     QRect workArea() const override;
+    qint64 idleMs() const override;
+    ScreenLock *createScreenLock(QObject *parent) override;
+    void setDemandsAttention(QWidget *window, bool on) override;
 };
 
 } // namespace platform::x11
