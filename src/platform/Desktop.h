@@ -5,10 +5,12 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QObject;
+class QScreen;
 class QWidget;
 
 namespace platform {
@@ -42,6 +44,15 @@ public:
     virtual bool placeWindows(const std::vector<WindowPlace> &places) = 0;
     // The primary screen's work area, in the desktop's coordinates.
     virtual QRect workArea() const = 0;
+    // The work area of screen: its geometry less what panels reserve, in the toolkit's coordinates.
+    // The screen's available geometry unless the desktop knows better.
+    virtual QRect workArea(const QScreen *screen) const;
+    // Calls changed (maybe more than once for one change) when a screen comes, goes or changes, or a
+    // work area changes; until context is destroyed.
+    virtual void watchScreens(QObject *context, const std::function<void()> &changed);
+    // Makes a top-level window one of the desktop's notifications, kept out of the task bar; before
+    // the window is first shown.
+    virtual void prepareNotificationWindow(QWidget *window);
 };
 
 // The desktop this session runs on.

@@ -36,9 +36,12 @@ inline constexpr Key ProxyStartPacUrl{.name = u"ProxyStartPacUrl"};
 inline constexpr Key ProxyStartBypassList{.name = u"ProxyStartBypassList"};
 inline constexpr Key ProxyMaxConnections{
     .name = u"ProxyMaxConnections", .defaultValue = u"32", .minimum = 7, .maximum = 99};
+// The monitor the pop-ups show on: "birincil" (the primary one), "pencere" (the one holding the
+// program's window) or "fare" (the one under the mouse pointer).
+inline constexpr Key PopupScreen{.name = u"BILDIRIM_EKRAN", .defaultValue = u"birincil"};
 
-inline constexpr std::array All{HotKeyLetter,     HomeAddress,          ProxyStartMode,     ProxyStartServer,
-                                ProxyStartPacUrl, ProxyStartBypassList, ProxyMaxConnections};
+inline constexpr std::array All{HotKeyLetter,     HomeAddress,          ProxyStartMode,      ProxyStartServer,
+                                ProxyStartPacUrl, ProxyStartBypassList, ProxyMaxConnections, PopupScreen};
 } // namespace keys
 
 // The entry's value in the program's settings file, or its default (see SettingsFile::readValue).

@@ -22,7 +22,7 @@ public:
 
     // Every sound played through any player made here, as its address, oldest first.
     QStringList played;
-    // The work area; the real one while unset.
+    // The work area, of every screen; the real one while unset.
     std::optional<QRect> workAreaAnswer;
     // The caption of the window in front of the user.
     QString activeCaption;
@@ -30,6 +30,7 @@ public:
     std::optional<bool> inFrontAnswer;
 
     void setWorkArea(QSize size) { workAreaAnswer = QRect(QPoint(0, 0), size); }
+    void setWorkArea(const QRect &area) { workAreaAnswer = area; }
 
     std::unique_ptr<platform::SoundPlayer> createSoundPlayer() override
     {
@@ -48,6 +49,15 @@ public:
         return m_real->placeWindows(places);
     }
     QRect workArea() const override { return workAreaAnswer ? *workAreaAnswer : m_real->workArea(); }
+    QRect workArea(const QScreen *screen) const override
+    {
+        return workAreaAnswer ? *workAreaAnswer : m_real->workArea(screen);
+    }
+    void watchScreens(QObject *context, const std::function<void()> &changed) override
+    {
+        m_real->watchScreens(context, changed);
+    }
+    void prepareNotificationWindow(QWidget *window) override { m_real->prepareNotificationWindow(window); }
 
 private:
     class RecordingPlayer final : public platform::SoundPlayer {

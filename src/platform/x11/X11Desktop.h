@@ -17,6 +17,13 @@ public:
     void setSkipTaskbar(QWidget *window) override;
     bool placeWindows(const std::vector<WindowPlace> &places) override;
     QRect workArea() const override;
+    // From the struts of the windows the window manager lists, where the toolkit gives the whole
+    // screen as available (with more than one monitor).
+    QRect workArea(const QScreen *screen) const override;
+    // Also when the window manager announces a new work area (_NET_WORKAREA on the root window).
+    void watchScreens(QObject *context, const std::function<void()> &changed) override;
+    // _NET_WM_WINDOW_TYPE_NOTIFICATION, skipping the task bar and the pager.
+    void prepareNotificationWindow(QWidget *window) override;
 };
 
 } // namespace platform::x11
