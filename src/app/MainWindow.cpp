@@ -97,6 +97,10 @@ MainWindow::MainWindow(browser::Runtime *runtime, platform::Desktop *desktop, st
     m_notifications->setPopupHeight(150);
     m_notifications->setStartColor(15921131);
     m_notifications->setEndColor(4564776);
+    m_notifications->setPopupScreen(notify::readPopupScreen(), this);
+    m_notifications->installKeys(this);
+    connect(m_settings, &SettingsController::popupScreenChosen, m_notifications,
+            [this](notify::PopupScreen screen) { m_notifications->setPopupScreen(screen, this); });
     connect(m_notifications, &notify::NotificationManager::popupCountChanged, m_shutdown,
             &ShutdownController::notificationCountChanged);
     m_bridge = new notify::NoticeBridge(this, m_notifications, this);

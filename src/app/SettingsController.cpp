@@ -1,5 +1,6 @@
 #include "app/SettingsController.h"
 
+#include "app/MonitorChoiceBox.h"
 #include "app/SettingsDialog.h"
 #include "platform/Desktop.h"
 #include "platform/GlobalHotKey.h"
@@ -54,6 +55,7 @@ void SettingsController::openDialog()
     QString error;
     const QString letter = settings::readValue(settings::keys::HotKeyLetter, &error);
     dialog->hotKeyLetterBox->setCurrentIndex(dialog->hotKeyLetterBox->findText(letter, Qt::MatchFixedString));
+    dialog->monitorChoiceBox->setChoice(notify::readPopupScreen());
     connect(dialog, &SettingsDialog::saveRequested, this, [this, dialog] {
         if (saveDialog()) dialog->close();
     });
@@ -79,8 +81,14 @@ bool SettingsController::saveDialog()
         QMessageBox::critical(m_dialog, QStringLiteral("Velmora Alarm"), error);
         return false;
     }
+    const notify::PopupScreen screen = m_dialog->monitorChoiceBox->choice();
+    if (!settings::writeValue(settings::keys::PopupScreen, notify::popupScreenValue(screen), &error)) {
+        QMessageBox::critical(m_dialog, QStringLiteral("Velmora Alarm"), error);
+        return false;
+    }
     m_hotKey->unregisterKey();
     registerHotKey(settings::readValue(settings::keys::HotKeyLetter));
+    Q_EMIT popupScreenChosen(screen);
     return true;
 }
 

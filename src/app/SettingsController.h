@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include "notify/PopupScreen.h"
+
 class QWidget;
 namespace platform {
 class Desktop;
@@ -44,6 +46,8 @@ public:
 
 Q_SIGNALS:
     void hotKeyPressed();
+    // The monitor of the pop-ups was saved.
+    void popupScreenChosen(notify::PopupScreen screen);
 
 private:
     void registerHotKey(const QString &letter);

@@ -1,56 +1,81 @@
 #include "app/SettingsDialog.h"
 
+#include "app/MonitorChoiceBox.h"
+
+#include <QApplication>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace app {
 
 namespace {
+// Tahoma of pixels pixels at the default font (9 points, 12 pixels), growing with the user's font.
 QFont tahoma(int pixels, bool bold)
 {
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(pixels);
+    QFont f = QApplication::font();
+    f.setFamily(QStringLiteral("Tahoma"));
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() * pixels / 12.0);
+    else
+        f.setPixelSize(f.pixelSize() * pixels / 12);
     f.setBold(bold);
     return f;
 }
 } // namespace
 
 SettingsDialog::SettingsDialog(QWidget *mainWindow)
-    : QDialog(mainWindow, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(mainWindow, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_mainWindow(mainWindow)
 {
-    setFixedSize(355, 202);
+    // 355 x 202 at the default font; the layouts make it as large as the user's font needs.
+    setMinimumSize(355, 202);
     setFont(tahoma(11, false));
 
     auto *panel = new QFrame(this);
-    panel->setGeometry(0, 0, 355, 202);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setFont(tahoma(13, true));
 
     auto *groupBox = new QGroupBox(QStringLiteral("Program Kısayolu"), panel);
-    groupBox->setGeometry(22, 16, 310, 105);
-
-    auto *label = new QLabel(QStringLiteral("CTRL + ALT +"), groupBox);
-    label->setGeometry(18, 33, 89 + 10, 16 + 4);
+    auto *label = new QLabel(QStringLiteral("CTRL + ALT + &harf:"), groupBox);
     label->setFont(tahoma(13, true));
 
     hotKeyLetterBox = new QComboBox(groupBox);
-    hotKeyLetterBox->setGeometry(126, 28, 175, 27);
     hotKeyLetterBox->setEditable(false);
     hotKeyLetterBox->setFont(tahoma(16, false));
+    hotKeyLetterBox->setAccessibleName(QStringLiteral("Program kısayolunun harfi"));
+    label->setBuddy(hotKeyLetterBox);
+    auto *keyRow = new QHBoxLayout(groupBox);
+    keyRow->setContentsMargins(18, 18, 9, 18);
+    keyRow->addWidget(label);
+    keyRow->addWidget(hotKeyLetterBox, 1);
 
-    saveButton = new QPushButton(QStringLiteral("Kaydet"), panel);
-    saveButton->setGeometry(22, 138, 310, 47);
+    monitorChoiceBox = new MonitorChoiceBox(panel);
+
+    saveButton = new QPushButton(QStringLiteral("&Kaydet"), panel);
     saveButton->setCursor(Qt::PointingHandCursor);
     saveButton->setFont(tahoma(19, true));
     saveButton->setDefault(true);
+    saveButton->setMinimumHeight(47);
     connect(saveButton, &QPushButton::clicked, this, &SettingsDialog::saveRequested);
 
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(22, 16, 22, 16);
+    column->addWidget(groupBox);
+    column->addWidget(monitorChoiceBox);
+    column->addWidget(saveButton);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(panel);
+    setSizeGripEnabled(false);
+    layout()->setSizeConstraint(QLayout::SetMinimumSize);
+
     initialize();
+    hotKeyLetterBox->setFocus();
 }
 
 void SettingsDialog::initialize()

@@ -8,13 +8,16 @@ class QPushButton;
 
 namespace app {
 
-// The settings dialog: the letter of the global hot key Ctrl+Alt+letter.
+class MonitorChoiceBox;
+
+// The settings dialog: the letter of the global hot key Ctrl+Alt+letter and the monitor of the pop-ups.
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
     explicit SettingsDialog(QWidget *mainWindow);
 
     QComboBox *hotKeyLetterBox = nullptr;
+    MonitorChoiceBox *monitorChoiceBox = nullptr;
     QPushButton *saveButton = nullptr;
 
 Q_SIGNALS:

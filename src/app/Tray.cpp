@@ -17,12 +17,12 @@ namespace app {
 Tray::Tray(TrayHost *host, QObject *parent) : QObject(parent), m_host(host)
 {
     m_menu = new QMenu();
-    m_menu->addAction(QStringLiteral("Program Ayarları"), this, &Tray::onSettings);
+    m_menu->addAction(QStringLiteral("Program &Ayarları"), this, &Tray::onSettings);
     m_menu->addSeparator();
-    m_recentMenu = m_menu->addMenu(QStringLiteral("Son bildirimler"));
+    m_recentMenu = m_menu->addMenu(QStringLiteral("&Son bildirimler"));
     m_recentMenu->setEnabled(false);
-    m_menu->addAction(QStringLiteral("Göster"), this, &Tray::onShow);
-    m_menu->addAction(QStringLiteral("Kapat"), this, &Tray::onExit);
+    m_menu->addAction(QStringLiteral("&Göster"), this, &Tray::onShow);
+    m_menu->addAction(QStringLiteral("&Kapat"), this, &Tray::onExit);
 
     m_bell = programIcon();
     m_trayIcon = new QSystemTrayIcon(m_bell, this);

@@ -248,8 +248,8 @@ void TestMissedNotices::trayMenuAndHint()
     for (QAction *a : tray.menu()->actions())
         items.append(a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(items,
-             QStringList({QStringLiteral("Program Ayarları"), QStringLiteral("-"), QStringLiteral("Son bildirimler"),
-                          QStringLiteral("Göster"), QStringLiteral("Kapat")}));
+             QStringList({QStringLiteral("Program &Ayarları"), QStringLiteral("-"), QStringLiteral("&Son bildirimler"),
+                          QStringLiteral("&Göster"), QStringLiteral("&Kapat")}));
     QVERIFY(!tray.recentMenu()->isEnabled());
 
     QSignalSpy chosen(&tray, &app::Tray::recentNoticeChosen);
