@@ -145,7 +145,11 @@ QScreen *NotificationManager::gridScreen() const
 QRect NotificationManager::workArea() const
 {
     QScreen *screen = gridScreen();
-    return screen ? m_desktop.workArea(screen) : m_desktop.workArea();
+    if (!m_area || m_areaScreen != screen) {
+        m_area = screen ? m_desktop.workArea(screen) : m_desktop.workArea();
+        m_areaScreen = screen;
+    }
+    return *m_area;
 }
 
 QPoint NotificationManager::cellBottomLeft(int row, int column) const
@@ -170,6 +174,7 @@ void NotificationManager::scheduleRelayout()
 
 void NotificationManager::relayout()
 {
+    m_area.reset();
     // The primary monitor may be another one now; a monitor that went is replaced by the choice.
     if (!m_gridScreen || m_popupScreen == PopupScreen::Primary ||
         !QGuiApplication::screens().contains(m_gridScreen.data()))

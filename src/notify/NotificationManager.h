@@ -189,6 +189,10 @@ private:
     PopupScreen m_popupScreen = PopupScreen::Primary;
     QPointer<QWidget> m_anchor;
     mutable QPointer<QScreen> m_gridScreen;
+    // The work area of m_areaScreen as last asked of the desktop (which asks the window system), until
+    // the screens or work areas change: a flood asks for it with every notice.
+    mutable QPointer<QScreen> m_areaScreen;
+    mutable std::optional<QRect> m_area;
     bool m_relayoutPending = false;
     bool m_inRelayout = false; // the grid is being filled anew: its monitor stays
     platform::Desktop &m_desktop;

@@ -5,6 +5,7 @@
 #include "notify/NoticeLabel.h"
 #include "notify/NotificationManager.h"
 #include "notify/NotificationWindow.h"
+#include "notify/PopupScreen.h"
 
 #include <QAbstractButton>
 #include <QAccessible>
@@ -77,6 +78,8 @@ private Q_SLOTS:
     void accessibleNotification();
     void keysReachTheNewestPopup();
     void notificationWindowType();
+    void popupScreenSetting_data();
+    void popupScreenSetting();
 };
 
 void TestScreens::gridOfLayouts_data()
@@ -328,6 +331,26 @@ void TestScreens::notificationWindowType()
     QVERIFY2(out.contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")), qPrintable(out));
     QVERIFY2(out.contains(QStringLiteral("_NET_WM_STATE_ABOVE")), qPrintable(out));
     QVERIFY(!form->isActiveWindow());
+}
+
+void TestScreens::popupScreenSetting_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("missing") << QString() << int(notify::PopupScreen::Primary);
+    QTest::newRow("birincil") << QStringLiteral("birincil") << int(notify::PopupScreen::Primary);
+    QTest::newRow("pencere") << QStringLiteral("pencere") << int(notify::PopupScreen::MainWindow);
+    QTest::newRow("FARE, blanks") << QStringLiteral(" FARE ") << int(notify::PopupScreen::Mouse);
+    QTest::newRow("unknown") << QStringLiteral("ikinci") << int(notify::PopupScreen::Primary);
+}
+
+void TestScreens::popupScreenSetting()
+{
+    QFETCH(QString, value);
+    QFETCH(int, expected);
+    const notify::PopupScreen screen = notify::popupScreenFrom(value);
+    QCOMPARE(int(screen), expected);
+    QCOMPARE(notify::popupScreenFrom(notify::popupScreenValue(screen)), screen);
 }
 
 QTEST_MAIN(TestScreens)
