@@ -205,7 +205,7 @@ struct ProgramWindow {
     }
     int cells() const
     {
-        const QSize area = notify()->workArea();
+        const QSize area = notify()->workArea().size();
         return (area.width() / notify()->popupWidth()) * (area.height() / notify()->popupHeight());
     }
     void clear()

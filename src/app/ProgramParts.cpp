@@ -98,6 +98,10 @@ void ProgramParts::buildNotices()
     notifications->setPopupHeight(150);
     notifications->setStartColor(15921131);
     notifications->setEndColor(4564776);
+    notifications->setPopupScreen(notify::readPopupScreen(), m_window.widget);
+    notifications->installKeys(m_window.widget);
+    connect(settingsController, &SettingsController::popupScreenChosen, notifications,
+            [this](notify::PopupScreen screen) { notifications->setPopupScreen(screen, m_window.widget); });
     connect(notifications, &notify::NotificationManager::popupCountChanged, shutdown,
             &ShutdownController::notificationCountChanged);
     bridge = new notify::NoticeBridge(m_window.noticeHost, notifications, this);

@@ -1,5 +1,6 @@
 #include "app/SettingsController.h"
 
+#include "app/MonitorChoiceBox.h"
 #include "app/SettingsDialog.h"
 #include "platform/Desktop.h"
 #include "platform/GlobalHotKey.h"
@@ -60,6 +61,7 @@ void SettingsController::openDialog()
     dialog->awaySecondsEdit->setText(QString::number(values.awaySeconds));
     dialog->repeatSecondsEdit->setText(QString::number(values.repeatSeconds));
     dialog->quietCustomersBox->setChecked(values.quietLetsCustomersRing);
+    dialog->monitorChoiceBox->setChoice(notify::readPopupScreen());
     connect(dialog, &SettingsDialog::saveRequested, this, [this, dialog] {
         if (saveDialog()) dialog->close();
     });
@@ -124,6 +126,12 @@ bool SettingsController::saveDialog()
         QMessageBox::critical(m_dialog, QStringLiteral("Velmora Alarm"), error);
         return false;
     }
+    const notify::PopupScreen screen = m_dialog->monitorChoiceBox->choice();
+    if (!settings::writeValue(settings::keys::PopupScreen, notify::popupScreenValue(screen), &error)) {
+        QMessageBox::critical(m_dialog, QStringLiteral("Velmora Alarm"), error);
+        return false;
+    }
+    Q_EMIT popupScreenChosen(screen);
     return true;
 }
 

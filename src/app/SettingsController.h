@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include "notify/PopupScreen.h"
+
 class QWidget;
 namespace platform {
 class Desktop;
@@ -55,6 +57,8 @@ Q_SIGNALS:
     void hotKeyPressed();
     // The dialog saved the "Bildirimler" values: they apply at once.
     void notificationSettingsSaved();
+    // The monitor of the pop-ups was saved.
+    void popupScreenChosen(notify::PopupScreen screen);
 
 private:
     void registerHotKey(const QString &letter);

@@ -1,107 +1,142 @@
 #include "app/SettingsDialog.h"
 
+#include "app/MonitorChoiceBox.h"
+
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QVBoxLayout>
 
 namespace app {
 
 namespace {
+// Tahoma of pixels pixels at the default font (9 points, 12 pixels), growing with the user's font.
 QFont tahoma(int pixels, bool bold)
 {
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPixelSize(pixels);
+    QFont f = QApplication::font();
+    f.setFamily(QStringLiteral("Tahoma"));
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() * pixels / 12.0);
+    else
+        f.setPixelSize(f.pixelSize() * pixels / 12);
     f.setBold(bold);
     return f;
+}
+
+QPushButton *saveButtonOn(QWidget *panel)
+{
+    auto *button = new QPushButton(QStringLiteral("&Kaydet"), panel);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(tahoma(19, true));
+    button->setMinimumHeight(47);
+    return button;
+}
+
+QFrame *pagePanel(QStackedWidget *pages)
+{
+    auto *panel = new QFrame(pages);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setFont(tahoma(13, true));
+    pages->addWidget(panel);
+    return panel;
 }
 } // namespace
 
 SettingsDialog::SettingsDialog(QWidget *mainWindow)
-    : QDialog(mainWindow, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+    : QDialog(mainWindow, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_mainWindow(mainWindow)
 {
-    setFixedSize(355, 202);
+    setMinimumSize(355, 202);
     setFont(tahoma(11, false));
-
     pages = new QStackedWidget(this);
-    pages->setGeometry(0, 0, 355, 202);
-    auto *panel = new QFrame(pages);
-    pages->addWidget(panel);
-    panel->setGeometry(0, 0, 355, 202);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setFont(tahoma(13, true));
+    QFrame *panel = pagePanel(pages);
 
     auto *groupBox = new QGroupBox(QStringLiteral("Program Kısayolu"), panel);
-    groupBox->setGeometry(22, 16, 310, 105);
-
-    auto *label = new QLabel(QStringLiteral("CTRL + ALT +"), groupBox);
-    label->setGeometry(18, 33, 89 + 10, 16 + 4);
+    auto *label = new QLabel(QStringLiteral("CTRL + ALT + &harf:"), groupBox);
     label->setFont(tahoma(13, true));
-
     hotKeyLetterBox = new QComboBox(groupBox);
-    hotKeyLetterBox->setGeometry(126, 28, 175, 27);
     hotKeyLetterBox->setEditable(false);
     hotKeyLetterBox->setFont(tahoma(16, false));
-
-    saveButton = new QPushButton(QStringLiteral("Kaydet"), panel);
-    saveButton->setGeometry(22, 138, 310, 47);
-    saveButton->setCursor(Qt::PointingHandCursor);
-    saveButton->setFont(tahoma(19, true));
-    saveButton->setDefault(true);
-    connect(saveButton, &QPushButton::clicked, this, &SettingsDialog::saveRequested);
-
-    // The way to the second page, in the free room of the group.
-    notificationsButton = new QPushButton(QStringLiteral("Bildirimler »"), groupBox);
-    notificationsButton->setGeometry(190, 68, 111, 25);
+    hotKeyLetterBox->setAccessibleName(QStringLiteral("Program kısayolunun harfi"));
+    label->setBuddy(hotKeyLetterBox);
+    // The way to the second page, in the group's free room.
+    notificationsButton = new QPushButton(QStringLiteral("&Bildirimler »"), groupBox);
     notificationsButton->setFont(tahoma(11, false));
     notificationsButton->setAutoDefault(false);
     connect(notificationsButton, &QPushButton::clicked, this, &SettingsDialog::showNotificationsPage);
+    auto *keyRow = new QHBoxLayout;
+    keyRow->addWidget(label);
+    keyRow->addWidget(hotKeyLetterBox, 1);
+    auto *group = new QVBoxLayout(groupBox);
+    group->setContentsMargins(18, 18, 9, 9);
+    group->addLayout(keyRow);
+    group->addWidget(notificationsButton, 0, Qt::AlignRight);
+
+    saveButton = saveButtonOn(panel);
+    saveButton->setDefault(true);
+    connect(saveButton, &QPushButton::clicked, this, &SettingsDialog::saveRequested);
+
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(22, 16, 22, 16);
+    column->addWidget(groupBox);
+    column->addWidget(saveButton);
 
     buildNotificationsPage();
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(pages);
+    setSizeGripEnabled(false);
+    layout()->setSizeConstraint(QLayout::SetMinimumSize);
+
     initialize();
+    hotKeyLetterBox->setFocus();
 }
 
 void SettingsDialog::buildNotificationsPage()
 {
-    auto *panel = new QFrame(pages);
-    pages->addWidget(panel);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    panel->setFont(tahoma(13, true));
-
+    QFrame *panel = pagePanel(pages);
     auto *groupBox = new QGroupBox(QStringLiteral("Bildirimler"), panel);
-    groupBox->setGeometry(22, 8, 310, 122);
-    const auto row = [&](int y, const QString &text, QLineEdit *&edit) {
+    auto *form = new QFormLayout;
+    const auto row = [&](const QString &text, QLineEdit *&edit) {
         auto *label = new QLabel(text, groupBox);
-        label->setGeometry(10, y, 200, 20);
         label->setFont(tahoma(11, false));
         edit = new QLineEdit(groupBox);
-        edit->setGeometry(215, y - 2, 85, 24);
         edit->setFont(tahoma(12, false));
         label->setBuddy(edit);
+        form->addRow(label, edit);
     };
-    row(24, QStringLiteral("Boşta sayılma süresi (sn):"), awaySecondsEdit);
-    row(52, QStringLiteral("Uyarı tekrarı (sn):"), repeatSecondsEdit);
-    quietCustomersBox = new QCheckBox(QStringLiteral("Sessiz modda müşteri bildirimleri çalsın"), groupBox);
-    quietCustomersBox->setGeometry(10, 80, 290, 20);
+    row(QStringLiteral("&Boşta sayılma süresi (sn):"), awaySecondsEdit);
+    row(QStringLiteral("&Uyarı tekrarı (sn):"), repeatSecondsEdit);
+    quietCustomersBox = new QCheckBox(QStringLiteral("Sessiz &modda müşteri bildirimleri çalsın"), groupBox);
     quietCustomersBox->setFont(tahoma(11, false));
-
-    backButton = new QPushButton(QStringLiteral("« Program"), groupBox);
-    backButton->setGeometry(10, 100, 90, 20);
+    backButton = new QPushButton(QStringLiteral("« &Program"), groupBox);
     backButton->setFont(tahoma(10, false));
     backButton->setAutoDefault(false);
     connect(backButton, &QPushButton::clicked, this, &SettingsDialog::showProgramPage);
+    auto *group = new QVBoxLayout(groupBox);
+    group->setContentsMargins(10, 14, 9, 6);
+    group->addLayout(form);
+    group->addWidget(quietCustomersBox);
+    group->addWidget(backButton, 0, Qt::AlignLeft);
 
-    notificationsSaveButton = new QPushButton(QStringLiteral("Kaydet"), panel);
-    notificationsSaveButton->setGeometry(22, 138, 310, 47);
-    notificationsSaveButton->setCursor(Qt::PointingHandCursor);
-    notificationsSaveButton->setFont(tahoma(19, true));
+    monitorChoiceBox = new MonitorChoiceBox(panel);
+
+    notificationsSaveButton = saveButtonOn(panel);
     connect(notificationsSaveButton, &QPushButton::clicked, this, &SettingsDialog::saveRequested);
+
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(22, 8, 22, 16);
+    column->addWidget(groupBox);
+    column->addWidget(monitorChoiceBox);
+    column->addWidget(notificationsSaveButton);
 }
 
 void SettingsDialog::showNotificationsPage()

@@ -11,9 +11,12 @@ class QStackedWidget;
 
 namespace app {
 
+class MonitorChoiceBox;
+
 // The settings dialog. Its first page: the letter of the global hot key Ctrl+Alt+letter; its second,
-// "Bildirimler": when the operator counts as away, how often customer notices ring again, and whether
-// they ring in quiet mode.
+// "Bildirimler": when the operator counts as away, how often customer notices ring again, whether they
+// ring in quiet mode, and the monitor of the pop-ups. 355 x 202 at the default font; its layouts make it
+// as large as the user's font needs.
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -27,6 +30,7 @@ public:
     QLineEdit *awaySecondsEdit = nullptr;
     QLineEdit *repeatSecondsEdit = nullptr;
     QCheckBox *quietCustomersBox = nullptr;
+    MonitorChoiceBox *monitorChoiceBox = nullptr;
     QPushButton *notificationsSaveButton = nullptr;
     QStackedWidget *pages = nullptr;
 

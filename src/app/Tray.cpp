@@ -17,19 +17,19 @@ namespace app {
 Tray::Tray(TrayHost *host, QObject *parent) : QObject(parent), m_host(host)
 {
     m_menu = new QMenu();
-    m_menu->addAction(QStringLiteral("Program Ayarları"), this, &Tray::onSettings);
+    m_menu->addAction(QStringLiteral("Program &Ayarları"), this, &Tray::onSettings);
     m_menu->addSeparator();
-    m_recentMenu = m_menu->addMenu(QStringLiteral("Son bildirimler"));
+    m_recentMenu = m_menu->addMenu(QStringLiteral("&Son bildirimler"));
     m_recentMenu->setEnabled(false);
-    m_quietMenu = m_menu->addMenu(QStringLiteral("Sessiz mod"));
+    m_quietMenu = m_menu->addMenu(QStringLiteral("Sess&iz mod"));
     m_quietMenu->addAction(QStringLiteral("1 saat"), this, [this] { Q_EMIT quietChosen(0); });
     m_quietMenu->addAction(QStringLiteral("Gün sonuna kadar"), this, [this] { Q_EMIT quietChosen(1); });
     m_quietMenu->addAction(QStringLiteral("Kapatılana kadar"), this, [this] { Q_EMIT quietChosen(2); });
     m_quietMenu->addSeparator();
     m_quietOff = m_quietMenu->addAction(QStringLiteral("Sessiz modu kapat"), this, [this] { Q_EMIT quietChosen(-1); });
     m_quietOff->setEnabled(false);
-    m_menu->addAction(QStringLiteral("Göster"), this, &Tray::onShow);
-    m_menu->addAction(QStringLiteral("Kapat"), this, &Tray::onExit);
+    m_menu->addAction(QStringLiteral("&Göster"), this, &Tray::onShow);
+    m_menu->addAction(QStringLiteral("&Kapat"), this, &Tray::onExit);
 
     m_bell = programIcon();
     m_trayIcon = new QSystemTrayIcon(m_bell, this);

@@ -32,6 +32,8 @@ QPushButton *navButton(QWidget *parent, const QString &glyph, const QString &tip
     auto *b = new QPushButton(glyph, parent);
     b->setGeometry(x, 8, 25, 25);
     b->setToolTip(tip);
+    // Named by what it does: a screen reader would read the symbol's name.
+    b->setAccessibleName(tip);
     b->setFocusPolicy(Qt::NoFocus);
     QFont f = b->font();
     f.setPixelSize(17);
@@ -62,6 +64,7 @@ NavigationBar::NavigationBar(const QUrl &demoAddress, QWidget *parent) : QWidget
     urlLayout->setContentsMargins(0, 9, 0, 8);
     m_addressBox = new QComboBox(URLEditPnl);
     m_addressBox->setEditable(true);
+    m_addressBox->setAccessibleName(QStringLiteral("Address"));
     m_addressBox->setInsertPolicy(QComboBox::NoInsert);
     if (demoAddress.isValid())
         for (const char *page : DemoPages)

@@ -4,10 +4,13 @@
 #include "platform/Desktop.h"
 #include "platform/SoundPlayer.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolButton>
+#include <QWidget>
 
 #include <algorithm>
 #include <utility>
@@ -42,6 +45,7 @@ NotificationManager::NotificationManager(platform::Desktop &desktop, QObject *ow
     m_spareTimer.setSingleShot(true);
     connect(&m_spareTimer, &QTimer::timeout, this, &NotificationManager::prepareSpare);
     m_spareTimer.start(FirstSpareDelayMs);
+    m_desktop.watchScreens(this, [this] { scheduleRelayout(); });
 }
 
 NotificationManager::~NotificationManager()
@@ -111,9 +115,150 @@ void NotificationManager::updateQueueTimer()
         m_queueTimer.start();
 }
 
-QSize NotificationManager::workArea() const
+void NotificationManager::setPopupScreen(PopupScreen screen, QWidget *anchor)
 {
-    return m_desktop.workArea().size();
+    m_popupScreen = screen;
+    m_anchor = anchor;
+}
+
+QScreen *NotificationManager::chooseScreen() const
+{
+    QScreen *chosen = nullptr;
+    if (m_popupScreen == PopupScreen::MainWindow && m_anchor) {
+        // The monitor that holds most of the window, where its window system put it.
+        const QWidget *window = m_anchor->window();
+        chosen = QGuiApplication::screenAt(window->frameGeometry().center());
+        if (!chosen) chosen = window->screen();
+    } else if (m_popupScreen == PopupScreen::Mouse) {
+        chosen = QGuiApplication::screenAt(QCursor::pos());
+    }
+    return chosen ? chosen : QGuiApplication::primaryScreen();
+}
+
+QScreen *NotificationManager::gridScreen() const
+{
+    // While pop-ups hold cells their monitor stays; an empty grid follows the choice anew.
+    if (!m_gridScreen || (takenCells() == 0 && !m_inRelayout)) m_gridScreen = chooseScreen();
+    return m_gridScreen;
+}
+
+QRect NotificationManager::workArea() const
+{
+    QScreen *screen = gridScreen();
+    if (!m_area || m_areaScreen != screen) {
+        m_area = screen ? m_desktop.workArea(screen) : m_desktop.workArea();
+        m_areaScreen = screen;
+    }
+    return *m_area;
+}
+
+QPoint NotificationManager::cellBottomLeft(int row, int column) const
+{
+    const QRect area = workArea();
+    return {area.x() + area.width() - column * m_popupWidth, area.y() + area.height() - (row - 1) * m_popupHeight};
+}
+
+void NotificationManager::scheduleRelayout()
+{
+    // Screens report a change in several signals: the pop-ups move once, when all have come.
+    if (m_relayoutPending) return;
+    m_relayoutPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_relayoutPending = false;
+            relayout();
+        },
+        Qt::QueuedConnection);
+}
+
+void NotificationManager::relayout()
+{
+    m_area.reset();
+    // The primary monitor may be another one now; a monitor that went is replaced by the choice.
+    if (!m_gridScreen || m_popupScreen == PopupScreen::Primary ||
+        !QGuiApplication::screens().contains(m_gridScreen.data()))
+        m_gridScreen = chooseScreen();
+    const QRect area = workArea();
+    const int rows = std::min(area.height() / m_popupHeight, GridSize);
+    const int cols = std::min(area.width() / m_popupWidth, GridSize);
+
+    std::vector<NotificationWindow *> placed;
+    std::vector<NotificationWindow *> homeless;
+    m_inRelayout = true;
+    m_grid.fill(false);
+    // Pop-ups whose cell is still there keep it; the others take the first free cells, oldest first.
+    for (const QPointer<NotificationWindow> &form : std::as_const(m_popups)) {
+        if (!form || form->finished() || form->row() <= 0) continue;
+        if (form->row() <= rows && form->column() <= cols) {
+            cell(form->row(), form->column()) = true;
+            placed.push_back(form);
+        } else {
+            homeless.push_back(form);
+        }
+    }
+    QList<QueuedNotice> requeued;
+    for (NotificationWindow *form : homeless) {
+        form->takeCell();
+        if (const auto free = freeCell()) {
+            form->setCell(free->first, free->second);
+            cell(free->first, free->second) = true;
+            placed.push_back(form);
+        } else {
+            // No room on the smaller screen: the notice waits for a cell again instead of being lost
+            // off-screen.
+            QueuedNotice again{form->notice()};
+            again.forCell = true;
+            requeued.append(again);
+            form->close();
+        }
+    }
+    for (NotificationWindow *form : placed)
+        form->moveCell(cellBottomLeft(form->row(), form->column()));
+    m_inRelayout = false;
+    for (qsizetype i = requeued.size() - 1; i >= 0; --i)
+        m_queue.prepend(requeued.at(i));
+    while (m_queue.size() > MaxQueued) {
+        m_queue.removeLast();
+        setDroppedCount(m_droppedCount + 1);
+    }
+    showQueued(false);
+}
+
+NotificationWindow *NotificationManager::newestPopup() const
+{
+    for (qsizetype i = m_popups.size() - 1; i >= 0; --i) {
+        NotificationWindow *form = m_popups.at(i).data();
+        if (form && !form->finished() && form->state() != NotificationWindow::State::Shrinking) return form;
+    }
+    return nullptr;
+}
+
+bool NotificationManager::openNewest()
+{
+    NotificationWindow *form = newestPopup();
+    if (form) form->onTextClicked();
+    return form;
+}
+
+bool NotificationManager::closeNewest()
+{
+    NotificationWindow *form = newestPopup();
+    if (form) form->onCloseClicked();
+    return form;
+}
+
+void NotificationManager::installKeys(QWidget *window)
+{
+    // The pop-ups never take the focus: the program's own windows reach them.
+    const auto add = [this, window](const QKeySequence &keys, bool (NotificationManager::*act)()) {
+        auto *shortcut = new QShortcut(keys, window);
+        shortcut->setContext(Qt::ApplicationShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, act] { (this->*act)(); });
+    };
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return), &NotificationManager::openNewest);
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Enter), &NotificationManager::openNewest);
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace), &NotificationManager::closeNewest);
 }
 
 QList<NotificationWindow *> NotificationManager::popups() const
@@ -126,7 +271,7 @@ QList<NotificationWindow *> NotificationManager::popups() const
 
 std::optional<std::pair<int, int>> NotificationManager::freeCell() const
 {
-    const QSize area = workArea();
+    const QRect area = workArea();
     // Cells beyond the grid's 64 rows and columns are not used.
     const int rows = std::min(area.height() / m_popupHeight, GridSize);
     const int cols = std::min(area.width() / m_popupWidth, GridSize);
@@ -232,10 +377,8 @@ bool NotificationManager::showNotice(const Notice &notice)
     if (shown.startColor <= 0) shown.startColor = m_startColor;
     if (shown.endColor <= 0) shown.endColor = m_endColor;
     // The pop-up grows from the bottom edge of its cell.
-    const QSize area = workArea();
-    const QPoint bottomLeft(area.width() - column * m_popupWidth, area.height() - (row - 1) * m_popupHeight);
     form->holdCountdown(m_held);
-    form->start(shown, row, column, bottomLeft, QSize(m_popupWidth, m_popupHeight));
+    form->start(shown, row, column, cellBottomLeft(row, column), QSize(m_popupWidth, m_popupHeight));
 
     if (!m_tickTimer.isActive()) startTick();
     return true;

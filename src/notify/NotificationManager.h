@@ -14,7 +14,12 @@
 #include <vector>
 
 #include "notify/Notice.h"
+#include "notify/PopupScreen.h"
 #include "platform/WindowPlace.h"
+
+class QScreen;
+class QShortcut;
+class QWidget;
 
 namespace platform {
 class Desktop;
@@ -39,7 +44,10 @@ struct QueuedNotice : Notice {
 // pop-up tells how many were dropped. A notice that waits for a free cell alone is shown as soon as
 // a pop-up gives its cell up; one that waits because of maxPopups waits for the queue timer.
 //
-// The cells of the screen are the manager's own: row 1 is the bottom row, column 1 the rightmost.
+// The cells of the screen are the manager's own: row 1 is the bottom row, column 1 the rightmost,
+// measured from the lower right corner of the chosen monitor's work area. The monitor is chosen when
+// the first pop-up of an empty grid shows, so that the pop-ups on screen always share one monitor; when
+// screens or work areas change, the pop-ups that are up move into the new grid.
 class NotificationManager : public QObject {
     Q_OBJECT
 public:
@@ -89,8 +97,24 @@ public:
 
     // The desktop the pop-ups are shown on.
     platform::Desktop &desktop() const { return m_desktop; }
-    // The size of the area pop-ups are placed in: the desktop's work area.
-    QSize workArea() const;
+    // The area pop-ups are placed in: the work area of the monitor they show on.
+    QRect workArea() const;
+    // The monitor pop-ups show on; anchor is the program's window (for PopupScreen::MainWindow).
+    PopupScreen popupScreen() const { return m_popupScreen; }
+    void setPopupScreen(PopupScreen screen, QWidget *anchor = nullptr);
+    // The screen of the pop-ups on screen, or the one the next pop-up will use.
+    QScreen *gridScreen() const;
+    // Moves the pop-ups that are up into the grid of the current work area; what no longer fits
+    // waits in the queue again. Runs by itself when screens or work areas change.
+    void relayout();
+
+    // The newest pop-up on screen, if any; opened as a click on it does, or closed.
+    NotificationWindow *newestPopup() const;
+    bool openNewest();
+    bool closeNewest();
+    // Keys of window's (and the program's other windows') keyboard that reach the newest pop-up:
+    // Ctrl+Shift+Enter opens it, Ctrl+Shift+Backspace closes it.
+    void installKeys(QWidget *window);
 
     // A hidden pop-up window built in advance, taken by the next notice so that its arrival does not
     // wait for a window to be built; a new one is built a moment after it was taken. Null while there is none.
@@ -131,6 +155,10 @@ private:
     void setDroppedCount(int count);
     void updateQueueTimer();
     std::optional<std::pair<int, int>> freeCell() const;
+    // The grid's bottom left corner of the cell, where a pop-up grows from.
+    QPoint cellBottomLeft(int row, int column) const;
+    QScreen *chooseScreen() const;
+    void scheduleRelayout();
     void startTick();
     void stopTick();
     void placeCollected();
@@ -164,6 +192,15 @@ private:
     bool m_manualTicks = false;
     bool m_held = false;
     QList<QPointer<NotificationWindow>> m_popups;
+    PopupScreen m_popupScreen = PopupScreen::Primary;
+    QPointer<QWidget> m_anchor;
+    mutable QPointer<QScreen> m_gridScreen;
+    // The work area of m_areaScreen as last asked of the desktop (which asks the window system), until
+    // the screens or work areas change: a flood asks for it with every notice.
+    mutable QPointer<QScreen> m_areaScreen;
+    mutable std::optional<QRect> m_area;
+    bool m_relayoutPending = false;
+    bool m_inRelayout = false; // the grid is being filled anew: its monitor stays
     platform::Desktop &m_desktop;
     std::unique_ptr<platform::SoundPlayer> m_soundPlayer;
 };

@@ -1,7 +1,11 @@
 #include "notify/NotificationWindow.h"
 
+#include "notify/CloseButton.h"
+#include "notify/NoticeLabel.h"
 #include "platform/Desktop.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -94,6 +98,34 @@ private:
     int m_x = 0, m_y = 0;
 };
 
+// A pop-up as assistive tools see it: a notification named by its title and described by its text,
+// whose default action opens it as a click does.
+class PopupAccessible final : public QAccessibleWidget {
+public:
+    explicit PopupAccessible(NotificationWindow *window) : QAccessibleWidget(window, QAccessible::Notification) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        const auto *window = static_cast<const NotificationWindow *>(widget());
+        if (t == QAccessible::Name) return window->notice().title;
+        if (t == QAccessible::Description) return window->notice().text;
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            QMetaObject::invokeMethod(static_cast<NotificationWindow *>(widget()), &NotificationWindow::onTextClicked,
+                                      Qt::QueuedConnection);
+    }
+};
+
+QAccessibleInterface *popupAccessible(const QString &, QObject *object)
+{
+    auto *window = qobject_cast<NotificationWindow *>(object);
+    return window ? new PopupAccessible(window) : nullptr;
+}
+
 } // namespace
 
 NotificationWindow::NotificationWindow(platform::Desktop &desktop)
@@ -105,26 +137,25 @@ NotificationWindow::NotificationWindow(platform::Desktop &desktop)
     // the window repaints only the uncovered strip, one that shrinks it repaints nothing.
     setAttribute(Qt::WA_StaticContents);
     setFocusPolicy(Qt::NoFocus);
+    static const bool accessibleInstalled = (QAccessible::installFactory(&popupAccessible), true);
+    Q_UNUSED(accessibleInstalled);
     setWindowTitle(QStringLiteral("Velmora Alarm"));
     resize(169, 150);
 
-    m_closeImage = new QLabel(this);
-    m_closeImage->setGeometry(154, 8, 11, 11);
-    m_closeImage->setPixmap(QPixmap::fromImage(closeGlyph()));
-    m_closeImage->setCursor(Qt::PointingHandCursor);
-    m_closeImage->installEventFilter(this);
+    // The glyph sits at its place in the pop-up, its target reaches a few pixels around it.
+    m_closeImage = new CloseButton(this);
+    m_closeImage->move(154 - CloseButton::Margin, 8 - CloseButton::Margin);
+    connect(m_closeImage, &QAbstractButton::clicked, this, &NotificationWindow::onCloseClicked);
 
-    m_titleLabel = new QLabel(QStringLiteral("..."), this);
+    m_titleLabel = new NoticeLabel(this);
+    m_titleLabel->setText(QStringLiteral("..."));
     m_titleLabel->setGeometry(7, 4, 97, 23);
-    m_titleLabel->setWordWrap(true);
-    m_titleLabel->setTextFormat(Qt::PlainText);
     m_titleLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_titleLabel->installEventFilter(this);
 
-    m_textLabel = new QLabel(QStringLiteral("..."), this);
+    m_textLabel = new NoticeLabel(this);
+    m_textLabel->setText(QStringLiteral("..."));
     m_textLabel->move(5, 32);
-    m_textLabel->setWordWrap(true);
-    m_textLabel->setTextFormat(Qt::PlainText);
     m_textLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     m_textLabel->setCursor(Qt::PointingHandCursor);
     m_textLabel->installEventFilter(this);
@@ -143,7 +174,7 @@ NotificationWindow::NotificationWindow(platform::Desktop &desktop)
     m_optionsButton->setFocusPolicy(Qt::NoFocus);
 
     initialize();
-    desktop.setSkipTaskbar(this);
+    desktop.prepareNotificationWindow(this);
 }
 
 NotificationWindow::~NotificationWindow()
@@ -151,15 +182,24 @@ NotificationWindow::~NotificationWindow()
     Q_EMIT discarded(this);
 }
 
+qreal NotificationWindow::fontScale()
+{
+    // The sizes below are those at the default font, 9 points (12 pixels at 96 dots per inch).
+    const QFont font = QApplication::font();
+    const qreal scale = font.pointSizeF() > 0 ? font.pointSizeF() / 9.0 : font.pixelSize() / 12.0;
+    return std::max<qreal>(1.0, scale);
+}
+
 void NotificationWindow::initialize()
 {
     const QString face = QApplication::font("QMenu").family();
+    const qreal scale = fontScale();
     QFont title(face);
-    title.setPixelSize(11);
+    title.setPixelSize(qRound(11 * scale));
     title.setBold(true);
     m_titleLabel->setFont(title);
     QFont message(face);
-    message.setPixelSize(13);
+    message.setPixelSize(qRound(13 * scale));
     message.setBold(true);
     m_textLabel->setFont(message);
 }
@@ -184,9 +224,11 @@ void NotificationWindow::layoutContents(QSize size, const QString &title, const 
 {
     const int width = size.width(), height = size.height();
     resize(width, height);
-    m_closeImage->move(width - 20, 8);
+    const int glyphLeft = width - 20;
+    m_closeImage->move(glyphLeft - CloseButton::Margin, 8 - CloseButton::Margin);
     m_textLabel->setMaximumSize(width - 10, height - 50);
-    m_titleLabel->resize(m_closeImage->x() - 15, m_titleLabel->height());
+    // Two lines of the title, with room above them for the accents of capital letters.
+    m_titleLabel->resize(glyphLeft - 15, m_titleLabel->heightOfLines(2));
     m_textLabel->resize(width - 10, height - 58);
     // Line breaks may come as CR LF; the label breaks on the LF.
     QString shown = text;
@@ -195,8 +237,10 @@ void NotificationWindow::layoutContents(QSize size, const QString &title, const 
     m_titleLabel->setText(title);
     // The window's name carries the notice, for assistive tools that list windows.
     setWindowTitle(title + QStringLiteral(" - ") + text.simplified());
+    setAccessibleName(title);
+    setAccessibleDescription(shown);
     // The message wraps at its width and takes the height of the wrapped text, within its limits.
-    m_textLabel->resize(width - 10, std::min(m_textLabel->heightForWidth(width - 10), height - 50));
+    m_textLabel->resize(width - 10, m_textLabel->heightFor(width - 10, height - 50));
     m_textLabel->move((width - m_textLabel->width()) / 2, (height - m_textLabel->height()) / 2);
     m_optionsButton->setGeometry(10, height - m_optionsButton->height() - 10, width - 20, m_optionsButton->height());
     m_background = QImage();
@@ -216,7 +260,12 @@ void NotificationWindow::setWindowPos(const QRect &geometry, std::vector<platfor
         }
         // A window whose place did not change costs the window system nothing.
         if (this->geometry() != geometry) setGeometry(geometry);
-        if (!isVisible()) show();
+        if (!isVisible()) {
+            show();
+            // Assistive tools announce it with its title and text (an alert, as well as its showing).
+            QAccessibleEvent alert(this, QAccessible::Alert);
+            QAccessible::updateAccessibility(&alert);
+        }
     } else if (isVisible()) {
         // A window cannot be 0 pixels high on screen: at 0 it is simply not shown.
         hide();
@@ -261,6 +310,12 @@ void NotificationWindow::holdCountdown(bool held)
     if (held == m_held) return;
     m_held = held;
     if (!held && (m_state == State::Growing || m_state == State::Showing)) m_counter = 0;
+}
+
+void NotificationWindow::moveCell(QPoint bottomLeft)
+{
+    m_top = bottomLeft.y();
+    setWindowPos(QRect(bottomLeft.x(), bottomLeft.y() - m_winHeight, m_winWidth, m_winHeight));
 }
 
 void NotificationWindow::shrink()
@@ -337,23 +392,6 @@ QImage NotificationWindow::paintBackground(int width, int height, Color startCol
         canvas.lineTo(line.x1, line.y1);
     }
     return image;
-}
-
-QImage NotificationWindow::closeGlyph()
-{
-    QImage glyph(11, 11, QImage::Format_ARGB32);
-    glyph.fill(Qt::transparent);
-    QPainter p(&glyph);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath square;
-    square.addRoundedRect(QRectF(0, 0, 11, 11), 2.5, 2.5);
-    p.fillPath(square, QColor(226, 82, 38));
-    // The cross is cut out of the square: the pop-up's background shows through it.
-    p.setCompositionMode(QPainter::CompositionMode_Clear);
-    p.setPen(QPen(Qt::transparent, 1.6, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(3, 3), QPointF(8, 8));
-    p.drawLine(QPointF(8, 3), QPointF(3, 8));
-    return glyph;
 }
 
 void NotificationWindow::paintEvent(QPaintEvent *event)
@@ -442,13 +480,6 @@ bool NotificationWindow::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         // Presses on the message are its own, not the window's.
-        return press || release;
-    }
-    if (watched == m_closeImage) {
-        if (release && isLeftClick()) {
-            onCloseClicked();
-            return true;
-        }
         return press || release;
     }
     if (watched == m_titleLabel) return press || release; // a press on the title does nothing

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-class QLabel;
+class QAbstractButton;
 class QToolButton;
 
 namespace platform {
@@ -17,6 +17,8 @@ class Desktop;
 }
 
 namespace notify {
+
+class NoticeLabel;
 
 // One notification pop-up: a frameless, topmost tool window with a gradient background, a bevelled
 // frame, a bold title, a centred message, a close image and an optional options button. Its manager
@@ -47,6 +49,10 @@ public:
     bool resting() const { return m_state == State::Showing && (m_held || m_notice.displayMs == -1); }
     // The cell it holds, which it holds no more; (0, 0) when it held none.
     std::pair<int, int> takeCell() { return {std::exchange(m_row, 0), std::exchange(m_column, 0)}; }
+    void setCell(int row, int column) { m_row = row, m_column = column; }
+    // Moves the pop-up, as it is now (its height, its state), to a cell whose bottom left corner is
+    // bottomLeft: the screens have changed.
+    void moveCell(QPoint bottomLeft);
 
     const Notice &notice() const { return m_notice; }
     State state() const { return m_state; }
@@ -62,17 +68,17 @@ public:
     int winHeight() const { return m_winHeight; }
     bool finished() const { return m_finished; }
 
-    QLabel *titleLabel() const { return m_titleLabel; }
-    QLabel *textLabel() const { return m_textLabel; }
-    QLabel *closeImage() const { return m_closeImage; }
+    NoticeLabel *titleLabel() const { return m_titleLabel; }
+    NoticeLabel *textLabel() const { return m_textLabel; }
+    QAbstractButton *closeImage() const { return m_closeImage; }
+    // The pop-ups' fonts grow with the user's font: 1 at the default font, never below.
+    static qreal fontScale();
     QToolButton *optionsButton() const { return m_optionsButton; }
 
     // The background (gradient, frame and bevel) for a pop-up of width x height, as painted.
     static QImage paintBackground(int width, int height, Color startColor, Color endColor);
     // paintBackground's image, shared by the pop-ups of one size and colours.
     static QImage sharedBackground(int width, int height, Color startColor, Color endColor);
-    // The 11 x 11 close glyph.
-    static QImage closeGlyph();
 
     void onTextClicked();
     void onCloseClicked();
@@ -109,9 +115,9 @@ private:
     int m_top = 0;
     int m_counter = 0;
     int m_actualHeight = 0;
-    QLabel *m_closeImage = nullptr;
-    QLabel *m_titleLabel = nullptr;
-    QLabel *m_textLabel = nullptr;
+    QAbstractButton *m_closeImage = nullptr;
+    NoticeLabel *m_titleLabel = nullptr;
+    NoticeLabel *m_textLabel = nullptr;
     QToolButton *m_optionsButton = nullptr;
     QImage m_background;
     int m_winLeft = 0;

@@ -5,10 +5,12 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QObject;
+class QScreen;
 class QWidget;
 
 namespace platform {
@@ -50,6 +52,15 @@ public:
     virtual ScreenLock *createScreenLock(QObject *parent) = 0;
     // Asks the window manager to draw attention to the window (task bars flash it), or stops asking.
     virtual void setDemandsAttention(QWidget *window, bool on) = 0;
+    // The work area of screen: its geometry less what panels reserve, in the toolkit's coordinates.
+    // The screen's available geometry unless the desktop knows better.
+    virtual QRect workArea(const QScreen *screen) const;
+    // Calls changed (maybe more than once for one change) when a screen comes, goes or changes, or a
+    // work area changes; until context is destroyed.
+    virtual void watchScreens(QObject *context, const std::function<void()> &changed);
+    // Makes a top-level window one of the desktop's notifications, kept out of the task bar; before
+    // the window is first shown.
+    virtual void prepareNotificationWindow(QWidget *window);
 };
 
 // The desktop this session runs on.

@@ -39,6 +39,9 @@ inline constexpr Key ProxyStartPacUrl{.name = u"ProxyStartPacUrl"};
 inline constexpr Key ProxyStartBypassList{.name = u"ProxyStartBypassList"};
 inline constexpr Key ProxyMaxConnections{
     .name = u"ProxyMaxConnections", .defaultValue = u"32", .minimum = 7, .maximum = 99};
+// The monitor the pop-ups show on: "birincil" (the primary one), "pencere" (the one holding the
+// program's window) or "fare" (the one under the mouse pointer).
+inline constexpr Key PopupScreen{.name = u"BILDIRIM_EKRAN", .defaultValue = u"birincil"};
 
 // Seconds without keyboard or mouse input after which the operator counts as away and pop-ups wait; 0: never.
 inline constexpr Key AwaySeconds{.name = u"BILDIRIM_BOSTA_SN", .defaultValue = u"180", .minimum = 0, .maximum = 86400};
@@ -48,9 +51,9 @@ inline constexpr Key RepeatSeconds{.name = u"BILDIRIM_TEKRAR_SN", .defaultValue 
 inline constexpr Key QuietLetsCustomersRing{
     .name = u"BILDIRIM_SESSIZ_MUSTERI", .defaultValue = u"1", .minimum = 0, .maximum = 1};
 
-inline constexpr std::array All{HotKeyLetter,     HomeAddress,      NoticeSources,         ProxyStartMode,
-                                ProxyStartServer, ProxyStartPacUrl, ProxyStartBypassList,  ProxyMaxConnections,
-                                AwaySeconds,      RepeatSeconds,    QuietLetsCustomersRing};
+inline constexpr std::array All{HotKeyLetter,     HomeAddress,      NoticeSources,          ProxyStartMode,
+                                ProxyStartServer, ProxyStartPacUrl, ProxyStartBypassList,   ProxyMaxConnections,
+                                AwaySeconds,      RepeatSeconds,    QuietLetsCustomersRing, PopupScreen};
 } // namespace keys
 
 // The entry's value in the program's settings file, or its default (see SettingsFile::readValue).

@@ -81,7 +81,8 @@ void TestShell::hotKeyAndSettingsDialog()
     XWindow dialog;
     for (const XWindow &w : m_x.windowsOf(program.pid(), MainCaption))
         if (w.id != main) dialog = w;
-    QCOMPARE(dialog.geometry.size(), QSize(355, 202));
+    // 355 x 202 at the default font, more with the monitor choice and larger fonts.
+    QVERIFY(dialog.geometry.width() >= 355 && dialog.geometry.height() >= 202);
     QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), dialog.id, 10000);
     // The hot key brings the open dialog to the front.
     key(QStringLiteral("ctrl+alt+k"));

@@ -25,7 +25,7 @@ public:
 
     // Every sound played through any player made here, as its address, oldest first.
     QStringList played;
-    // The work area; the real one while unset.
+    // The work area, of every screen; the real one while unset.
     std::optional<QRect> workAreaAnswer;
     // The caption of the window in front of the user.
     QString activeCaption;
@@ -45,6 +45,7 @@ public:
         for (const QPointer<platform::ScreenLock> &lock : std::as_const(screenLocks))
             if (lock) lock->setScreenSaverActive(locked);
     }
+    void setWorkArea(const QRect &area) { workAreaAnswer = area; }
 
     std::unique_ptr<platform::SoundPlayer> createSoundPlayer() override
     {
@@ -76,6 +77,15 @@ public:
         if (on) demandingAttention.append(window);
         m_real->setDemandsAttention(window, on);
     }
+    QRect workArea(const QScreen *screen) const override
+    {
+        return workAreaAnswer ? *workAreaAnswer : m_real->workArea(screen);
+    }
+    void watchScreens(QObject *context, const std::function<void()> &changed) override
+    {
+        m_real->watchScreens(context, changed);
+    }
+    void prepareNotificationWindow(QWidget *window) override { m_real->prepareNotificationWindow(window); }
 
 private:
     class RecordingPlayer final : public platform::SoundPlayer {

@@ -255,8 +255,8 @@ void TestMissedNotices::trayMenuAndHint()
     for (QAction *a : tray.menu()->actions())
         items.append(a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(items,
-             QStringList({QStringLiteral("Program Ayarları"), QStringLiteral("-"), QStringLiteral("Son bildirimler"),
-                          QStringLiteral("Sessiz mod"), QStringLiteral("Göster"), QStringLiteral("Kapat")}));
+             QStringList({QStringLiteral("Program &Ayarları"), QStringLiteral("-"), QStringLiteral("&Son bildirimler"),
+                          QStringLiteral("Sess&iz mod"), QStringLiteral("&Göster"), QStringLiteral("&Kapat")}));
     QVERIFY(!tray.recentMenu()->isEnabled());
 
     QSignalSpy chosen(&tray, &app::Tray::recentNoticeChosen);

@@ -1,7 +1,9 @@
 // The notification pop-ups: placement on the screen grid, the animation in ticks, the queue, the
 // painting, the clicks, and one pop-up on the real X server with the real timer.
 #include "fakes/FakeDesktop.h"
+#include "notify/CloseButton.h"
 #include "notify/NoticeBridge.h"
+#include "notify/NoticeLabel.h"
 #include "notify/NotificationManager.h"
 #include "notify/NotificationWindow.h"
 
@@ -627,8 +629,15 @@ void TestNotify::layoutFor250x150()
     notify::NotificationWindow *form = f.popup(QStringLiteral("l"));
     // Laid out for the full height from the start, whatever height the window has reached.
     QCOMPARE(form->size(), QSize(250, 4));
-    QCOMPARE(form->closeImage()->geometry(), QRect(230, 8, 11, 11));
-    QCOMPARE(form->titleLabel()->geometry(), QRect(7, 4, 215, 23));
+    // The close glyph at 230, 8 (11 x 11), its target 4 pixels around it.
+    QCOMPARE(form->closeImage()->geometry(), QRect(226, 4, 19, 19));
+    QCOMPARE(form->closeImage()->accessibleName(), QStringLiteral("Kapat"));
+    // Two lines of title, with room above them for the accents of capitals.
+    const notify::NoticeLabel *title = form->titleLabel();
+    QCOMPARE(title->geometry().topLeft(), QPoint(7, 4));
+    QCOMPARE(title->width(), 215);
+    QCOMPARE(title->height(),
+             notify::NoticeLabel::accentRoom(title->font()) + 2 * QFontMetrics(title->font()).lineSpacing());
     QCOMPARE(form->titleLabel()->text(), QStringLiteral("Uzun bir başlık"));
     QCOMPARE(form->textLabel()->text(), QStringLiteral("Satır bir\nSatır iki"));
     const QRect message = form->textLabel()->geometry();

@@ -4,18 +4,24 @@
 #include "platform/SessionEnd.h"
 #include "platform/SoundEffectPlayer.h"
 #include "platform/x11/KeyGrab.h"
+#include "platform/x11/Struts.h"
 #include "platform/x11/X11Connection.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <qpa/qplatformscreen.h>
 #include <qpa/qplatformwindow.h>
 
 #include <xcb/screensaver.h>
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace platform::x11 {
@@ -34,6 +40,75 @@ XcbReply<xcb_get_property_reply_t> property(xcb_connection_t *c, xcb_window_t w,
     return XcbReply<xcb_get_property_reply_t>(
         xcb_get_property_reply(c, xcb_get_property(c, 0, w, name, type, 0, 4096), nullptr));
 }
+
+std::vector<uint32_t> cardinals(xcb_connection_t *c, xcb_window_t w, xcb_atom_t name)
+{
+    const auto reply = property(c, w, name, XCB_ATOM_CARDINAL);
+    if (!reply || reply->format != 32) return {};
+    const auto *data = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+    return {data, data + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+// The struts of the windows the window manager manages; none when it lists no windows.
+std::optional<std::vector<Strut>> struts(xcb_connection_t *c, QSize root)
+{
+    const xcb_window_t rootId = rootWindow(c);
+    const auto list = property(c, rootId, existingAtom(c, "_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
+    if (!list || list->format != 32) return std::nullopt;
+    const auto *windows = static_cast<const xcb_window_t *>(xcb_get_property_value(list.get()));
+    const int count = xcb_get_property_value_length(list.get()) / 4;
+    const xcb_atom_t partialName = existingAtom(c, "_NET_WM_STRUT_PARTIAL");
+    const xcb_atom_t strutName = existingAtom(c, "_NET_WM_STRUT");
+    std::vector<Strut> result;
+    for (int i = 0; i < count; ++i) {
+        if (const std::vector<uint32_t> v = cardinals(c, windows[i], partialName); v.size() >= 12) {
+            const auto n = [&v](size_t k) { return static_cast<int>(v[k]); };
+            result.push_back({n(0), n(1), n(2), n(3), n(4), n(5), n(6), n(7), n(8), n(9), n(10), n(11)});
+        } else if (const std::vector<uint32_t> old = cardinals(c, windows[i], strutName); old.size() >= 4) {
+            result.push_back(Strut::fullEdges(static_cast<int>(old[0]), static_cast<int>(old[1]),
+                                              static_cast<int>(old[2]), static_cast<int>(old[3]), root));
+        }
+    }
+    return result;
+}
+
+// Hears the window manager announce a new work area.
+class WorkAreaFilter final : public QObject, public QAbstractNativeEventFilter {
+public:
+    WorkAreaFilter(QObject *context, std::function<void()> changed) : QObject(context), m_changed(std::move(changed))
+    {
+        if (xcb_connection_t *c = connection()) m_workArea = atom(c, "_NET_WORKAREA");
+        qApp->installNativeEventFilter(this);
+    }
+    ~WorkAreaFilter() override { qApp->removeNativeEventFilter(this); }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t" || m_workArea == XCB_ATOM_NONE) return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+        const auto *notify = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        if (notify->atom == m_workArea) {
+            // Told after the toolkit has seen the event too, and once per burst of events.
+            if (!m_pending) {
+                m_pending = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        m_pending = false;
+                        m_changed();
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_changed;
+    xcb_atom_t m_workArea = XCB_ATOM_NONE;
+    bool m_pending = false;
+};
 
 } // namespace
 
@@ -147,8 +222,58 @@ bool X11Desktop::placeWindows(const std::vector<WindowPlace> &places)
 
 QRect X11Desktop::workArea() const
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
+    return workArea(QGuiApplication::primaryScreen());
+}
+
+QRect X11Desktop::workArea(const QScreen *screen) const
+{
+    if (!screen) return {};
+    xcb_connection_t *c = connection();
+    const QPlatformScreen *native = screen->handle();
+    if (!c || !native) return screen->availableGeometry();
+    const xcb_screen_t *rootScreen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    const QSize root(rootScreen->width_in_pixels, rootScreen->height_in_pixels);
+    const std::optional<std::vector<Strut>> reserved = struts(c, root);
+    // Without a window manager's list the toolkit's answer is all there is.
+    if (!reserved) return screen->availableGeometry();
+    const QRect monitor = native->geometry();
+    QRect area = workAreaFromStruts(monitor, root, *reserved);
+    // With one monitor the toolkit has the window manager's own work area: what both leave free.
+    if (QGuiApplication::screens().size() == 1) {
+        const qreal ratio = screen->devicePixelRatio();
+        const QRect available = screen->availableGeometry();
+        const QRect availableNative(monitor.topLeft() + (available.topLeft() - screen->geometry().topLeft()) * ratio,
+                                    available.size() * ratio);
+        if (const QRect both = area & availableNative; !both.isEmpty()) area = both;
+    }
+    // Root pixels to the toolkit's coordinates, which are scaled per screen from its top left corner.
+    const qreal ratio = screen->devicePixelRatio();
+    const QPoint offset = area.topLeft() - monitor.topLeft();
+    const QPoint topLeft =
+        screen->geometry().topLeft() + QPoint(qRound(offset.x() / ratio), qRound(offset.y() / ratio));
+    const QPoint end = screen->geometry().topLeft() + QPoint(qRound((offset.x() + area.width()) / ratio),
+                                                             qRound((offset.y() + area.height()) / ratio));
+    return QRect(topLeft, end - QPoint(1, 1));
+}
+
+void X11Desktop::watchScreens(QObject *context, const std::function<void()> &changed)
+{
+    Desktop::watchScreens(context, changed);
+    new WorkAreaFilter(context, changed);
+}
+
+void X11Desktop::prepareNotificationWindow(QWidget *window)
+{
+    if (!window) return;
+    window->winId();
+    if (QWindow *handle = window->windowHandle()) {
+        // The toolkit's own window types (QXcbWindow::WindowType); 0x800 is Notification. It writes
+        // them with the type its flags give (utility for a tool window) after the chosen one.
+        constexpr int Notification = 0x000800;
+        handle->setProperty("_q_xcb_wm_window_type", Notification);
+        if (QPlatformWindow *native = handle->handle()) native->setWindowFlags(handle->flags());
+    }
+    setSkipTaskbar(window);
 }
 
 qint64 X11Desktop::idleMs() const

@@ -5,8 +5,9 @@
 namespace platform::x11 {
 
 // The desktop of an X11 session, through the toolkit's xcb connection: extended window manager hints
-// (_NET_ACTIVE_WINDOW, _NET_WM_STATE), the screen-saver extension's idle time, a passive key grab on the root window, and one configure request
-// per window for a batch of moves. Without an X display (another platform plugin) the X calls do nothing.
+// (_NET_ACTIVE_WINDOW, _NET_WM_STATE), the screen-saver extension's idle time, a passive key grab on the root window,
+// and one configure request per window for a batch of moves. Without an X display (another platform plugin) the X calls
+// do nothing.
 class X11Desktop final : public Desktop {
 public:
     std::unique_ptr<SoundPlayer> createSoundPlayer() override;
@@ -20,6 +21,13 @@ public:
     qint64 idleMs() const override;
     ScreenLock *createScreenLock(QObject *parent) override;
     void setDemandsAttention(QWidget *window, bool on) override;
+    // From the struts of the windows the window manager lists, where the toolkit gives the whole
+    // screen as available (with more than one monitor).
+    QRect workArea(const QScreen *screen) const override;
+    // Also when the window manager announces a new work area (_NET_WORKAREA on the root window).
+    void watchScreens(QObject *context, const std::function<void()> &changed) override;
+    // _NET_WM_WINDOW_TYPE_NOTIFICATION, skipping the task bar and the pager.
+    void prepareNotificationWindow(QWidget *window) override;
 };
 
 } // namespace platform::x11

@@ -17,6 +17,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace tools {
 namespace {
 
@@ -47,7 +49,10 @@ PreferencesDialog::PreferencesDialog(QWidget *parent)
                       QStringLiteral("Fixed servers"), QStringLiteral("PAC script")});
     m_scheme->setObjectName(QStringLiteral("proxyScheme"));
     m_scheme->addItems({QStringLiteral("HTTP"), QStringLiteral("SOCKS4"), QStringLiteral("SOCKS5")});
-    m_scheme->setFixedWidth(70);
+    // 70 pixels at the default font (9 points), wider with a larger one.
+    const qreal points = font().pointSizeF();
+    m_scheme->setFixedWidth(qRound(70 * std::max<qreal>(1.0, points > 0 ? points / 9.0 : 1.0)));
+    m_scheme->setAccessibleName(QStringLiteral("Proxy scheme"));
     m_port->setMaxLength(5);
     m_port->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), m_port));
     m_password->setEchoMode(QLineEdit::Password);
@@ -68,29 +73,29 @@ PreferencesDialog::PreferencesDialog(QWidget *parent)
     auto *proxyForm = new QFormLayout(proxy);
     proxyForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     proxyForm->setVerticalSpacing(3);
-    proxyForm->addRow(QStringLiteral("Type"), m_type);
+    proxyForm->addRow(QStringLiteral("&Type"), m_type);
     auto *serverRow = new QHBoxLayout;
     serverRow->addWidget(m_scheme);
     serverRow->addWidget(m_server, 1);
-    proxyForm->addRow(QStringLiteral("Server"), serverRow);
-    proxyForm->addRow(QStringLiteral("Port"), m_port);
-    proxyForm->addRow(QStringLiteral("Username"), m_username);
-    proxyForm->addRow(QStringLiteral("Password"), m_password);
-    proxyForm->addRow(QStringLiteral("Script URL"), m_scriptUrl);
-    proxyForm->addRow(QStringLiteral("ByPass list"), m_bypassList);
-    proxyForm->addRow(QStringLiteral("Maximum connections per proxy"), m_maxConnections);
+    proxyForm->addRow(QStringLiteral("&Server"), serverRow);
+    proxyForm->addRow(QStringLiteral("P&ort"), m_port);
+    proxyForm->addRow(QStringLiteral("&Username"), m_username);
+    proxyForm->addRow(QStringLiteral("Pass&word"), m_password);
+    proxyForm->addRow(QStringLiteral("Script &URL"), m_scriptUrl);
+    proxyForm->addRow(QStringLiteral("&ByPass list"), m_bypassList);
+    proxyForm->addRow(QStringLiteral("&Maximum connections per proxy"), m_maxConnections);
 
     auto *header = new QGroupBox(QStringLiteral(" Custom header "), this);
     auto *headerForm = new QFormLayout(header);
     headerForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     headerForm->setVerticalSpacing(3);
-    headerForm->addRow(QStringLiteral("Name"), m_headerName);
-    headerForm->addRow(QStringLiteral("Value"), m_headerValue);
+    headerForm->addRow(QStringLiteral("&Name"), m_headerName);
+    headerForm->addRow(QStringLiteral("&Value"), m_headerValue);
 
-    auto *ok = new QPushButton(QStringLiteral("Ok"), this);
+    auto *ok = new QPushButton(QStringLiteral("&Ok"), this);
     ok->setObjectName(QStringLiteral("ok"));
     ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    auto *cancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cancel->setObjectName(QStringLiteral("cancel"));
     connect(ok, &QPushButton::clicked, this, &PreferencesDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &PreferencesDialog::reject);
@@ -113,7 +118,8 @@ PreferencesDialog::PreferencesDialog(QWidget *parent)
     connect(m_maxConnections, &QSpinBox::valueChanged, this, &PreferencesDialog::updateNote);
 
     setValues({});
-    setFixedSize(428, 388);
+    // 428 x 388 at the default font; with a larger one as large as its fields need, never crushed.
+    setFixedSize(minimumSizeHint().expandedTo(QSize(428, 388)));
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
