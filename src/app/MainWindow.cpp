@@ -14,6 +14,7 @@
 #include "notify/MissedNotices.h"
 #include "notify/NotificationManager.h"
 #include "platform/Desktop.h"
+#include "platform/GlobalHotKey.h"
 #include "platform/Locale.h"
 #include "platform/NetworkReachability.h"
 #include "platform/SessionEnd.h"
@@ -147,6 +148,13 @@ MainWindow::MainWindow(browser::Runtime *runtime, platform::Desktop *desktop, st
             [this](QPushButton *button) { m_tools->toolMenu()->popup(button); });
 
     connect(m_settings, &SettingsController::hotKeyPressed, this, &MainWindow::showProgram);
+    // A desktop that cannot bind the hot key at all is told of once, rather than leaving the key dead.
+    connect(m_settings->hotKey(), &platform::GlobalHotKey::unavailable, this, [this](const QString &why) {
+        m_bridge->notify({.title = QStringLiteral("Velmora Alarm"),
+                          .text = why,
+                          .id = QStringLiteral("(hot key)"),
+                          .displayMs = 15000});
+    });
     m_settings->start();
     m_tray = new Tray(this, this);
     wireMissedNotices();

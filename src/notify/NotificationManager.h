@@ -18,6 +18,7 @@
 
 namespace platform {
 class Desktop;
+class NoticeService;
 class SoundPlayer;
 } // namespace platform
 
@@ -40,6 +41,10 @@ struct QueuedNotice : Notice {
 // a pop-up gives its cell up; one that waits because of maxPopups waits for the queue timer.
 //
 // The cells of the screen are the manager's own: row 1 is the bottom row, column 1 the rightmost.
+//
+// Where the desktop has a notification service of its own (native Wayland, where a window cannot place
+// itself), the notices go there instead, one each, with the same identifiers and times; a click on one
+// is reported as a pop-up's click.
 class NotificationManager : public QObject {
     Q_OBJECT
 public:
@@ -160,6 +165,7 @@ private:
     QList<QPointer<NotificationWindow>> m_popups;
     platform::Desktop &m_desktop;
     std::unique_ptr<platform::SoundPlayer> m_soundPlayer;
+    platform::NoticeService *m_service = nullptr;
 };
 
 } // namespace notify
