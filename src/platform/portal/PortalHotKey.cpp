@@ -55,6 +55,8 @@ bool isAscii(QChar c)
 PortalHotKey::PortalHotKey(const QDBusConnection &bus, GlobalHotKey *fallback, QObject *parent)
     : GlobalHotKey(parent), m_bus(bus), m_fallback(fallback)
 {
+    // The slot's types are looked up by name when the bus signal is connected.
+    qRegisterMetaType<QDBusObjectPath>();
     qDBusRegisterMetaType<PortalShortcut>();
     qDBusRegisterMetaType<QList<PortalShortcut>>();
     if (m_fallback) {
