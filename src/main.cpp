@@ -5,6 +5,7 @@
 #include "browser/Runtime.h"
 #include "notify/MissedNotices.h"
 #include "platform/Desktop.h"
+#include "platform/PlatformChoice.h"
 #include "platform/SessionBus.h"
 #include "platform/SingleInstance.h"
 #include "settings/ProgramFiles.h"
@@ -25,6 +26,8 @@ int main(int argc, char *argv[])
     app::ProgramRestart::current() = app::ProgramRestart::takeState();
     // Before Qt, the tray or the engine look for a session bus: none of them may start one.
     platform::SessionBus::prepareEnvironment();
+    // xcb on a Wayland session with XWayland, unless the user chose: before Qt reads the variable.
+    const platform::PlatformChoice platformChoice = platform::PlatformChoice::apply(argc, argv);
     std::vector<char *> args = browser::Runtime::prepareProcess(argc, argv);
     int qtArgc = int(args.size()) - 1;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -49,11 +52,14 @@ int main(int argc, char *argv[])
          ++i)
         QThread::msleep(100);
     if (!instance.tryBecomePrimary()) {
-        instance.notifyPrimary();
+        // The token the launcher gave this start lets the running window through the compositor's focus
+        // stealing prevention.
+        instance.notifyPrimary(3000, qgetenv("XDG_ACTIVATION_TOKEN"));
         return 0;
     }
 
     // The kind of desktop session is chosen once, here.
+    platformChoice.log();
     const std::unique_ptr<platform::Desktop> desktop = platform::createDesktop();
     auto runtime = std::make_unique<browser::Runtime>();
     auto window = std::make_unique<app::MainWindow>(runtime.get(), *desktop);
@@ -63,7 +69,10 @@ int main(int argc, char *argv[])
     else
         qWarning("Cannot create %s", qPrintable(QFileInfo(files.historyFile()).path()));
     QObject::connect(&instance, &platform::SingleInstance::activationRequested, window.get(),
-                     &app::MainWindow::showProgram);
+                     [&desktop, &window](const QString &token) {
+                         desktop->useActivationToken(token);
+                         window->showProgram();
+                     });
     if (app::ProgramRestart::current() && app::ProgramRestart::current()->hidden)
         window->startInTray();
     else

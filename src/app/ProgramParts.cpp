@@ -19,6 +19,7 @@
 #include "notify/NoticeSources.h"
 #include "notify/NotificationManager.h"
 #include "platform/Desktop.h"
+#include "platform/GlobalHotKey.h"
 #include "platform/Locale.h"
 #include "platform/NetworkReachability.h"
 #include "platform/SessionEnd.h"
@@ -56,6 +57,13 @@ ProgramParts::ProgramParts(const Window &window, browser::Runtime *runtime, plat
 
     connect(settingsController, &SettingsController::hotKeyPressed, this, [this] { m_window.showProgram(); });
     settingsController->start();
+    // A desktop that cannot bind the hot key at all is told of once, rather than leaving the key dead.
+    connect(settingsController->hotKey(), &platform::GlobalHotKey::unavailable, this, [this](const QString &why) {
+        bridge->notify({.title = QStringLiteral("Velmora Alarm"),
+                        .text = why,
+                        .id = QStringLiteral("(hot key)"),
+                        .displayMs = 15000});
+    });
     tray = new Tray(m_window.trayHost, this);
     wireMissedNotices();
     wireNoticeAlerts();

@@ -36,8 +36,9 @@ Tray::Tray(TrayHost *host, QObject *parent) : QObject(parent), m_host(host)
     m_trayIcon->setToolTip(hint(0));
     m_trayIcon->setContextMenu(m_menu);
     connect(m_trayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        // A single click does nothing; the right button opens the menu by itself.
-        if (reason == QSystemTrayIcon::DoubleClick) onDoubleClick();
+        // StatusNotifierItem hosts (KDE, swaybar) report a click as Trigger and never a double click; the
+        // right button opens the menu by itself.
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) onDoubleClick();
     });
     connect(this, &QObject::destroyed, m_menu, &QObject::deleteLater);
     m_trayIcon->show();

@@ -2,6 +2,7 @@
 
 #include "notify/NotificationWindow.h"
 #include "platform/Desktop.h"
+#include "platform/NoticeService.h"
 #include "platform/SoundPlayer.h"
 
 #include <QCursor>
@@ -44,6 +45,12 @@ NotificationManager::NotificationManager(platform::Desktop &desktop, QObject *ow
     connect(&m_tickTimer, &QTimer::timeout, this, &NotificationManager::animationTick);
     m_spareTimer.setSingleShot(true);
     connect(&m_spareTimer, &QTimer::timeout, this, &NotificationManager::prepareSpare);
+    m_service = desktop.createNoticeService(this);
+    if (m_service) {
+        connect(m_service, &platform::NoticeService::clicked, this,
+                [this](const QString &id) { Q_EMIT popupClicked(this, id); });
+        return;
+    }
     m_spareTimer.start(FirstSpareDelayMs);
     m_desktop.watchScreens(this, [this] { scheduleRelayout(); });
 }
@@ -290,6 +297,14 @@ bool NotificationManager::hasRoom() const
 
 void NotificationManager::notify(const Notice &notice)
 {
+    if (m_service) {
+        // The service has room for every notice: nothing waits.
+        m_service->show(notice.id, notice.title, notice.text, notice.displayMs);
+        if (!notice.sound.isEmpty() && m_soundPlayer)
+            m_soundPlayer->playAsync(QUrl(QStringLiteral("qrc:/sounds/") + notice.sound + QStringLiteral(".wav")));
+        Q_EMIT noticeAccepted(notice);
+        return;
+    }
     if (hasRoom()) {
         showNotice(notice);
         // The sound starts after the window is on its way: opening the audio stream must not delay it.
@@ -472,6 +487,7 @@ void NotificationManager::animationTick()
 
 bool NotificationManager::findPopup(const QString &id) const
 {
+    if (m_service) return m_service->isShown(id);
     for (qsizetype i = m_popups.size() - 1; i >= 0; --i) {
         const NotificationWindow *form = m_popups.at(i).data();
         if (form && (id == QLatin1String("-1") || form->notice().id == id)) return true;
@@ -481,6 +497,7 @@ bool NotificationManager::findPopup(const QString &id) const
 
 void NotificationManager::closePopup(const QString &id)
 {
+    if (m_service) m_service->close(id);
     for (const QPointer<NotificationWindow> &form : std::as_const(m_popups)) {
         if (!form || form->finished()) continue;
         if (id == QLatin1String("-1") || form->notice().id == id) {

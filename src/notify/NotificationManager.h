@@ -23,6 +23,7 @@ class QWidget;
 
 namespace platform {
 class Desktop;
+class NoticeService;
 class SoundPlayer;
 } // namespace platform
 
@@ -48,6 +49,10 @@ struct QueuedNotice : Notice {
 // measured from the lower right corner of the chosen monitor's work area. The monitor is chosen when
 // the first pop-up of an empty grid shows, so that the pop-ups on screen always share one monitor; when
 // screens or work areas change, the pop-ups that are up move into the new grid.
+//
+// Where the desktop has a notification service of its own (native Wayland, where a window cannot place
+// itself), the notices go there instead, one each, with the same identifiers and times; a click on one
+// is reported as a pop-up's click.
 class NotificationManager : public QObject {
     Q_OBJECT
 public:
@@ -203,6 +208,7 @@ private:
     bool m_inRelayout = false; // the grid is being filled anew: its monitor stays
     platform::Desktop &m_desktop;
     std::unique_ptr<platform::SoundPlayer> m_soundPlayer;
+    platform::NoticeService *m_service = nullptr;
 };
 
 } // namespace notify

@@ -17,19 +17,22 @@ namespace platform {
 
 class GlobalHotKey;
 class ScreenLock;
+class NoticeService;
 class SessionEnd;
 class SoundPlayer;
 
 // What the program asks of the desktop it runs on. One implementation per kind of desktop session
-// (x11/ today), chosen once at start by createDesktop(); the rest of the program sees only this.
+// (x11/, wayland/), chosen once at start by createDesktop(); the rest of the program sees only this.
 class Desktop {
 public:
     virtual ~Desktop() = default;
 
     // Where the program's sounds play.
     virtual std::unique_ptr<SoundPlayer> createSoundPlayer() = 0;
-    // The caption of the window in front of the user, of any program; empty when there is none.
-    virtual QString activeWindowCaption() const = 0;
+    // The caption of the program's own window that is active; empty while another program's window (or
+    // none) has the focus. The toolkit's focus state answers on every platform: Wayland tells no program
+    // of other programs' windows.
+    virtual QString activeWindowCaption() const;
     // Whether the program's own window is shown and in front.
     virtual bool windowInFront(const QWidget *window) const = 0;
     // The hot key that brings the program back, none registered yet.
@@ -61,6 +64,12 @@ public:
     // Makes a top-level window one of the desktop's notifications, kept out of the task bar; before
     // the window is first shown.
     virtual void prepareNotificationWindow(QWidget *window);
+    // The desktop's own notification service, which shows the notices where the program's pop-ups cannot
+    // be placed; null (the default) where the program shows pop-ups of its own.
+    virtual NoticeService *createNoticeService(QObject *parent);
+    // A later start's activation token (xdg-activation), which lets the next window activation through
+    // the compositor's focus stealing prevention. Ignored where windows come forward without one.
+    virtual void useActivationToken(const QString &token);
 };
 
 // The desktop this session runs on.

@@ -26,6 +26,9 @@ public:
 Q_SIGNALS:
     // Each key press of the combination, auto-repeat included: showing the window is idempotent.
     void activated();
+    // The desktop offers no way to bind the key at all (not that another program holds it), told once
+    // in the user's words.
+    void unavailable(const QString &why);
 };
 
 } // namespace platform

@@ -9,6 +9,8 @@
 #include <QLocalSocket>
 #include <QThread>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -20,8 +22,16 @@
 namespace platform {
 namespace {
 
+// "show\n", or "show <token>\n" with the later start's activation token.
 const QByteArray Request = QByteArrayLiteral("show\n");
+const QByteArray RequestWithToken = QByteArrayLiteral("show ");
 const QByteArray Reply = QByteArrayLiteral("ok\n");
+
+bool isToken(const QByteArray &token)
+{
+    if (token.isEmpty() || token.size() > SingleInstance::MaxTokenSize) return false;
+    return std::all_of(token.cbegin(), token.cend(), [](char c) { return c > 0x20 && c < 0x7f; });
+}
 
 // How long a later start waits before it tries a primary that is not listening yet again.
 constexpr int RetryPauseMs = 50;
@@ -151,36 +161,50 @@ void SingleInstance::acceptConnections()
 
 void SingleInstance::readRequest(QLocalSocket *socket)
 {
-    if (socket->bytesAvailable() < Request.size()) {
-        if (!Request.startsWith(socket->peek(Request.size()))) {
-            socket->abort();
-            socket->deleteLater();
-        }
-        return;
-    }
-    const bool asked = socket->read(Request.size()) == Request;
-    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-    if (!asked) {
+    const auto drop = [this, socket] {
+        disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
         socket->abort();
         socket->deleteLater();
+    };
+    const qsizetype longest = RequestWithToken.size() + MaxTokenSize + 1;
+    if (!socket->canReadLine()) {
+        const QByteArray start = socket->peek(RequestWithToken.size());
+        if (!Request.startsWith(start) && !RequestWithToken.startsWith(start))
+            drop();
+        else if (socket->bytesAvailable() >= longest)
+            drop();
         return;
     }
+    const QByteArray line = socket->readLine(longest + 1);
+    QByteArray token;
+    bool asked = line == Request;
+    if (!asked && line.startsWith(RequestWithToken) && line.endsWith('\n')) {
+        token = line.sliced(RequestWithToken.size()).chopped(1);
+        asked = isToken(token);
+    }
+    if (!asked) {
+        drop();
+        return;
+    }
+    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
     // Closing waits until the reply is written; whatever else the peer sends is not read.
     socket->write(Reply);
     socket->disconnectFromServer();
-    Q_EMIT activationRequested();
+    Q_EMIT activationRequested(QString::fromLatin1(token));
 }
 
-bool SingleInstance::notifyPrimary(int timeoutMs)
+bool SingleInstance::notifyPrimary(int timeoutMs, const QByteArray &activationToken)
 {
     if (m_dir.isEmpty()) return false;
+    const QByteArray request =
+        isToken(activationToken) ? QByteArray(RequestWithToken + activationToken + '\n') : Request;
     const QDeadlineTimer deadline(timeoutMs);
     const auto remaining = [&deadline] { return int(qMax<qint64>(0, deadline.remainingTime())); };
     for (;;) {
         QLocalSocket socket;
         socket.connectToServer(serverPath());
         if (socket.waitForConnected(remaining())) {
-            socket.write(Request);
+            socket.write(request);
             if (socket.waitForBytesWritten(remaining())) {
                 while (socket.bytesAvailable() < Reply.size() && socket.waitForReadyRead(remaining())) {
                 }

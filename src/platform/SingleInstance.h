@@ -36,8 +36,12 @@ public:
     bool tryBecomePrimary();
 
     // For a later start: asks the primary to show itself and waits for its acknowledgement. Retries while
-    // the primary is still starting (locked, not yet listening), up to timeoutMs. Blocks.
-    bool notifyPrimary(int timeoutMs = 3000);
+    // the primary is still starting (locked, not yet listening), up to timeoutMs. Blocks. activationToken:
+    // the later start's xdg-activation token, which lets the primary's window come forward on Wayland;
+    // one of other characters than printable ASCII is not handed over.
+    bool notifyPrimary(int timeoutMs = 3000, const QByteArray &activationToken = QByteArray());
+    // The longest token handed over.
+    static constexpr int MaxTokenSize = 1024;
 
     bool isPrimary() const { return m_lockFd >= 0; }
     // Stops listening and gives the lock up, so that a successor can take it while this process ends.
@@ -49,8 +53,8 @@ public:
     QString serverPath() const;
 
 Q_SIGNALS:
-    // A later start asked for the window.
-    void activationRequested();
+    // A later start asked for the window, with its activation token (empty when it had none).
+    void activationRequested(const QString &activationToken);
 
 private:
     void acceptConnections();

@@ -137,8 +137,11 @@ void TestShell::trayIconAndExit()
         10000);
 
     hide(main);
-    clickAt(icon.geometry.center(), 1, 1); // a single click does nothing
-    // The menu, opened after it, shows that the click has been handled.
+    // A single click shows the window, as StatusNotifierItem hosts report nothing but single clicks.
+    clickAt(icon.geometry.center(), 1, 1);
+    QTRY_VERIFY_WITH_TIMEOUT(m_x.isViewable(main), 10000);
+    hide(main);
+    // The menu, opened over the hidden window, leaves it hidden.
     openMenu(icon);
     QVERIFY(!m_x.isViewable(main));
     key(QStringLiteral("Escape"));

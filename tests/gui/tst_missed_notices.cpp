@@ -66,6 +66,8 @@ private Q_SLOTS:
     void badgeText();
     void badgeIsDrawnOnTheBell();
     void trayMenuAndHint();
+    void trayClicks_data();
+    void trayClicks();
     void notificationOrigin_data();
     void notificationOrigin();
 };
@@ -277,6 +279,27 @@ void TestMissedNotices::trayMenuAndHint()
     QCOMPARE(tray.trayIcon()->toolTip(), QStringLiteral("Velmora Alarm — 3 yeni bildirim"));
     tray.setMissedCount(0);
     QCOMPARE(tray.trayIcon()->toolTip(), QStringLiteral("Velmora Alarm"));
+}
+
+void TestMissedNotices::trayClicks_data()
+{
+    QTest::addColumn<QSystemTrayIcon::ActivationReason>("reason");
+    QTest::addColumn<int>("shown");
+    // StatusNotifierItem hosts send Trigger for a click and never a double click.
+    QTest::newRow("click") << QSystemTrayIcon::Trigger << 1;
+    QTest::newRow("double click") << QSystemTrayIcon::DoubleClick << 1;
+    QTest::newRow("middle button") << QSystemTrayIcon::MiddleClick << 0;
+    QTest::newRow("menu") << QSystemTrayIcon::Context << 0;
+}
+
+void TestMissedNotices::trayClicks()
+{
+    QFETCH(QSystemTrayIcon::ActivationReason, reason);
+    QFETCH(int, shown);
+    Host host;
+    app::Tray tray(&host);
+    Q_EMIT tray.trayIcon()->activated(reason);
+    QCOMPARE(host.shown, shown);
 }
 
 void TestMissedNotices::notificationOrigin_data()

@@ -119,6 +119,7 @@ QString run(const QString &program, const QStringList &args)
 class TestNotify : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void activeWindowIsTheProgramsOwn();
     void placement_data();
     void placement();
     void freedBottomCellIsTakenFirst();
@@ -954,6 +955,31 @@ void TestNotify::realCellFreedShowsBeforeQueueTick()
     QVERIFY(!notify.queueTimerRunning());
     QTRY_COMPARE_WITH_TIMEOUT(notify.popupCount(), 0, 8000);
     QTRY_VERIFY_WITH_TIMEOUT(!notify.tickRunning(), 2000);
+}
+
+// The live-support rule asks which window of the program is active: the toolkit's focus state, the same
+// on X11 and Wayland, never an X property.
+void TestNotify::activeWindowIsTheProgramsOwn()
+{
+    const std::unique_ptr<platform::Desktop> desktop = platform::createDesktop();
+    QWidget main;
+    main.setWindowTitle(QStringLiteral("Velmora Alarm  "));
+    main.resize(300, 200);
+    main.show();
+    main.activateWindow();
+    QTRY_VERIFY(main.isActiveWindow());
+    QCOMPARE(desktop->activeWindowCaption(), QStringLiteral("Velmora Alarm"));
+
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("Başka pencere"));
+    other.resize(300, 200);
+    other.show();
+    other.activateWindow();
+    QTRY_COMPARE(desktop->activeWindowCaption(), QStringLiteral("Başka pencere"));
+
+    other.hide();
+    main.hide();
+    QTRY_COMPARE(desktop->activeWindowCaption(), QString());
 }
 
 QTEST_MAIN(TestNotify)

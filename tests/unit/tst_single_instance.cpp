@@ -32,7 +32,7 @@ int runSecondary(const QString &key, int timeoutMs)
     if (instance.tryBecomePrimary()) return 2;
     std::fputs("waiting\n", stdout);
     std::fflush(stdout);
-    return instance.notifyPrimary(timeoutMs) ? 0 : 1;
+    return instance.notifyPrimary(timeoutMs, qgetenv("XDG_ACTIVATION_TOKEN")) ? 0 : 1;
 }
 
 // Takes the lock and idles until it is killed.
@@ -86,6 +86,10 @@ private Q_SLOTS:
     void killedPrimaryDoesNotBlock();
     void malformedRequestsAreDropped_data();
     void malformedRequestsAreDropped();
+    void activationTokenIsHandedOver_data();
+    void activationTokenIsHandedOver();
+    void malformedTokenRequestsAreDropped_data();
+    void malformedTokenRequestsAreDropped();
     void otherUsersAreDropped();
 
 private:
@@ -315,6 +319,64 @@ void TestSingleInstance::malformedRequestsAreDropped()
     QTRY_COMPARE(request.state(), QLocalSocket::UnconnectedState);
     QCOMPARE(request.readAll(), "ok\n"_ba);
     QCOMPARE(activations.count(), 1);
+}
+
+void TestSingleInstance::activationTokenIsHandedOver_data()
+{
+    QTest::addColumn<QByteArray>("token");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("none") << QByteArray() << QString();
+    QTest::newRow("a compositor's token") << "kwin-12_ab.CD:9"_ba << u"kwin-12_ab.CD:9"_s;
+    QTest::newRow("with a space") << "a b"_ba << QString();
+    QTest::newRow("with a line end") << "a\nshow"_ba << QString();
+    QTest::newRow("not ASCII") << "t\xc3\xbc"_ba << QString();
+    QTest::newRow("too long") << QByteArray(SingleInstance::MaxTokenSize + 1, 'x') << QString();
+    QTest::newRow("longest") << QByteArray(SingleInstance::MaxTokenSize, 'x')
+                             << QString(SingleInstance::MaxTokenSize, u'x');
+}
+
+void TestSingleInstance::activationTokenIsHandedOver()
+{
+    QFETCH(QByteArray, token);
+    QFETCH(QString, expected);
+    const QString key = uniqueKey();
+    SingleInstance primary(key);
+    QVERIFY(primary.tryBecomePrimary());
+    QSignalSpy activations(&primary, &SingleInstance::activationRequested);
+    QProcess later;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_ACTIVATION_TOKEN"_s, QString::fromLatin1(token));
+    later.setProcessEnvironment(environment);
+    startChild(later, {u"--secondary"_s, key, u"30000"_s});
+    QTRY_COMPARE(later.state(), QProcess::NotRunning);
+    QCOMPARE(later.exitCode(), 0);
+    QCOMPARE(activations.count(), 1);
+    // A token that cannot be handed over whole is left out; the window still comes.
+    QCOMPARE(activations.at(0).at(0).toString(), expected);
+}
+
+void TestSingleInstance::malformedTokenRequestsAreDropped_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty token") << "show \n"_ba;
+    QTest::newRow("two tokens") << "show a b\n"_ba;
+    QTest::newRow("control character") << "show a\x01\n"_ba;
+    QTest::newRow("endless") << "show "_ba + QByteArray(SingleInstance::MaxTokenSize + 8, 'x');
+}
+
+void TestSingleInstance::malformedTokenRequestsAreDropped()
+{
+    QFETCH(QByteArray, bytes);
+    SingleInstance primary(uniqueKey());
+    QVERIFY(primary.tryBecomePrimary());
+    QSignalSpy activations(&primary, &SingleInstance::activationRequested);
+    QLocalSocket garbage;
+    garbage.connectToServer(primary.serverPath());
+    QVERIFY(garbage.waitForConnected());
+    garbage.write(bytes);
+    QTRY_COMPARE(garbage.state(), QLocalSocket::UnconnectedState);
+    QCOMPARE(garbage.readAll(), QByteArray());
+    QCOMPARE(activations.count(), 0);
 }
 
 void TestSingleInstance::otherUsersAreDropped()

@@ -3,11 +3,13 @@
 #include "platform/ScreenLock.h"
 #include "platform/SessionEnd.h"
 #include "platform/SoundEffectPlayer.h"
+#include "platform/portal/PortalHotKey.h"
 #include "platform/x11/KeyGrab.h"
 #include "platform/x11/Struts.h"
 #include "platform/x11/X11Connection.h"
 
 #include <QAbstractNativeEventFilter>
+#include <QDBusConnection>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -117,40 +119,6 @@ std::unique_ptr<SoundPlayer> X11Desktop::createSoundPlayer()
     return std::make_unique<SoundEffectPlayer>();
 }
 
-QString X11Desktop::activeWindowCaption() const
-{
-    xcb_connection_t *c = connection();
-    if (!c) return {};
-    const xcb_window_t root = rootWindow(c);
-
-    const auto active = property(c, root, existingAtom(c, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);
-    if (!active || active->format != 32 || xcb_get_property_value_length(active.get()) < 4) return {};
-    const xcb_window_t window = *static_cast<const xcb_window_t *>(xcb_get_property_value(active.get()));
-    if (window == XCB_WINDOW_NONE) return {};
-    // A window manager may go on naming a window that has just been hidden; it is not in front.
-    {
-        XcbReply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
-        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) return {};
-    }
-
-    QString caption;
-    if (const auto name = property(c, window, existingAtom(c, "_NET_WM_NAME"), existingAtom(c, "UTF8_STRING"));
-        name && name->format == 8 && xcb_get_property_value_length(name.get()) > 0) {
-        caption = QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(name.get())),
-                                    xcb_get_property_value_length(name.get()));
-    } else if (const auto legacy = property(c, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING);
-               legacy && legacy->format == 8) {
-        caption = QString::fromLatin1(static_cast<const char *>(xcb_get_property_value(legacy.get())),
-                                      xcb_get_property_value_length(legacy.get()));
-    }
-    qsizetype end = caption.size();
-    while (end > 0 && caption.at(end - 1).unicode() <= 0x20)
-        --end;
-    caption.truncate(end);
-    return caption;
-}
-
 bool X11Desktop::windowInFront(const QWidget *window) const
 {
     return window && window->isVisible() && !window->isMinimized() && window->isActiveWindow();
@@ -158,6 +126,10 @@ bool X11Desktop::windowInFront(const QWidget *window) const
 
 GlobalHotKey *X11Desktop::createHotKey(QObject *parent)
 {
+    // On XWayland the grab sees only the keys that reach X windows: the desktop's shortcuts portal,
+    // where it is offered, binds the key for the whole session.
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        return new portal::PortalHotKey(QDBusConnection::sessionBus(), new KeyGrab, parent);
     return new KeyGrab(parent);
 }
 

@@ -4,14 +4,14 @@
 
 namespace platform::x11 {
 
-// The desktop of an X11 session, through the toolkit's xcb connection: extended window manager hints
-// (_NET_ACTIVE_WINDOW, _NET_WM_STATE), the screen-saver extension's idle time, a passive key grab on the root window,
-// and one configure request per window for a batch of moves. Without an X display (another platform plugin) the X calls
-// do nothing.
+// The desktop of an X11 session (or of XWayland), through the toolkit's xcb connection: extended window
+// manager hints (_NET_WM_STATE, the struts of the work area), the screen-saver extension's idle time, a
+// passive key grab on the root window (on a Wayland session the shortcuts portal first), and one configure
+// request per window for a batch of moves. Without an X display (another platform plugin) the X calls do
+// nothing.
 class X11Desktop final : public Desktop {
 public:
     std::unique_ptr<SoundPlayer> createSoundPlayer() override;
-    QString activeWindowCaption() const override;
     bool windowInFront(const QWidget *window) const override;
     GlobalHotKey *createHotKey(QObject *parent) override;
     SessionEnd *createSessionEnd(QObject *parent) override;
