@@ -3,8 +3,10 @@
 #include "platform/wayland/WaylandDesktop.h"
 #include "platform/x11/X11Desktop.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 
 namespace platform {
 
@@ -33,10 +35,6 @@ void Desktop::prepareNotificationWindow(QWidget *window)
 {
     setSkipTaskbar(window);
 }
-#include <QApplication>
-#include <QWidget>
-
-namespace platform {
 
 QString Desktop::activeWindowCaption() const
 {

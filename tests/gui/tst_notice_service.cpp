@@ -94,6 +94,9 @@ public:
     void setSkipTaskbar(QWidget *) override {}
     bool placeWindows(const std::vector<platform::WindowPlace> &) override { return false; }
     QRect workArea() const override { return QRect(0, 0, 1920, 1040); }
+    qint64 idleMs() const override { return m_fake.idleMs(); }
+    platform::ScreenLock *createScreenLock(QObject *parent) override { return m_fake.createScreenLock(parent); }
+    void setDemandsAttention(QWidget *window, bool on) override { m_fake.setDemandsAttention(window, on); }
     platform::NoticeService *createNoticeService(QObject *parent) override
     {
         return new NotificationService(m_bus, parent);

@@ -1,5 +1,9 @@
 #include "platform/wayland/WaylandDesktop.h"
 
+#include "platform/ScreenLock.h"
+
+#include <QApplication>
+
 #include "platform/SessionEnd.h"
 #include "platform/SoundEffectPlayer.h"
 #include "platform/portal/PortalHotKey.h"
@@ -54,6 +58,16 @@ void WaylandDesktop::useActivationToken(const QString &token)
 {
     // Qt's xdg-shell takes the variable's token at the next activation of a window, and clears it.
     if (!token.isEmpty()) qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
+}
+
+ScreenLock *WaylandDesktop::createScreenLock(QObject *parent)
+{
+    return new ScreenLock(ScreenLock::Source::Buses, parent);
+}
+
+void WaylandDesktop::setDemandsAttention(QWidget *window, bool on)
+{
+    if (on && window) QApplication::alert(window);
 }
 
 } // namespace platform::wayland

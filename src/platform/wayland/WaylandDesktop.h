@@ -17,6 +17,12 @@ public:
     void setSkipTaskbar(QWidget *window) override;
     bool placeWindows(const std::vector<WindowPlace> &places) override;
     QRect workArea() const override;
+    // A Wayland client is not told of the session's input: the operator never counts as away by idle
+    // time there, only by the screen lock.
+    qint64 idleMs() const override { return -1; }
+    ScreenLock *createScreenLock(QObject *parent) override;
+    // The compositor's own way of asking for attention (the toolkit's alert).
+    void setDemandsAttention(QWidget *window, bool on) override;
     NoticeService *createNoticeService(QObject *parent) override;
     void useActivationToken(const QString &token) override;
 };
