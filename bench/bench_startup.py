@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Start-up time, memory and idle CPU of the program beside a bare Qt WebEngine view.
+"""Start-up time, memory and idle CPU of the program beside a bare Qt WebEngine view, and beside Debian's
+Chromium in app mode (what a user would run instead) when it is installed.
 
 Start-up is measured from process start until the home page (the demo help-desk) is loaded and has
 connected its event stream to the demo server. Memory is the sum of PSS over the process and its
@@ -62,6 +63,18 @@ def cpu_ticks(pids):
         except OSError:
             pass
     return total
+
+
+def chromium_command(url, profile):
+    """Debian's Chromium in app mode on a fresh profile; None when it is not installed."""
+    binary = shutil.which("chromium")
+    if not binary:
+        return None
+    cmd = [binary, "--app=" + url, "--user-data-dir=" + profile, "--no-first-run",
+           "--disable-background-networking", "--disable-component-update", "--disable-sync"]
+    if os.geteuid() == 0:
+        cmd.append("--no-sandbox")  # Chromium refuses to start as root with its sandbox
+    return cmd
 
 
 def run_once(cmd, cwd, base, measure_cpu=False):
@@ -198,12 +211,17 @@ def main():
             return 0
         startup_only = os.environ.get("BENCH_PART") == "startup"
         results = {"bare": [], "program": []}
+        if chromium_command(base, work):
+            results["chromium"] = []
         cpu = {}
         for i in range(RUNS):
             last = i == RUNS - 1
             results["bare"].append(run_once([os.path.join(BIN, "bench_bare_view"), base], work, base, last))
             results["program"].append(run_once([os.path.join(work, "velmora-alarm")], work, base, last))
-        for name in ("bare", "program"):
+            if "chromium" in results:
+                profile = tempfile.mkdtemp(prefix="chromium-", dir=work)
+                results["chromium"].append(run_once(chromium_command(base, profile), work, base, last))
+        for name in results:
             starts = [r[0] * 1000 for r in results[name]]
             psses = [r[1] for r in results[name]]
             cpu[name] = results[name][-1][2]
@@ -215,6 +233,10 @@ def main():
         mb = statistics.median(r[1] for r in results["bare"])
         mp = statistics.median(r[1] for r in results["program"])
         print(f"ratio program/bare: start-up {sp / sb:.2f}, PSS {mp / mb:.2f} (+{mp - mb:.1f} MiB)")
+        if "chromium" in results:
+            sc = statistics.median(r[0] for r in results["chromium"])
+            mc = statistics.median(r[1] for r in results["chromium"])
+            print(f"ratio chromium/bare: start-up {sc / sb:.2f}, PSS {mc / mb:.2f} ({mc - mb:+.1f} MiB)")
         if not startup_only:
             busy(work)
     finally:

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Reads what bench/run's benchmarks printed (on stdin) and prints the headline figures in one table,
-each beside its floor (a bare Qt WebEngine view measured in the same run) and its target."""
+each beside its floor (a bare Qt WebEngine view measured in the same run), Debian's Chromium in app mode
+where it was measured, and its target."""
 import re, sys
 
 text = sys.stdin.read()
@@ -20,8 +21,10 @@ lat_med = grab(r"^program: pop-up exposed on X\s+median\s+([\d.]+)")
 lat_p99 = grab(r"^program: pop-up exposed on X.*p99\s+([\d.]+)")
 tick_med = grab(r"^tick with 42 pop-ups growing\s+median\s+([\d.]+)")
 tick_p99 = grab(r"^tick with 42 pop-ups growing.*p99\s+([\d.]+)")
-start = {n: grab(rf"^{n}\s+start-up median\s+([\d.]+)") for n in ("bare", "program")}
-pss = {n: grab(rf"^{n}\s+start-up.*PSS after 10 s median\s+([\d.]+)") for n in ("bare", "program")}
+step_med = grab(r"^events after a growing tick.*median\s+([\d.]+)")
+step_p99 = grab(r"^events after a growing tick.*p99\s+([\d.]+)")
+start = {n: grab(rf"^{n}\s+start-up median\s+([\d.]+)") for n in ("bare", "program", "chromium")}
+pss = {n: grab(rf"^{n}\s+start-up.*PSS after 10 s median\s+([\d.]+)") for n in ("bare", "program", "chromium")}
 idle = {n: grab(rf"^{n}\s+start-up.*idle CPU over 30 s ([\d.]+)") for n in ("bare", "program")}
 busy = {n: grab(rf"^{n}\s+busy page.*median ([\d.]+) s") for n in ("bare", "program")}
 
@@ -30,24 +33,32 @@ def ratio(a, b):
     return f" ({a / b:.2f}×)" if a is not None and b else ""
 
 
+def over(n):
+    return f" ({pss[n] - pss['bare']:+.1f} MiB)" if pss[n] is not None and pss["bare"] is not None else ""
+
+
 rows = [
     ("page console.log -> pop-up exposed on X", f"{fmt(lat_floor, 'ms', 2)} median (console hop only)",
-     f"{fmt(lat_med, 'ms', 2)} median, {fmt(lat_p99, 'ms', 2)} p99", "<= 5 ms median, <= 16 ms p99"),
+     f"{fmt(lat_med, 'ms', 2)} median, {fmt(lat_p99, 'ms', 2)} p99", "—", "<= 2 ms median, <= 5 ms p99"),
     ("one animation tick, 42 pop-ups growing", "—", f"{fmt(tick_med, 'us')} median, {fmt(tick_p99, 'us')} p99",
-     "<= 300 us median, <= 2 ms p99"),
+     "—", "<= 300 us median, <= 2 ms p99"),
+    ("events after one step, 42 pop-ups growing", "—",
+     f"{fmt(None if step_med is None else step_med / 1000, 'ms')} median, "
+     f"{fmt(None if step_p99 is None else step_p99 / 1000, 'ms')} p99", "—", "<= 5 ms median, <= 10 ms p99"),
     ("start-up to the home page loaded", fmt(start["bare"], "ms", 0),
-     fmt(start["program"], "ms", 0) + ratio(start["program"], start["bare"]), "<= 1.03x the floor"),
-    ("PSS of the process tree 10 s after load", fmt(pss["bare"], "MiB"),
-     fmt(pss["program"], "MiB") + (f" (+{pss['program'] - pss['bare']:.1f} MiB)" if None not in pss.values() else ""),
-     "<= floor + 15 MiB"),
-    ("idle CPU over 30 s", fmt(idle["bare"], "%", 2), fmt(idle["program"], "%", 2), "<= the floor's"),
+     fmt(start["program"], "ms", 0) + ratio(start["program"], start["bare"]),
+     fmt(start["chromium"], "ms", 0) + ratio(start["chromium"], start["bare"]), "<= Chromium's, <= 0.9x the floor"),
+    ("PSS of the process tree 10 s after load", fmt(pss["bare"], "MiB"), fmt(pss["program"], "MiB") + over("program"),
+     fmt(pss["chromium"], "MiB") + over("chromium"), "<= floor + 10 MiB"),
+    ("idle CPU over 30 s", fmt(idle["bare"], "%", 2), fmt(idle["program"], "%", 2), "—", "<= the floor's"),
     ("CPU of the tree over 20 s, page polling 25/s", fmt(busy["bare"], "s", 2),
-     fmt(busy["program"], "s", 2) + ratio(busy["program"], busy["bare"]), "<= 1.15x the floor's"),
+     fmt(busy["program"], "s", 2) + ratio(busy["program"], busy["bare"]), "—", "<= 1.15x the floor's"),
 ]
-widths = [max(len(r[i]) for r in rows + [("figure", "floor", "program", "target")]) for i in range(4)]
+header = ("figure", "bare Qt WebEngine view (floor)", "program", "Chromium app mode", "target")
+widths = [max(len(r[i]) for r in rows + [header]) for i in range(5)]
 line = lambda r: "| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |"
 print()
-print(line(("figure", "bare Qt WebEngine view (floor)", "program", "target")))
+print(line(header))
 print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
 for r in rows:
     print(line(r))

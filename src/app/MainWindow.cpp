@@ -87,7 +87,12 @@ void MainWindow::watchRenderer(browser::BrowserPage *page)
     m_parts->watchRenderer(page);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The widget's own destructor still hides the window, after the desktop that the missed notices ask
+    // about it is gone.
+    if (m_parts && m_parts->missed) removeEventFilter(m_parts->missed);
+}
 
 void MainWindow::buildWidgets()
 {

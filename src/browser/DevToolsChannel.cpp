@@ -3,6 +3,7 @@
 #include "browser/DevToolsPageAttacher.h"
 #include "browser/DevToolsTransport.h"
 
+#include <QSet>
 #include <QTimer>
 
 #include <QWebEnginePage>
@@ -96,28 +97,37 @@ void DevToolsChannel::queue(QWebEnginePage *page, Command command)
 }
 
 void DevToolsChannel::subscribe(QWebEnginePage *page, QObject *context, EventHandler handler,
-                                const QStringList &methods)
+                                const QStringList &methods, const QStringList &params)
 {
     if (!page || !context) return;
     sessionFor(page);
-    m_subscribers[page].append({context, std::move(handler), methods});
+    m_subscribers[page].append({context, std::move(handler), methods, params});
     connect(context, &QObject::destroyed, this, &DevToolsChannel::updateEventFilter, Qt::QueuedConnection);
     updateEventFilter();
 }
 
 void DevToolsChannel::updateEventFilter()
 {
-    // The union of what the live subscribers want; one that names no events wants them all.
-    QStringList wanted;
+    // The union of what the live subscribers want; one that names no events wants them all, one that
+    // names no parameters wants the whole event.
+    DevToolsTransport::WantedEvents wanted;
+    QSet<QString> whole;
     bool all = false;
     for (auto it = m_subscribers.begin(); it != m_subscribers.end(); ++it)
         for (const Subscriber &s : std::as_const(*it)) {
             if (!s.context) continue;
             if (s.methods.isEmpty()) all = true;
-            for (const QString &m : s.methods)
-                if (!wanted.contains(m)) wanted.append(m);
+            for (const QString &m : s.methods) {
+                QStringList &params = wanted[m];
+                if (s.params.isEmpty()) whole.insert(m);
+                for (const QString &p : s.params)
+                    if (!params.contains(p)) params.append(p);
+            }
         }
-    m_transport->setWantedEvents(all ? std::optional<QStringList>() : std::optional<QStringList>(wanted));
+    for (const QString &m : std::as_const(whole))
+        wanted[m].clear();
+    m_transport->setWantedEvents(all ? std::optional<DevToolsTransport::WantedEvents>()
+                                     : std::optional<DevToolsTransport::WantedEvents>(wanted));
 }
 
 DevToolsChannel::Session *DevToolsChannel::sessionFor(const QWebEnginePage *page)

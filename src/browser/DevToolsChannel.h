@@ -47,8 +47,11 @@ public:
     // Protocol events of page (Network.*, Page.*, ...) for as long as context lives. The domains must
     // be enabled with execute (e.g. "Network.enable"); they stay enabled, with their parameters, across
     // re-attaching. With methods given, only those events are wanted: events that no subscriber wants
-    // are dropped before they leave the engine's side, so a busy page costs the program little.
-    void subscribe(QWebEnginePage *page, QObject *context, EventHandler handler, const QStringList &methods = {});
+    // are dropped before they leave the engine's side, so a busy page costs the program little. With params
+    // given (paths such as "request.headers"), the handler reads only those parameters of the events: the
+    // others are dropped on the engine's side too, unless another subscriber of the same event wants them.
+    void subscribe(QWebEnginePage *page, QObject *context, EventHandler handler, const QStringList &methods = {},
+                   const QStringList &params = {});
 
     bool isReady() const;
 
@@ -86,6 +89,7 @@ private:
         QPointer<QObject> context;
         EventHandler handler;
         QStringList methods; // empty: every event
+        QStringList params;  // empty: all of them
     };
 
     void transportReady();

@@ -73,6 +73,10 @@ void DevToolsTransport::start()
     relay->sink = [this](const QString &json) {
         const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8());
         if (document.isObject()) Q_EMIT messageReceived(document.object());
+        // Events come in batches.
+        if (document.isArray())
+            for (const QJsonValue message : document.array())
+                if (message.isObject()) Q_EMIT messageReceived(message.toObject());
     };
     auto *webChannel = new QWebChannel(m_frontend.get());
     webChannel->registerObject(QStringLiteral("relay"), relay);
@@ -160,19 +164,22 @@ void DevToolsTransport::send(const QJsonObject &message)
                               QStringLiteral(")"));
 }
 
-void DevToolsTransport::setWantedEvents(const std::optional<QStringList> &methods)
+void DevToolsTransport::setWantedEvents(const std::optional<WantedEvents> &events)
 {
-    if (methods == m_wantedEvents) return;
-    m_wantedEvents = methods;
+    if (events == m_wantedEvents) return;
+    m_wantedEvents = events;
     if (m_state == State::Ready) sendWantedEvents();
 }
 
 void DevToolsTransport::sendWantedEvents()
 {
-    const QString list =
-        m_wantedEvents ? QString::fromUtf8(
-                             QJsonDocument(QJsonArray::fromStringList(*m_wantedEvents)).toJson(QJsonDocument::Compact))
-                       : QStringLiteral("null");
+    QString list = QStringLiteral("null");
+    if (m_wantedEvents) {
+        QJsonObject events;
+        for (auto it = m_wantedEvents->cbegin(); it != m_wantedEvents->cend(); ++it)
+            events.insert(it.key(), it->isEmpty() ? QJsonValue() : QJsonValue(QJsonArray::fromStringList(*it)));
+        list = QString::fromUtf8(QJsonDocument(events).toJson(QJsonDocument::Compact));
+    }
     m_frontend->runJavaScript(QStringLiteral("window.__velmoraWantedEvents(") + list + QStringLiteral(")"));
 }
 

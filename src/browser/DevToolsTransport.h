@@ -2,6 +2,7 @@
 
 #include "browser/RecoverySchedule.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QObject>
 #include <QStringList>
@@ -34,8 +35,10 @@ public:
 
     // Only once ready.
     void send(const QJsonObject &message);
-    // The events to pass on (replies and the browser's Target events always pass); none given: all.
-    void setWantedEvents(const std::optional<QStringList> &methods);
+    // The events to pass on, each with the parameters to keep as paths ("request.headers"; none: all of
+    // them). Replies and the browser's Target events always pass; no map given: every event, whole.
+    using WantedEvents = QHash<QString, QStringList>;
+    void setWantedEvents(const std::optional<WantedEvents> &events);
 
 Q_SIGNALS:
     void ready();
@@ -60,7 +63,7 @@ private:
     std::unique_ptr<QWebEnginePage> m_frontend;
     QWebEngineProfile *m_profile;
     State m_state = State::Idle;
-    std::optional<QStringList> m_wantedEvents;
+    std::optional<WantedEvents> m_wantedEvents;
     RecoverySchedule m_recovery;
 };
 

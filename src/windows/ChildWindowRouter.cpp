@@ -22,7 +22,18 @@ ChildWindowRouter::~ChildWindowRouter() = default;
 void ChildWindowRouter::attachMainPage(QWebEnginePage *page)
 {
     connect(page, &QWebEnginePage::newWindowRequested, this, &ChildWindowRouter::onNewWindowRequested);
-    if (!m_spare) createSpare();
+    if (m_spare) return;
+    // A loading page gets its spare window once it has loaded: making the window's view and page is
+    // no step on the way to the page's first request.
+    if (page->isLoading())
+        connect(
+            page, &QWebEnginePage::loadFinished, this,
+            [this] {
+                if (!m_spare) createSpare();
+            },
+            Qt::SingleShotConnection);
+    else
+        createSpare();
 }
 
 void ChildWindowRouter::createSpare()
@@ -65,6 +76,7 @@ void ChildWindowRouter::openInPlainWindow(QWebEngineNewWindowRequest &request)
 
 bool ChildWindowRouter::takeRequest(QWebEngineNewWindowRequest &request, int width, int height)
 {
+    if (!m_spare) createSpare();
     if (!m_spare || !m_spare->takeRequest(request, width, height)) return false;
     QMetaObject::invokeMethod(this, &ChildWindowRouter::createNextChild, Qt::QueuedConnection);
     return true;

@@ -12,17 +12,53 @@
     early.length = 0;
   });
   // Events that nobody in the program reads stay here: a page's every request would otherwise
-  // cross to the program several times. Replies (they start with their id) and the browser's own
-  // Target events always pass.
-  let wanted = null;
-  window.__velmoraWantedEvents = (list) => { wanted = list ? new Set(list) : null; };
+  // cross to the program several times. Of the events it reads, only the parameters it reads cross,
+  // and together: one message per batch. Replies (they start with their id) and the browser's own
+  // Target events always pass, whole and at once, after the events that came before them.
+  let wanted = null; // method → the parameter paths to keep, null for all; no map: every event, whole
+  window.__velmoraWantedEvents = (events) => { wanted = events ? new Map(Object.entries(events)) : null; };
   const head = /^\{"method":"([A-Za-z]+\.[A-Za-z]+)"/;
-  const relay = (m) => {
-    if (wanted) {
-      const h = head.exec(m);
-      if (h && !h[1].startsWith('Target.') && !wanted.has(h[1])) return;
+  const send = (m) => { if (out) out.deliver(m); else early.push(m); };
+  const slim = (m, paths) => {
+    const message = JSON.parse(m);
+    const params = message.params || {};
+    const kept = {};
+    for (const path of paths) {
+      const keys = path.split('.');
+      let from = params, to = kept;
+      for (let i = 0; i < keys.length; ++i) {
+        if (from === null || typeof from !== 'object' || !(keys[i] in from)) break;
+        if (i === keys.length - 1) { to[keys[i]] = from[keys[i]]; break; }
+        to = to[keys[i]] = to[keys[i]] || {};
+        from = from[keys[i]];
+      }
     }
-    if (out) out.deliver(m); else early.push(m);
+    message.params = kept;
+    return JSON.stringify(message);
+  };
+  let batch = [], timer = 0;
+  const flush = () => {
+    if (timer) clearTimeout(timer);
+    timer = 0;
+    if (!batch.length) return;
+    const events = batch;
+    batch = [];
+    send('[' + events.join(',') + ']');
+  };
+  const relay = (m) => {
+    const h = head.exec(m);
+    if (!h || h[1].startsWith('Target.')) {
+      flush();
+      send(m);
+      return;
+    }
+    if (wanted) {
+      const paths = wanted.get(h[1]);
+      if (paths === undefined) return;
+      if (paths) m = slim(m, paths);
+    }
+    batch.push(m);
+    if (!timer) timer = setTimeout(flush, 100);
   };
   DevToolsAPI.dispatchMessage = relay;
   let buffer = '', expected = 0;

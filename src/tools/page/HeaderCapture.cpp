@@ -36,7 +36,10 @@ void HeaderCapture::start()
     if (!page) return;
     m_channel->subscribe(page, this,
                          [this](const QString &method, const QJsonObject &params) { onEvent(method, params); },
-                         {kRequestWillBeSent, kRequestExtraInfo, kResponseReceived, kResponseExtraInfo});
+                         {kRequestWillBeSent, kRequestExtraInfo, kResponseReceived, kResponseExtraInfo},
+                         {QStringLiteral("requestId"), QStringLiteral("frameId"), QStringLiteral("loaderId"),
+                          QStringLiteral("type"), QStringLiteral("request.headers"), QStringLiteral("response.headers"),
+                          QStringLiteral("headers"), QStringLiteral("headersText")});
     // Headers only: the engine keeps no bodies for this.
     m_channel->execute(page, QStringLiteral("Network.enable"),
                        {{QStringLiteral("maxTotalBufferSize"), 0},
