@@ -162,6 +162,8 @@ void ProgramParts::wireMissedNotices()
     connect(webNotifications, &browser::WebNotifications::shown, bridge, &notify::NoticeBridge::onWebNotification);
     connect(webNotifications, &browser::WebNotifications::closed, bridge,
             &notify::NoticeBridge::onWebNotificationClosed);
+    connect(bridge, &notify::NoticeBridge::webNotificationDismissed, webNotifications,
+            &browser::WebNotifications::close);
 
     missed = new notify::MissedNotices(m_desktop, m_window.widget, this);
     connect(bridge, &notify::NoticeBridge::noticeShown, missed, &notify::MissedNotices::add);

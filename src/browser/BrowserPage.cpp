@@ -2,6 +2,7 @@
 
 #include "browser/ProgramScripts.h"
 #include "browser/SignInRequests.h"
+#include "browser/WebNotifications.h"
 
 #include <QAuthenticator>
 #include <QWebEngineSettings>
@@ -43,6 +44,7 @@ BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent) : QWebEngi
 void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
                                            const QString &source)
 {
+    if (WebNotifications::takeConsoleMark(profile(), message, source)) return;
     Q_EMIT consoleMessage(int(level), message, line, source);
 }
 
