@@ -44,7 +44,7 @@ BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent) : QWebEngi
 void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
                                            const QString &source)
 {
-    if (WebNotifications::takeConsoleMark(profile(), message, source)) return;
+    if (WebNotifications::takeConsoleMark(profile(), message)) return;
     Q_EMIT consoleMessage(int(level), message, line, source);
 }
 

@@ -8,40 +8,51 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 
+#include <algorithm>
+
 namespace browser {
 
 namespace {
 
-QString silentMark()
+QString markPrefix()
 {
-    return QStringLiteral("velmora-web-notification-silent:");
+    return QStringLiteral("velmora-web-notification:");
 }
 
-// What the page sees stays the engine's: the constructor is the page's own behind a proxy (so
-// `n.constructor === Notification` holds and the arguments reach the engine as given, getters and
+// What the page sees stays the engine's: the constructor and close() are the page's own behind proxies
+// (so `n.constructor === Notification` holds and the arguments reach the engine as given, getters and
 // inherited members included), and the notification's silent, title, body and tag are read through the
-// prototype's own getters once the engine made it. Only Function.prototype.toString tells the proxy apart.
-QString silentScript()
+// prototype's own getters once the engine made it. Only Function.prototype.toString tells the proxies
+// apart.
+QString pageScript()
 {
     return QStringLiteral(R"JS((function () {
   const N = window.Notification;
   if (typeof N !== 'function') return;
   const construct = Reflect.construct, apply = Reflect.apply, stringify = JSON.stringify;
-  const report = console.debug.bind(console);
+  const report = console.debug.bind(console), origin = self.origin;
   const getter = (name) => Object.getOwnPropertyDescriptor(N.prototype, name).get;
   const silentOf = getter('silent'), titleOf = getter('title'), bodyOf = getter('body'), tagOf = getter('tag');
+  const tell = (kind, n) =>
+    report('%1' + stringify([kind, origin, apply(titleOf, n, []), apply(bodyOf, n, []), apply(tagOf, n, [])]));
   const P = new Proxy(N, {
     construct(target, args, newTarget) {
       const n = construct(target, args, newTarget === P ? target : newTarget);
-      if (apply(silentOf, n, []))
-        report('%1' + stringify([apply(titleOf, n, []), apply(bodyOf, n, []), apply(tagOf, n, [])]));
+      if (apply(silentOf, n, [])) tell('silent', n);
       return n;
+    }
+  });
+  const close = N.prototype.close;
+  N.prototype.close = new Proxy(close, {
+    apply(target, self, args) {
+      if (self instanceof N) tell('close', self);
+      return apply(target, self, args);
     }
   });
   N.prototype.constructor = P;
   window.Notification = P;
 })();)JS")
-        .arg(silentMark());
+        .arg(markPrefix());
 }
 
 QUrl originOf(const QUrl &url)
@@ -71,7 +82,7 @@ WebNotifications::WebNotifications(QWebEngineProfile *profile, QObject *parent) 
     silent.setInjectionPoint(QWebEngineScript::DocumentCreation);
     silent.setWorldId(QWebEngineScript::MainWorld);
     silent.setRunsOnSubFrames(true);
-    silent.setSourceCode(silentScript());
+    silent.setSourceCode(pageScript());
     ProgramScripts::of(m_profile)->add(silent);
 }
 
@@ -83,32 +94,47 @@ WebNotifications::~WebNotifications()
     if (m_profile) m_profile->setNotificationPresenter({});
 }
 
-bool WebNotifications::takeConsoleMark(QWebEngineProfile *profile, const QString &message, const QString &source)
+bool WebNotifications::takeConsoleMark(QWebEngineProfile *profile, const QString &message)
 {
-    if (!message.startsWith(silentMark())) return false;
+    if (!message.startsWith(markPrefix())) return false;
     const auto it = registry().find(profile);
-    const QJsonArray values = QJsonDocument::fromJson(message.mid(silentMark().size()).toUtf8()).array();
-    if (it != registry().end() && values.size() == 3)
-        it->second->noteSilent({originOf(QUrl(source)), values.at(0).toString(), values.at(1).toString(),
-                                values.at(2).toString(), QDeadlineTimer(10000)});
+    const QJsonArray values = QJsonDocument::fromJson(message.mid(markPrefix().size()).toUtf8()).array();
+    if (it == registry().end() || values.size() != 5) return true;
+    const Mark mark{originOf(QUrl(values.at(1).toString())), values.at(2).toString(), values.at(3).toString(),
+                    values.at(4).toString(), QDeadlineTimer(10000)};
+    const QString kind = values.at(0).toString();
+    if (kind == QLatin1String("silent"))
+        it->second->note(it->second->m_silent, mark);
+    else if (kind == QLatin1String("close") && !it->second->presented(mark))
+        it->second->note(it->second->m_closing, mark);
     return true;
 }
 
-void WebNotifications::noteSilent(SilentMark mark)
+void WebNotifications::note(QList<Mark> &marks, const Mark &mark)
 {
-    // A mark whose notification never came (the permission refused) must not silence a later one.
-    m_silent.removeIf([](const SilentMark &m) { return m.expiry.hasExpired(); });
-    m_silent.append(std::move(mark));
+    // A mark whose notification never came (the permission refused, closed when shown) must not touch a
+    // later one.
+    marks.removeIf([](const Mark &m) { return m.expiry.hasExpired(); });
+    marks.append(mark);
 }
 
-bool WebNotifications::takeSilent(const QWebEngineNotification &notification)
+bool WebNotifications::Mark::matches(const QWebEngineNotification &notification) const
 {
-    const QUrl origin = originOf(notification.origin());
-    for (qsizetype i = 0; i < m_silent.size(); ++i) {
-        const SilentMark &m = m_silent.at(i);
-        if (m.origin == origin && m.title == notification.title() && m.body == notification.message() &&
-            m.tag == notification.tag()) {
-            m_silent.removeAt(i);
+    return origin == originOf(notification.origin()) && title == notification.title() &&
+           body == notification.message() && tag == notification.tag();
+}
+
+bool WebNotifications::presented(const Mark &mark) const
+{
+    // Closed once the engine had shown it: the engine closes it itself.
+    return std::any_of(m_kept.cbegin(), m_kept.cend(), [&](const auto &kept) { return mark.matches(*kept.second); });
+}
+
+bool WebNotifications::take(QList<Mark> &marks, const QWebEngineNotification &notification)
+{
+    for (qsizetype i = 0; i < marks.size(); ++i) {
+        if (marks.at(i).matches(notification)) {
+            marks.removeAt(i);
             return true;
         }
     }
@@ -135,10 +161,16 @@ void WebNotifications::present(std::unique_ptr<QWebEngineNotification> notificat
         drop(key);
     });
     m_kept.emplace(key, std::move(notification));
+    // The page closed it before the engine showed it, which the engine does not heed: it closes now.
+    if (take(m_closing, *n)) {
+        n->close();
+        drop(key);
+        return;
+    }
     while (int(m_kept.size()) > MaxKept)
         m_kept.erase(m_kept.begin());
     n->show();
-    Q_EMIT shown(key, n->title(), n->message(), n->tag(), takeSilent(*n));
+    Q_EMIT shown(key, n->title(), n->message(), n->tag(), take(m_silent, *n));
 }
 
 void WebNotifications::drop(quint64 key)
