@@ -62,6 +62,7 @@ enum class Behaviour {
     NotificationClosedAtOnce,
     NotificationWithoutArguments,
     NotificationApiUntouched,
+    LeavingAsksThePage,
 };
 
 // The main window as the notice bridge sees it.
@@ -186,6 +187,11 @@ void TestPages::initTestCase()
                                 m_other.url("/widget").toString().toUtf8() + "\"></iframe></body></html>";
 
     m_server.pages["/notify"] = "<html><body>n</body></html>";
+    m_server.pages["/draft"] =
+        "<html><body style=\"margin:0\"><textarea id=t style=\"width:100vw;height:100vh\" "
+        "onpointermove=\"document.title = 'hazır'\" oninput=\"window.draft = true\"></textarea><script>"
+        "window.addEventListener('beforeunload', e => { if (window.draft) { e.preventDefault(); "
+        "e.returnValue = ''; } });</script></body></html>";
     TestPageServer::Reply worker;
     worker.body = "self.addEventListener('notificationclose', () => {});";
     worker.contentType = "text/javascript";
@@ -276,6 +282,8 @@ void TestPages::behaviour_data()
     QTest::addRow("a notification closed at once") << Behaviour::NotificationClosedAtOnce;
     QTest::addRow("a notification without arguments") << Behaviour::NotificationWithoutArguments;
     QTest::addRow("the notification API untouched") << Behaviour::NotificationApiUntouched;
+    // Last: a page that was let go has unloaded its document.
+    QTest::addRow("leaving asks the page") << Behaviour::LeavingAsksThePage;
 }
 
 void TestPages::behaviour()
@@ -530,6 +538,51 @@ void TestPages::behaviour()
         for (const QList<QVariant> &args : std::as_const(shown))
             QCOMPARE(args.at(4).toBool(), args.at(3).toString() == u"sessiz"_s);
         m_notifications->closePopup(u"-1"_s);
+        break;
+    }
+    case Behaviour::LeavingAsksThePage: {
+        // Without a draft the page lets go without a question.
+        QVERIFY(load(m_server.url("/draft")));
+        QSignalSpy allowed(m_host->page, &browser::BrowserPage::closeAllowed);
+        QSignalSpy refused(m_host->page, &browser::BrowserPage::closeRefused);
+        QSignalSpy asked(m_host->page, &browser::BrowserPage::leaveQuestionAsked);
+        m_host->page->askToClose();
+        QVERIFY(allowed.wait(10000));
+        QCOMPARE(asked.size(), 0);
+        // With an unsent draft the user is asked: first stays, then leaves.
+        QVERIFY(load(m_server.url("/draft")));
+        QWidget *input = m_host->view->focusProxy();
+        m_host->activateWindow();
+        int moves = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((QTest::mouseMove(input, input->rect().center() + QPoint(moves++ % 2, 0)),
+                                  m_host->page->title() == u"hazır"_s),
+                                 10000);
+        QTest::mouseClick(input, Qt::LeftButton, {}, input->rect().center());
+        QTest::keyClicks(input, u"yanit"_s);
+        QTRY_VERIFY(evaluate(u"window.draft === true"_s).toBool());
+        QString answer = u"Kal"_s;
+        QTimer answering;
+        connect(&answering, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box->text() != browser::BrowserPage::leaveQuestion()) return;
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == answer) b->click();
+        });
+        answering.start(20);
+        allowed.clear();
+        m_host->page->askToClose();
+        QVERIFY(refused.wait(10000));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(allowed.size(), 0);
+        // The user stays and types on, then leaves.
+        answer = u"Ayrıl"_s;
+        QTest::mouseClick(input, Qt::LeftButton, {}, input->rect().center());
+        QTest::keyClicks(input, u" devam"_s);
+        QTRY_VERIFY(evaluate(u"document.getElementById('t').value.endsWith('devam')"_s).toBool());
+        m_host->page->askToClose();
+        QVERIFY(allowed.wait(10000));
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(refused.size(), 1);
         break;
     }
     }
