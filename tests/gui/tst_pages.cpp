@@ -122,6 +122,8 @@ private:
     bool load(const QUrl &url);
     QVariant evaluate(const QString &script);
     QString bodyText() { return evaluate(u"document.body ? document.body.innerText : ''"_s).toString(); }
+    // Clicks the middle of the page once it titled itself "hazır" on seeing the mouse move over it.
+    bool clickPage();
     // The pop-up of the notice with this identifier while it is on screen and not leaving.
     notify::NotificationWindow *livePopup(const QString &id) const;
     // What the page recorded of its notifications' events (window.events).
@@ -251,6 +253,24 @@ QVariant TestPages::evaluate(const QString &script)
     return **result;
 }
 
+bool TestPages::clickPage()
+{
+    QWidget *input = m_host->view->focusProxy();
+    if (!input) return false;
+    m_host->activateWindow();
+    // The page takes the click once it has seen the mouse move over it.
+    int moves = 0;
+    if (!QTest::qWaitFor(
+            [&] {
+                QTest::mouseMove(input, input->rect().center() + QPoint(moves++ % 2, 0));
+                return m_host->page->title() == u"hazır"_s;
+            },
+            10000))
+        return false;
+    QTest::mouseClick(input, Qt::LeftButton, {}, input->rect().center());
+    return true;
+}
+
 notify::NotificationWindow *TestPages::livePopup(const QString &id) const
 {
     for (notify::NotificationWindow *popup : m_notifications->popups())
@@ -345,15 +365,7 @@ void TestPages::behaviour()
         break;
     case Behaviour::ClipboardWriteAfterClick: {
         QVERIFY(load(m_server.url("/copy")));
-        QWidget *input = m_host->view->focusProxy();
-        QVERIFY(input);
-        m_host->activateWindow();
-        // The page takes the click once it has seen the mouse move over it.
-        int moves = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((QTest::mouseMove(input, input->rect().center() + QPoint(moves++ % 2, 0)),
-                                  m_host->page->title() == u"hazır"_s),
-                                 10000);
-        QTest::mouseClick(input, Qt::LeftButton, {}, input->rect().center());
+        QVERIFY(clickPage());
         QTRY_COMPARE(m_host->page->title(), u"yazıldı"_s);
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"panoya yazıldı"_s);
         // Reading stays refused, without a question.
@@ -551,13 +563,8 @@ void TestPages::behaviour()
         QCOMPARE(asked.size(), 0);
         // With an unsent draft the user is asked: first stays, then leaves.
         QVERIFY(load(m_server.url("/draft")));
+        QVERIFY(clickPage());
         QWidget *input = m_host->view->focusProxy();
-        m_host->activateWindow();
-        int moves = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((QTest::mouseMove(input, input->rect().center() + QPoint(moves++ % 2, 0)),
-                                  m_host->page->title() == u"hazır"_s),
-                                 10000);
-        QTest::mouseClick(input, Qt::LeftButton, {}, input->rect().center());
         QTest::keyClicks(input, u"yanit"_s);
         QTRY_VERIFY(evaluate(u"window.draft === true"_s).toBool());
         QString answer = u"Kal"_s;
