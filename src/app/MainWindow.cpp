@@ -279,7 +279,8 @@ void MainWindow::openSettingsDialog()
 
 void MainWindow::requestExit()
 {
-    m_parts->shutdown->requestExit();
+    // The tray's "Kapat": the pages may keep the program (an unsent reply).
+    m_parts->shutdown->requestClose();
 }
 
 QWebEngineProfile *MainWindow::profile() const
@@ -325,6 +326,11 @@ void MainWindow::closeChildWindows()
 void MainWindow::closeDevToolsPanel()
 {
     if (m_parts->browserTools->panel()->isOpen()) m_parts->browserTools->panel()->close();
+}
+
+bool MainWindow::askPagesToClose()
+{
+    return m_parts->mainBrowser && m_parts->mainBrowser->askPagesToClose();
 }
 
 bool MainWindow::closeBrowsers()

@@ -97,6 +97,8 @@ private:
     void adoptPage(browser::BrowserPage *page) override;
     void watchRenderer(browser::BrowserPage *page) override;
     // ShutdownHost
+    bool askPagesToClose() override;
+    void showWindow() override { showProgram(); }
     int childWindowCount() const override;
     void closeChildWindows() override;
     void closeDevToolsPanel() override;

@@ -132,6 +132,10 @@ void ProgramParts::buildBrowser()
 
     mainBrowser = new browser::Browser(m_runtime->profile(), this);
     connect(mainBrowser, &browser::Browser::allBrowsersClosed, shutdown, &ShutdownController::browsersClosed);
+    connect(mainBrowser, &browser::Browser::pagesMayClose, shutdown, &ShutdownController::pagesMayClose);
+    connect(mainBrowser, &browser::Browser::pageStays, shutdown, &ShutdownController::pageStays);
+    // The question is the user's to answer: the window comes forward with it.
+    connect(mainBrowser, &browser::Browser::leaveQuestionAsked, this, [this] { m_window.showProgram(); });
     connect(mainBrowser, &browser::Browser::consoleMessage, this,
             [this](int, const QString &message, int, const QString &source) {
                 qCDebug(lcConsole).noquote() << "console:" << message;
@@ -174,6 +178,8 @@ void ProgramParts::wireMissedNotices()
     connect(webNotifications, &browser::WebNotifications::shown, bridge, &notify::NoticeBridge::onWebNotification);
     connect(webNotifications, &browser::WebNotifications::closed, bridge,
             &notify::NoticeBridge::onWebNotificationClosed);
+    connect(bridge, &notify::NoticeBridge::webNotificationDismissed, webNotifications,
+            &browser::WebNotifications::close);
 
     missed = new notify::MissedNotices(m_desktop, m_window.widget, this);
     connect(bridge, &notify::NoticeBridge::noticeShown, missed, &notify::MissedNotices::add);

@@ -11,6 +11,31 @@ void ShutdownController::requestExit()
     begin();
 }
 
+void ShutdownController::requestClose()
+{
+    // "Kapat" again while the pages are asked: a page that never answers does not keep the program.
+    if (m_phase == Phase::AskingPages) {
+        begin();
+        return;
+    }
+    if (m_phase != Phase::Running) return;
+    m_restart = false;
+    m_phase = Phase::AskingPages;
+    if (!m_host->askPagesToClose()) begin();
+}
+
+void ShutdownController::pagesMayClose()
+{
+    if (m_phase == Phase::AskingPages) begin();
+}
+
+void ShutdownController::pageStays()
+{
+    if (m_phase != Phase::AskingPages) return;
+    m_phase = Phase::Running;
+    m_host->showWindow();
+}
+
 void ShutdownController::requestRestart()
 {
     if (m_phase != Phase::Running) return;
@@ -20,14 +45,14 @@ void ShutdownController::requestRestart()
 
 void ShutdownController::begin()
 {
-    if (m_phase != Phase::Running) return;
+    if (m_phase != Phase::Running && m_phase != Phase::AskingPages) return;
     m_phase = Phase::ClosingChildren;
     QMetaObject::invokeMethod(this, &ShutdownController::advance, Qt::QueuedConnection);
 }
 
 bool ShutdownController::windowCloseRequested()
 {
-    if (m_phase == Phase::Running) return true;
+    if (m_phase == Phase::Running || m_phase == Phase::AskingPages) return true;
     advance();
     return false;
 }
@@ -55,6 +80,7 @@ void ShutdownController::advance()
 {
     switch (m_phase) {
     case Phase::Running:
+    case Phase::AskingPages:
     case Phase::ClosingBrowsers:
     case Phase::Finished:
         return;

@@ -57,12 +57,37 @@ bool Browser::createBrowser(QWidget *host, const QUrl &defaultUrl)
 
 void Browser::wire(BrowserPage *page)
 {
+    connect(page, &BrowserPage::closeAllowed, this, [this] {
+        if (!askNextPage()) Q_EMIT pagesMayClose();
+    });
+    connect(page, &BrowserPage::closeRefused, this, [this] {
+        m_asking.clear();
+        Q_EMIT pageStays();
+    });
+    connect(page, &BrowserPage::leaveQuestionAsked, this, &Browser::leaveQuestionAsked);
     connect(page, &BrowserPage::consoleMessage, this,
             [this, page](int level, const QString &message, int line, const QString &source) {
                 m_consoleDocument = page == mainPage() ? m_document : 0;
                 Q_EMIT consoleMessage(level, message, line, source);
                 m_consoleDocument = 0;
             });
+}
+
+bool Browser::askPagesToClose()
+{
+    m_asking = m_pages;
+    return askNextPage();
+}
+
+bool Browser::askNextPage()
+{
+    while (!m_asking.isEmpty()) {
+        if (const QPointer<BrowserPage> page = m_asking.takeFirst()) {
+            page->askToClose();
+            return true;
+        }
+    }
+    return false;
 }
 
 bool Browser::dispatchNoticeClick(const QString &detail, quint64 document)

@@ -44,6 +44,9 @@ public:
     // Closes every page of the component; allBrowsersClosed follows from the event loop, also when
     // there was nothing to close.
     void closeAllBrowsers();
+    // Asks the component's pages one by one whether they may go, as closing them would: pagesMayClose
+    // when all may, pageStays at the first that stays. False when there is no page to ask.
+    bool askPagesToClose();
 
     // Whether WebRTC may use only the default route and proxied connections (the default).
     void setWebRtcPublicInterfacesOnly(bool on) { m_webRtcPublicOnly = on; }
@@ -107,6 +110,10 @@ Q_SIGNALS:
     // A console message of any page of the component.
     void consoleMessage(int level, const QString &message, int line, const QString &source);
     void allBrowsersClosed();
+    void pagesMayClose();
+    void pageStays();
+    // A page asks the user whether to leave it; the question shows next.
+    void leaveQuestionAsked();
     // A right-click in the view of page (the main page or an adopted one), at point in the view.
     void contextMenuRequested(QWebEnginePage *page, const QPoint &point);
 
@@ -114,10 +121,12 @@ private:
     void wire(BrowserPage *page);
     void watchContextMenu(QWebEnginePage *page);
     void setZoomFactor(double factor);
+    bool askNextPage();
 
     QWebEngineProfile *m_profile;
     QPointer<QWebEngineView> m_view;
-    QList<QPointer<BrowserPage>> m_pages; // the main page first
+    QList<QPointer<BrowserPage>> m_pages;  // the main page first
+    QList<QPointer<BrowserPage>> m_asking; // pages still to be asked whether they may go
     bool m_webRtcPublicOnly = true;
     quint64 m_document = 0;
     quint64 m_consoleDocument = 0;

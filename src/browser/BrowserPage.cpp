@@ -2,8 +2,12 @@
 
 #include "browser/ProgramScripts.h"
 #include "browser/SignInRequests.h"
+#include "browser/WebNotifications.h"
 
 #include <QAuthenticator>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -18,6 +22,9 @@ BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent) : QWebEngi
     connect(this, &QWebEnginePage::authenticationRequired, this, [this](const QUrl &url, QAuthenticator *auth) {
         QWidget *view = QWebEngineView::forPage(this);
         SignInRequests::of(this->profile())->request(view ? view->window() : nullptr, url, auth);
+    });
+    connect(this, &QWebEnginePage::windowCloseRequested, this, [this] {
+        if (std::exchange(m_closeAsked, false)) Q_EMIT closeAllowed();
     });
     connect(this, &QWebEnginePage::renderProcessTerminated, this,
             [this](RenderProcessTerminationStatus status, int exitCode) {
@@ -40,9 +47,39 @@ BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent) : QWebEngi
             });
 }
 
+void BrowserPage::askToClose()
+{
+    m_closeAsked = true;
+    triggerAction(RequestClose);
+}
+
+QString BrowserPage::leaveQuestion()
+{
+    return QStringLiteral("Bu sayfadan ayrılmak istiyor musunuz? Yaptığınız değişiklikler kaydedilmemiş olabilir.");
+}
+
+bool BrowserPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &message)
+{
+    // The engine asks its leave-page question through the page's confirm, with its own text.
+    static const QString engineQuestion = QCoreApplication::translate(
+        "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+    if (message != engineQuestion) return QWebEnginePage::javaScriptConfirm(securityOrigin, message);
+    Q_EMIT leaveQuestionAsked();
+    QWidget *view = QWebEngineView::forPage(this);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Velmora Alarm"), leaveQuestion(), QMessageBox::NoButton,
+                    view ? view->window() : nullptr);
+    QPushButton *leave = box.addButton(QStringLiteral("Ayrıl"), QMessageBox::AcceptRole);
+    box.setDefaultButton(box.addButton(QStringLiteral("Kal"), QMessageBox::RejectRole));
+    box.exec();
+    const bool leaving = box.clickedButton() == leave;
+    if (!leaving && std::exchange(m_closeAsked, false)) Q_EMIT closeRefused();
+    return leaving;
+}
+
 void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
                                            const QString &source)
 {
+    if (WebNotifications::takeConsoleMark(profile(), message)) return;
     Q_EMIT consoleMessage(int(level), message, line, source);
 }
 

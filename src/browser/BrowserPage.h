@@ -17,21 +17,33 @@ public:
     // Answers the page's file chooser (the engine needs the answer inside the call); without one the
     // engine's own dialog runs.
     void setFileChooser(FileChooser chooser) { m_fileChooser = std::move(chooser); }
+    // Asks the page whether it may go, as closing its window does: its beforeunload handler runs and may
+    // have the user asked; closeAllowed or closeRefused follows.
+    void askToClose();
+    // The question a beforeunload handler raises, in the user's language.
+    static QString leaveQuestion();
 
 Q_SIGNALS:
     void consoleMessage(int level, const QString &message, int line, const QString &source);
     // The renderer process that showed the page ended (a crash, the out-of-memory killer, a kill); the
     // page shows nothing until it loads again.
     void rendererTerminated(browser::RendererExit exit, int exitCode);
+    // Answers to askToClose: the page may go, or the user stays on it.
+    void closeAllowed();
+    void closeRefused();
+    // The page asks the user whether to leave it (its beforeunload handler): the question shows next.
+    void leaveQuestionAsked();
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
                                   const QString &source) override;
     QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
                             const QStringList &acceptedMimeTypes) override;
+    bool javaScriptConfirm(const QUrl &securityOrigin, const QString &message) override;
 
 private:
     FileChooser m_fileChooser;
+    bool m_closeAsked = false;
 };
 
 } // namespace browser

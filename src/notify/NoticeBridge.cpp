@@ -15,6 +15,7 @@ NoticeBridge::NoticeBridge(NoticeHost *host, NotificationManager *asNotify, QObj
     : QObject(parent), m_host(host), m_notifications(asNotify), m_sound(asNotify->desktop().createSoundPlayer())
 {
     connect(m_notifications, &NotificationManager::popupClicked, this, &NoticeBridge::onPopupClicked);
+    connect(m_notifications, &NotificationManager::popupDismissed, this, &NoticeBridge::onPopupDismissed);
 }
 
 NoticeBridge::~NoticeBridge() = default;
@@ -76,10 +77,18 @@ void NoticeBridge::onWebNotification(quint64 key, const QString &title, const QS
     const QString shownTitle = cutNotice(title), text = cutNotice(trimNotice(body));
     // The tag is the page's own identifier; without one the notice is told apart as a console notice is.
     const QString id = tag.isEmpty() ? noticeIdentifier(shownTitle, text) : tag;
-    if (!show({QDateTime::currentDateTime(), shownTitle, text, id, QString(), 0, key}, 15000)) {
-        // The page replaced its notification under the same tag: a click goes to the new one.
+    // A notification under the tag of one still shown or waiting replaces it: the pop-up shows the new
+    // texts and its click goes to the new notification.
+    const bool replaced = !tag.isEmpty() && m_notifications->replaceTexts(id, shownTitle, text);
+    if (replaced || !show({QDateTime::currentDateTime(), shownTitle, text, id, QString(), 0, key}, 15000)) {
         for (ShownNotice &n : m_shown)
-            if (n.id == id && n.webNotification) n.webNotification = key;
+            if (n.id == id && n.webNotification) {
+                n.webNotification = key;
+                if (replaced) {
+                    n.title = shownTitle;
+                    n.text = text;
+                }
+            }
     }
     if (!silent) playSound();
 }
@@ -87,7 +96,13 @@ void NoticeBridge::onWebNotification(quint64 key, const QString &title, const QS
 void NoticeBridge::onWebNotificationClosed(quint64 key)
 {
     for (const ShownNotice &n : std::as_const(m_shown))
-        if (n.webNotification == key) m_notifications->closePopup(n.id);
+        if (n.webNotification == key) m_notifications->withdraw(n.id);
+}
+
+void NoticeBridge::onPopupDismissed(const QString &id)
+{
+    if (const std::optional<ShownNotice> notice = shownNotice(id); notice && notice->webNotification)
+        Q_EMIT webNotificationDismissed(notice->webNotification);
 }
 
 bool NoticeBridge::show(const ShownNotice &notice, int displayMs)

@@ -48,8 +48,10 @@ public:
     void onConsoleMessage(const QString &message, quint64 document = 0);
     // A web notification of a page; tag empty when the page gave none.
     void onWebNotification(quint64 key, const QString &title, const QString &body, const QString &tag, bool silent);
-    // The page closed its web notification: its pop-up goes.
+    // The page closed its web notification: its pop-up goes, also while it still waits in the queue.
     void onWebNotificationClosed(quint64 key);
+    // The user closed a pop-up with its close image.
+    void onPopupDismissed(const QString &id);
 
     // The program's own notice, unless a pop-up with its identifier is on screen.
     void notify(const Notice &notice);
@@ -73,6 +75,8 @@ Q_SIGNALS:
     void noticeShown(const notify::ShownNotice &notice);
     // Its pop-up was clicked, after the main window was brought forward.
     void noticeClicked(const notify::ShownNotice &notice);
+    // The user closed the pop-up of this web notification: the notification is to close in its page.
+    void webNotificationDismissed(quint64 key);
 
 private:
     bool liveSupportPageInFront() const;

@@ -430,6 +430,7 @@ NotificationWindow *NotificationManager::createWindow()
     auto *form = new NotificationWindow(m_desktop);
     connect(form, &NotificationWindow::clicked, this,
             [this, form](const QString &id) { Q_EMIT popupClicked(form, id); });
+    connect(form, &NotificationWindow::closeClicked, this, &NotificationManager::popupDismissed);
     connect(form, &NotificationWindow::closing, this, &NotificationManager::popupClosed);
     connect(form, &NotificationWindow::discarded, this, &NotificationManager::popupDiscarded);
     return form;
@@ -505,6 +506,30 @@ void NotificationManager::closePopup(const QString &id)
             startTick();
         }
     }
+}
+
+void NotificationManager::withdraw(const QString &id)
+{
+    m_queue.removeIf([&](const QueuedNotice &p) { return p.id == id; });
+    updateQueueTimer();
+    closePopup(id);
+}
+
+bool NotificationManager::replaceTexts(const QString &id, const QString &title, const QString &text)
+{
+    bool found = false;
+    for (QueuedNotice &p : m_queue)
+        if (p.id == id) {
+            p.title = title;
+            p.text = text;
+            found = true;
+        }
+    for (const QPointer<NotificationWindow> &form : std::as_const(m_popups))
+        if (form && !form->finished() && form->notice().id == id) {
+            form->replaceTexts(title, text);
+            found = true;
+        }
+    return found;
 }
 
 void NotificationManager::holdCountdowns(bool held)

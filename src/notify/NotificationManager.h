@@ -72,6 +72,11 @@ public:
     void notify(const Notice &notice);
     bool findPopup(const QString &id) const;
     void closePopup(const QString &id);
+    // Takes the notice away, on screen and waiting in the queue alike.
+    void withdraw(const QString &id);
+    // The pop-up (or the waiting notice) with this identifier shows title and text from now on; false when
+    // there is none.
+    bool replaceTexts(const QString &id, const QString &title, const QString &text);
     void clearQueue();
 
     int popupWidth() const { return m_popupWidth; }
@@ -148,6 +153,8 @@ Q_SIGNALS:
     // A notice was shown or queued.
     void noticeAccepted(const notify::Notice &notice);
     void popupClicked(QObject *sender, const QString &clickId);
+    // The user closed a pop-up with its close image.
+    void popupDismissed(const QString &id);
     // popupCount has changed (a pop-up was created or has closed).
     void popupCountChanged(int count);
     void droppedCountChanged(int count);

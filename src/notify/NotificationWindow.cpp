@@ -442,8 +442,19 @@ void NotificationWindow::onTextClicked()
     if (self && m_state != State::Shrinking) close();
 }
 
+void NotificationWindow::replaceTexts(const QString &title, const QString &text)
+{
+    m_notice.title = title;
+    m_notice.text = text;
+    const QRect place(m_winLeft, m_winTop, m_winWidth, m_winHeight);
+    layoutContents(QSize(m_winWidth > 0 ? m_winWidth : width(), m_actualHeight), title, text);
+    if (place.height() > 0) setGeometry(place);
+    update();
+}
+
 void NotificationWindow::onCloseClicked()
 {
+    Q_EMIT closeClicked(m_notice.id);
     close();
 }
 

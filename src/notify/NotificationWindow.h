@@ -41,6 +41,9 @@ public:
     bool step(int notifyHeight, std::vector<platform::WindowPlace> *batch = nullptr);
     // Starts shrinking now, whatever is left of its display time.
     void shrink();
+    // Shows another title and text in place of the notice's, in the same cell and for the rest of its time
+    // (a page replaced its notification).
+    void replaceTexts(const QString &title, const QString &text);
     // While held, a shown pop-up does not count its display time down; released, it counts again from
     // the start of its time.
     void holdCountdown(bool held);
@@ -86,6 +89,8 @@ public:
 Q_SIGNALS:
     // The message was clicked; the identifier is the notice's.
     void clicked(const QString &id);
+    // The user closed it with its close image; the identifier is the notice's.
+    void closeClicked(const QString &id);
     // The close handler: the pop-up is closing, still holding its cell if it has not shrunk away.
     void closing(notify::NotificationWindow *window);
     // The window is being destroyed.

@@ -247,18 +247,20 @@ void TestMissed::webNotificationsBecomePopups()
                          R"({"title":"Gülşen Kılıç","body":"Tekrar yazıyorum","tag":"sohbet-7"})"),
              200);
     QTRY_COMPARE_WITH_TIMEOUT(granted(), 2, 10000);
+    // The same tag again replaces the pop-up's text.
+    const QString replaced = QStringLiteral("Gülşen Kılıç - Tekrar yazıyorum");
     // Another tag after it shows: the repeated one would have shown before.
     QCOMPARE(
         server.post(QStringLiteral("/api/webnotify"), R"({"title":"Gülşen Kılıç","body":"Sonraki","tag":"sohbet-8"})"),
         200);
     QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), QStringLiteral("Gülşen Kılıç - Sonraki")).size(), 1, 10000);
-    QCOMPARE(m_x.windowsOf(program.pid(), shown).size(), 1);
-    QCOMPARE(m_x.windowsOf(program.pid(), QStringLiteral("Gülşen Kılıç - Tekrar yazıyorum")).size(), 0);
+    QCOMPARE(m_x.windowsOf(program.pid(), replaced).size(), 1);
+    QCOMPARE(m_x.windowsOf(program.pid(), shown).size(), 0);
 
     // A click shows the window and fires the page's click handler.
     hide(main);
-    QTRY_VERIFY_WITH_TIMEOUT(m_x.windowsOf(program.pid(), shown).value(0).geometry.height() == 152, 5000);
-    clickAt(m_x.windowsOf(program.pid(), shown).value(0).geometry.center());
+    QTRY_VERIFY_WITH_TIMEOUT(m_x.windowsOf(program.pid(), replaced).value(0).geometry.height() == 152, 5000);
+    clickAt(m_x.windowsOf(program.pid(), replaced).value(0).geometry.center());
     QTRY_VERIFY_WITH_TIMEOUT(m_x.isViewable(main), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), main, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(program.countInStderr(QStringLiteral("console: velmora-demo webnotify click sohbet-7")),

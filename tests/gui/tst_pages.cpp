@@ -5,8 +5,13 @@
 #include "PopupTestSupport.h"
 #include "WebEngineTest.h"
 #include "browser/BrowserPage.h"
+#include "browser/WebNotifications.h"
 #include "downloads/DownloadDispatcher.h"
+#include "fakes/FakeDesktop.h"
+#include "notify/NoticeBridge.h"
 #include "notify/NoticeSources.h"
+#include "notify/NotificationManager.h"
+#include "notify/NotificationWindow.h"
 #include "prompts/MediaPrompts.h"
 #include "prompts/SignInDialog.h"
 #include "prompts/SignInPrompts.h"
@@ -51,6 +56,22 @@ enum class Behaviour {
     PlainWindowCaption,
     PlainWindowDownload,
     CrossOriginFrameNotice,
+    NotificationTagReplaces,
+    NotificationClosedWithItsX,
+    ServiceWorkerNotificationClosedWithItsX,
+    NotificationClosedAtOnce,
+    NotificationWithoutArguments,
+    NotificationApiUntouched,
+    LeavingAsksThePage,
+};
+
+// The main window as the notice bridge sees it.
+class BridgeHost : public notify::NoticeHost {
+public:
+    bool hostClosing() const override { return false; }
+    QString hostCaption() const override { return QStringLiteral("Velmora Alarm"); }
+    QUrl hostPageUrl() const override { return {}; }
+    void showProgram() override {}
 };
 
 // Answers the sign-in dialog once it is the active modal widget: it runs inside the engine's call, so
@@ -101,6 +122,15 @@ private:
     bool load(const QUrl &url);
     QVariant evaluate(const QString &script);
     QString bodyText() { return evaluate(u"document.body ? document.body.innerText : ''"_s).toString(); }
+    // Clicks the middle of the page once it titled itself "hazır" on seeing the mouse move over it.
+    bool clickPage();
+    // The pop-up of the notice with this identifier while it is on screen and not leaving.
+    notify::NotificationWindow *livePopup(const QString &id) const;
+    // What the page recorded of its notifications' events (window.events).
+    QStringList pageEvents()
+    {
+        return evaluate(u"(window.events || []).join(',')"_s).toStringList().value(0).split(u',');
+    }
 
     QTemporaryDir m_documents; // the profile's storage
     TestPageServer m_server;
@@ -110,6 +140,11 @@ private:
     windows::ChildWindowRouter *m_router = nullptr;
     prompts::MediaPrompts *m_media = nullptr;
     QList<std::pair<QString, QString>> m_console; // message, source
+    fakes::FakeDesktop m_desktop;
+    BridgeHost m_bridgeHost;
+    notify::NotificationManager *m_notifications = nullptr;
+    notify::NoticeBridge *m_bridge = nullptr;
+    browser::WebNotifications *m_webNotifications = nullptr;
 };
 
 void TestPages::initTestCase()
@@ -153,10 +188,34 @@ void TestPages::initTestCase()
                                 "nmsg: 'Ayşe: Merhaba'}));</script><iframe src=\"" +
                                 m_other.url("/widget").toString().toUtf8() + "\"></iframe></body></html>";
 
+    m_server.pages["/notify"] = "<html><body>n</body></html>";
+    m_server.pages["/draft"] =
+        "<html><body style=\"margin:0\"><textarea id=t style=\"width:100vw;height:100vh\" "
+        "onpointermove=\"document.title = 'hazır'\" oninput=\"window.draft = true\"></textarea><script>"
+        "window.addEventListener('beforeunload', e => { if (window.draft) { e.preventDefault(); "
+        "e.returnValue = ''; } });</script></body></html>";
+    TestPageServer::Reply worker;
+    worker.body = "self.addEventListener('notificationclose', () => {});";
+    worker.contentType = "text/javascript";
+    m_server.replies["/worker.js"] = worker;
+
     m_profile = new QWebEngineProfile(u"pages-test"_s, this);
     m_profile->setPersistentStoragePath(m_documents.path() + u"/profile"_s);
     m_profile->setCachePath(m_documents.path() + u"/cache"_s);
     m_host = std::make_unique<FakeHost>(m_profile);
+    // The web notifications as the program wires them: engine, bridge, pop-ups.
+    m_desktop.setWorkArea(QSize(1920, 1040));
+    m_notifications = new notify::NotificationManager(m_desktop, m_host.get());
+    m_notifications->setManualTicks(true);
+    m_bridge = new notify::NoticeBridge(&m_bridgeHost, m_notifications, m_host.get());
+    m_webNotifications = new browser::WebNotifications(m_profile, m_host.get());
+    connect(m_webNotifications, &browser::WebNotifications::shown, m_bridge, &notify::NoticeBridge::onWebNotification);
+    connect(m_webNotifications, &browser::WebNotifications::closed, m_bridge,
+            &notify::NoticeBridge::onWebNotificationClosed);
+    connect(m_bridge, &notify::NoticeBridge::webNotificationDismissed, m_webNotifications,
+            &browser::WebNotifications::close);
+    connect(m_bridge, &notify::NoticeBridge::noticeClicked, m_webNotifications,
+            [this](const notify::ShownNotice &notice) { m_webNotifications->click(notice.webNotification); });
     new prompts::SignInPrompts(m_profile, m_host.get(), m_host.get());
     m_media = new prompts::MediaPrompts(m_host.get(), {}, m_host.get());
     m_media->setNotificationOrigin(m_server.url("/"));
@@ -194,6 +253,33 @@ QVariant TestPages::evaluate(const QString &script)
     return **result;
 }
 
+bool TestPages::clickPage()
+{
+    QWidget *input = m_host->view->focusProxy();
+    if (!input) return false;
+    m_host->activateWindow();
+    // The page takes the click once it has seen the mouse move over it.
+    int moves = 0;
+    if (!QTest::qWaitFor(
+            [&] {
+                QTest::mouseMove(input, input->rect().center() + QPoint(moves++ % 2, 0));
+                return m_host->page->title() == u"hazır"_s;
+            },
+            10000))
+        return false;
+    QTest::mouseClick(input, Qt::LeftButton, {}, input->rect().center());
+    return true;
+}
+
+notify::NotificationWindow *TestPages::livePopup(const QString &id) const
+{
+    for (notify::NotificationWindow *popup : m_notifications->popups())
+        if (popup->notice().id == id && popup->state() != notify::NotificationWindow::State::Shrinking &&
+            popup->state() != notify::NotificationWindow::State::Closed)
+            return popup;
+    return nullptr;
+}
+
 void TestPages::behaviour_data()
 {
     QTest::addColumn<Behaviour>("behaviour");
@@ -209,6 +295,15 @@ void TestPages::behaviour_data()
     QTest::addRow("plain window's caption") << Behaviour::PlainWindowCaption;
     QTest::addRow("plain window's download") << Behaviour::PlainWindowDownload;
     QTest::addRow("cross-origin frame's notice") << Behaviour::CrossOriginFrameNotice;
+    QTest::addRow("a notification's tag replaces") << Behaviour::NotificationTagReplaces;
+    QTest::addRow("a notification closed with its X") << Behaviour::NotificationClosedWithItsX;
+    QTest::addRow("a service worker's notification closed with its X")
+        << Behaviour::ServiceWorkerNotificationClosedWithItsX;
+    QTest::addRow("a notification closed at once") << Behaviour::NotificationClosedAtOnce;
+    QTest::addRow("a notification without arguments") << Behaviour::NotificationWithoutArguments;
+    QTest::addRow("the notification API untouched") << Behaviour::NotificationApiUntouched;
+    // Last: a page that was let go has unloaded its document.
+    QTest::addRow("leaving asks the page") << Behaviour::LeavingAsksThePage;
 }
 
 void TestPages::behaviour()
@@ -270,15 +365,7 @@ void TestPages::behaviour()
         break;
     case Behaviour::ClipboardWriteAfterClick: {
         QVERIFY(load(m_server.url("/copy")));
-        QWidget *input = m_host->view->focusProxy();
-        QVERIFY(input);
-        m_host->activateWindow();
-        // The page takes the click once it has seen the mouse move over it.
-        int moves = 0;
-        QTRY_VERIFY_WITH_TIMEOUT((QTest::mouseMove(input, input->rect().center() + QPoint(moves++ % 2, 0)),
-                                  m_host->page->title() == u"hazır"_s),
-                                 10000);
-        QTest::mouseClick(input, Qt::LeftButton, {}, input->rect().center());
+        QVERIFY(clickPage());
         QTRY_COMPARE(m_host->page->title(), u"yazıldı"_s);
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"panoya yazıldı"_s);
         // Reading stays refused, without a question.
@@ -373,6 +460,136 @@ void TestPages::behaviour()
         QVERIFY(!homeOnly.accepts(QUrl(frameSource)));
         const notify::NoticeSources listed(m_server.url("/"), u" https://elsewhere.example, "_s + m_other.origin());
         QVERIFY(listed.accepts(QUrl(frameSource)));
+        break;
+    }
+    case Behaviour::NotificationTagReplaces: {
+        QVERIFY(load(m_server.url("/notify")));
+        evaluate(u"window.events = []; window.a = new Notification('Birinci', {body: 'ilk', tag: 'yer'}); "
+                 "a.onclick = () => events.push('a-click'); a.onshow = () => events.push('a-show'); 1"_s);
+        QTRY_VERIFY(pageEvents().contains(u"a-show"_s));
+        QVERIFY(livePopup(u"yer"_s));
+        evaluate(u"window.b = new Notification('İkinci', {body: 'yeni', tag: 'yer'}); "
+                 "b.onclick = () => events.push('b-click'); b.onshow = () => events.push('b-show'); 1"_s);
+        QTRY_VERIFY(pageEvents().contains(u"b-show"_s));
+        notify::NotificationWindow *popup = nullptr;
+        QTRY_VERIFY((popup = livePopup(u"yer"_s)) && popup->notice().title == u"İkinci"_s);
+        QCOMPARE(popup->notice().text, u"yeni"_s);
+        QCOMPARE(popup->titleLabel()->text(), u"İkinci"_s);
+        QCOMPARE(popup->textLabel()->text(), u"yeni"_s);
+        QCOMPARE(m_notifications->popupCount(), 1);
+        popup->onTextClicked();
+        QTRY_VERIFY(pageEvents().contains(u"b-click"_s));
+        QVERIFY(!pageEvents().contains(u"a-click"_s));
+        m_notifications->closePopup(u"-1"_s);
+        break;
+    }
+    case Behaviour::NotificationClosedWithItsX: {
+        QVERIFY(load(m_server.url("/notify")));
+        evaluate(u"window.events = []; window.c = new Notification('Kapanacak', {tag: 'x'}); "
+                 "c.onshow = () => events.push('show'); c.onclose = () => events.push('close'); 1"_s);
+        QTRY_VERIFY(pageEvents().contains(u"show"_s));
+        notify::NotificationWindow *popup = nullptr;
+        QTRY_VERIFY((popup = livePopup(u"x"_s)));
+        popup->onCloseClicked();
+        QTRY_VERIFY(pageEvents().contains(u"close"_s));
+        break;
+    }
+    case Behaviour::ServiceWorkerNotificationClosedWithItsX: {
+        QVERIFY(load(m_server.url("/notify")));
+        evaluate(u"navigator.serviceWorker.register('/worker.js').then(() => navigator.serviceWorker.ready)"
+                 ".then(r => r.showNotification('Hizmet', {body: 'işçi', tag: 'sw'})); 1"_s);
+        const auto listed = [this] {
+            evaluate(u"navigator.serviceWorker.ready.then(r => r.getNotifications())"
+                     ".then(list => document.title = 'listed ' + list.length); 1"_s);
+            return m_host->page->title();
+        };
+        notify::NotificationWindow *popup = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((popup = livePopup(u"sw"_s)), 20000);
+        QTRY_COMPARE(listed(), u"listed 1"_s);
+        popup->onCloseClicked();
+        QTRY_COMPARE(listed(), u"listed 0"_s);
+        break;
+    }
+    case Behaviour::NotificationClosedAtOnce: {
+        QVERIFY(load(m_server.url("/notify")));
+        // The queue holds the first one: a page's close() takes a waiting notice away too.
+        m_notifications->setMaxPopups(0);
+        evaluate(u"window.events = []; const q = new Notification('Bekleyen', {tag: 'sıra'}); "
+                 "q.onshow = () => { events.push('q-show'); q.close(); }; 1"_s);
+        QTRY_VERIFY(pageEvents().contains(u"q-show"_s));
+        QTRY_VERIFY(!m_notifications->findQueued(u"sıra"_s));
+        m_notifications->setMaxPopups(-1);
+        evaluate(u"new Notification('Hemen', {tag: 'hemen'}).close(); "
+                 "new Notification('Sonra', {tag: 'sonra'}).onshow = () => events.push('sonra-show'); 1"_s);
+        QTRY_VERIFY(pageEvents().contains(u"sonra-show"_s));
+        QTRY_VERIFY(livePopup(u"sonra"_s));
+        QTRY_VERIFY(!livePopup(u"hemen"_s) && !m_notifications->findQueued(u"hemen"_s));
+        m_notifications->closePopup(u"-1"_s);
+        break;
+    }
+    case Behaviour::NotificationWithoutArguments:
+        QVERIFY(load(m_server.url("/notify")));
+        QCOMPARE(evaluate(u"(() => { try { new Notification(); return 'made'; } catch (e) { "
+                          "return e instanceof TypeError ? 'TypeError' : String(e); } })()"_s)
+                     .toString(),
+                 u"TypeError"_s);
+        break;
+    case Behaviour::NotificationApiUntouched: {
+        QVERIFY(load(m_server.url("/notify")));
+        QSignalSpy shown(m_webNotifications, &browser::WebNotifications::shown);
+        const QVariantList seen =
+            evaluate(u"(() => { const options = Object.create({body: 'miras', tag: 'sessiz', silent: true});"
+                     " options.lang = 'tr'; const n = new Notification('Sessiz', options);"
+                     " const loud = new Notification('Sesli', {tag: 'sesli', lang: 'tr'});"
+                     " return [n.constructor === Notification, Object.getPrototypeOf(n) === Notification.prototype,"
+                     " n.body, n.tag, n.lang, n.silent, loud.silent, loud.lang, Notification.permission]; })()"_s)
+                .toList();
+        QCOMPARE(seen,
+                 (QVariantList{true, true, u"miras"_s, u"sessiz"_s, u"tr"_s, true, false, u"tr"_s, u"granted"_s}));
+        QTRY_COMPARE(shown.size(), 2);
+        for (const QList<QVariant> &args : std::as_const(shown))
+            QCOMPARE(args.at(4).toBool(), args.at(3).toString() == u"sessiz"_s);
+        m_notifications->closePopup(u"-1"_s);
+        break;
+    }
+    case Behaviour::LeavingAsksThePage: {
+        // Without a draft the page lets go without a question.
+        QVERIFY(load(m_server.url("/draft")));
+        QSignalSpy allowed(m_host->page, &browser::BrowserPage::closeAllowed);
+        QSignalSpy refused(m_host->page, &browser::BrowserPage::closeRefused);
+        QSignalSpy asked(m_host->page, &browser::BrowserPage::leaveQuestionAsked);
+        m_host->page->askToClose();
+        QVERIFY(allowed.wait(10000));
+        QCOMPARE(asked.size(), 0);
+        // With an unsent draft the user is asked: first stays, then leaves.
+        QVERIFY(load(m_server.url("/draft")));
+        QVERIFY(clickPage());
+        QWidget *input = m_host->view->focusProxy();
+        QTest::keyClicks(input, u"yanit"_s);
+        QTRY_VERIFY(evaluate(u"window.draft === true"_s).toBool());
+        QString answer = u"Kal"_s;
+        QTimer answering;
+        connect(&answering, &QTimer::timeout, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box->text() != browser::BrowserPage::leaveQuestion()) return;
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == answer) b->click();
+        });
+        answering.start(20);
+        allowed.clear();
+        m_host->page->askToClose();
+        QVERIFY(refused.wait(10000));
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(allowed.size(), 0);
+        // The user stays and types on, then leaves.
+        answer = u"Ayrıl"_s;
+        QTest::mouseClick(input, Qt::LeftButton, {}, input->rect().center());
+        QTest::keyClicks(input, u" devam"_s);
+        QTRY_VERIFY(evaluate(u"document.getElementById('t').value.endsWith('devam')"_s).toBool());
+        m_host->page->askToClose();
+        QVERIFY(allowed.wait(10000));
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(refused.size(), 1);
         break;
     }
     }

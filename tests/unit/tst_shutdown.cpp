@@ -13,8 +13,15 @@ public:
     int children = 0;
     int notifications = 0;
     bool hasBrowser = true;
+    bool hasPages = true;
     QStringList log;
 
+    bool askPagesToClose() override
+    {
+        log << QStringLiteral("askPages");
+        return hasPages;
+    }
+    void showWindow() override { log << QStringLiteral("show"); }
     int childWindowCount() const override { return children; }
     void closeChildWindows() override { log << QStringLiteral("closeChildren"); }
     void closeDevToolsPanel() override { log << QStringLiteral("closeDevTools"); }
@@ -47,6 +54,8 @@ private Q_SLOTS:
     void laterReportsDoNothing();
     void restartRuns_data();
     void restartRuns();
+    void askingPages_data();
+    void askingPages();
 };
 
 void TestShutdown::closingWhileRunningOnlyHides()
@@ -182,6 +191,65 @@ void TestShutdown::restartRuns()
     // The same orderly end either way, once.
     QCOMPARE(host.log, steps("hide closeDevTools closeBrowsers clearQueue hide quit"));
     QCOMPARE(shutdown.restartRequested(), restarts);
+}
+
+// The user's "Kapat" asks the pages first; each row is what happens next (close: "Kapat" again, exit:
+// the session's end or SIGTERM, may/stays: the pages' answer, restart, window: the window's close) and
+// the phase and the host's log after the event loop ran.
+void TestShutdown::askingPages_data()
+{
+    QTest::addColumn<bool>("hasPages");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<ShutdownController::Phase>("phase");
+    QTest::addColumn<QStringList>("log");
+    using P = ShutdownController::Phase;
+    QTest::newRow("waits for the pages") << true << steps("") << P::AskingPages << steps("askPages");
+    QTest::newRow("the pages may go") << true << steps("may") << P::ClosingBrowsers
+                                      << steps("askPages hide closeDevTools closeBrowsers");
+    QTest::newRow("a page stays") << true << steps("stays") << P::Running << steps("askPages show");
+    QTest::newRow("stays, then Kapat asks again")
+        << true << steps("stays close") << P::AskingPages << steps("askPages show askPages");
+    QTest::newRow("no page to ask") << false << steps("") << P::ClosingBrowsers
+                                    << steps("askPages hide closeDevTools closeBrowsers");
+    QTest::newRow("the session ends meanwhile")
+        << true << steps("exit") << P::ClosingBrowsers << steps("askPages hide closeDevTools closeBrowsers");
+    QTest::newRow("a late stay after the session's end")
+        << true << steps("exit stays") << P::ClosingBrowsers << steps("askPages hide closeDevTools closeBrowsers");
+    QTest::newRow("Kapat again while asking ends")
+        << true << steps("close") << P::ClosingBrowsers << steps("askPages hide closeDevTools closeBrowsers");
+    QTest::newRow("no restart while asking") << true << steps("restart stays") << P::Running << steps("askPages show");
+    QTest::newRow("the window's close only hides") << true << steps("window") << P::AskingPages << steps("askPages");
+}
+
+void TestShutdown::askingPages()
+{
+    QFETCH(bool, hasPages);
+    QFETCH(QStringList, events);
+    QFETCH(ShutdownController::Phase, phase);
+    QFETCH(QStringList, log);
+    FakeHost host;
+    host.hasPages = hasPages;
+    ShutdownController shutdown(&host);
+    shutdown.requestClose();
+    QCOMPARE(shutdown.exitRequested(), !hasPages);
+    for (const QString &e : std::as_const(events)) {
+        if (e == QLatin1String("close"))
+            shutdown.requestClose();
+        else if (e == QLatin1String("exit"))
+            shutdown.requestExit();
+        else if (e == QLatin1String("may"))
+            shutdown.pagesMayClose();
+        else if (e == QLatin1String("stays"))
+            shutdown.pageStays();
+        else if (e == QLatin1String("restart"))
+            shutdown.requestRestart();
+        else if (e == QLatin1String("window"))
+            QVERIFY(shutdown.windowCloseRequested());
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(shutdown.phase(), phase);
+    QCOMPARE(host.log, log);
+    QVERIFY(!shutdown.restartRequested());
 }
 
 QTEST_GUILESS_MAIN(TestShutdown)
