@@ -11,6 +11,7 @@
 #include "notify/NoticeBridge.h"
 #include "notify/NoticeSources.h"
 #include "notify/NotificationManager.h"
+#include "notify/NoticeLabel.h"
 #include "notify/NotificationWindow.h"
 #include "prompts/MediaPrompts.h"
 #include "prompts/SignInDialog.h"
