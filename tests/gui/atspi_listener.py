@@ -2,6 +2,7 @@
 """Listens on the AT-SPI bus as a screen reader does and prints what it hears, one JSON object a line.
 
 Started by gui.tst_atspi. Lines on stdin are commands:
+  (words separated by tabs)
   app NAME          prints {"event": "application", ...} once an application of that name is on the desktop
   press NAME ACTION runs the action named ACTION of the last window heard whose name is NAME
   press-child NAME CHILD ACTION  the same for its descendant named CHILD
@@ -17,7 +18,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-# get_action_name has no replacement in the at-spi2-core of Debian 12 that Python can reach.
+# Atspi.Action.get_action_name is deprecated, yet the bindings offer no other way to an action's name here.
 warnings.filterwarnings("ignore", category=DeprecationWarning)
 
 # The roles a screen reader announces when they appear.
