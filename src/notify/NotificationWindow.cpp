@@ -262,7 +262,8 @@ void NotificationWindow::setWindowPos(const QRect &geometry, std::vector<platfor
         if (this->geometry() != geometry) setGeometry(geometry);
         if (!isVisible()) {
             show();
-            // Assistive tools announce it with its title and text (an alert, as well as its showing).
+            // Assistive tools announce it with its title and text: on AT-SPI from its showing as a
+            // notification (Qt 6.4's bridge drops the alert), elsewhere from the alert as well.
             QAccessibleEvent alert(this, QAccessible::Alert);
             QAccessible::updateAccessibility(&alert);
         }

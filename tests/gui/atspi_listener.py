@@ -1,0 +1,162 @@
+#!/usr/bin/python3
+"""Listens on the AT-SPI bus as a screen reader does and prints what it hears, one JSON object a line.
+
+Started by gui.tst_atspi. Lines on stdin are commands:
+  (words separated by tabs)
+  app NAME          prints {"event": "application", ...} once an application of that name is on the desktop
+  press NAME ACTION runs the action named ACTION of the last window heard whose name is NAME
+  press-child NAME CHILD ACTION  the same for its descendant named CHILD
+Prints {"event": "ready"} once its listeners are registered.
+"""
+
+import json
+import sys
+import warnings
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+# Atspi.Action.get_action_name is deprecated, yet the bindings offer no other way to an action's name here.
+warnings.filterwarnings("ignore", category=DeprecationWarning)
+
+# The roles a screen reader announces when they appear.
+ANNOUNCED_ROLES = (Atspi.Role.NOTIFICATION, Atspi.Role.ALERT)
+
+notifications = {}
+windows = {}
+wanted_apps = set()
+
+
+def emit(record):
+    sys.stdout.write(json.dumps(record, ensure_ascii=False) + "\n")
+    sys.stdout.flush()
+
+
+def role_name(accessible):
+    return Atspi.role_get_name(accessible.get_role())
+
+
+def action_names(accessible):
+    if "Action" not in accessible.get_interfaces():
+        return []
+    return [Atspi.Action.get_action_name(accessible, i) for i in range(Atspi.Action.get_n_actions(accessible))]
+
+
+def states(accessible):
+    state_set = accessible.get_state_set()
+    return sorted(Atspi.StateType(s).value_nick for s in state_set.get_states())
+
+
+def describe(accessible, depth=0):
+    record = {
+        "role": role_name(accessible),
+        "name": accessible.get_name(),
+        "description": accessible.get_description(),
+        "states": states(accessible),
+        "actions": action_names(accessible),
+    }
+    if depth < 4:
+        children = (accessible.get_child_at_index(i) for i in range(accessible.get_child_count()))
+        record["children"] = [describe(child, depth + 1) for child in children if child is not None]
+    return record
+
+
+def find(accessible, name, depth=0):
+    if accessible.get_name() == name:
+        return accessible
+    if depth >= 4:
+        return None
+    for i in range(accessible.get_child_count()):
+        child = accessible.get_child_at_index(i)
+        found = find(child, name, depth + 1) if child is not None else None
+        if found is not None:
+            return found
+    return None
+
+
+def report_apps():
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is not None and app.get_name() in wanted_apps:
+            wanted_apps.discard(app.get_name())
+            emit({"event": "application", "name": app.get_name(), "toolkit": app.get_toolkit_name()})
+
+
+def on_event(event):
+    source = event.source
+    if source.path in windows:
+        # A window heard before: what it was called then, even when it is gone by now.
+        record = {"event": event.type, "detail1": event.detail1, "known": windows[source.path]}
+    else:
+        record = {"event": event.type, "detail1": event.detail1}
+    try:
+        if event.type.startswith("object:children-changed"):
+            if source.get_role() == Atspi.Role.DESKTOP_FRAME:
+                report_apps()
+            return
+        # Top-level windows, and whatever announces itself wherever it is.
+        parent = source.get_parent()
+        if source.get_role() not in ANNOUNCED_ROLES and (
+            parent is None or parent.get_role() != Atspi.Role.APPLICATION
+        ):
+            return
+        record.update(describe(source))
+        record["application"] = source.get_application().get_name()
+        windows[source.path] = source.get_name()
+        notifications[source.get_name()] = source
+    except GLib.Error as error:
+        if "known" not in record:
+            return
+        record["error"] = error.message
+    emit(record)
+
+
+def run_action(accessible, action_name):
+    names = action_names(accessible) if accessible is not None else []
+    if action_name not in names:
+        return False
+    return Atspi.Action.do_action(accessible, names.index(action_name))
+
+
+def on_command(channel, condition):
+    line = channel.readline()
+    if not line:
+        loop.quit()
+        return False
+    words = line.rstrip("\n").split("\t")
+    try:
+        if words[0] == "app":
+            wanted_apps.add(words[1])
+            report_apps()
+        elif words[0] == "press":
+            done = run_action(notifications.get(words[1]), words[2])
+            emit({"event": "pressed", "name": words[1], "action": words[2], "done": bool(done)})
+        elif words[0] == "press-child":
+            parent = notifications.get(words[1])
+            done = run_action(find(parent, words[2]) if parent is not None else None, words[3])
+            emit({"event": "pressed", "name": words[2], "action": words[3], "done": bool(done)})
+    except GLib.Error as error:
+        emit({"event": "error", "type": words[0], "message": error.message})
+    return True
+
+
+Atspi.init()
+listener = Atspi.EventListener.new(on_event)
+# What Orca listens to for pop-ups: the showing state, new windows, and the announcement of newer toolkits.
+for event_type in (
+    "object:state-changed:showing",
+    "object:children-changed",
+    "window:create",
+    "object:announcement",
+):
+    listener.register(event_type)
+
+loop = GLib.MainLoop()
+stdin = GLib.IOChannel.unix_new(sys.stdin.fileno())
+stdin.set_encoding("utf-8")
+GLib.io_add_watch(stdin, GLib.PRIORITY_DEFAULT, GLib.IOCondition.IN | GLib.IOCondition.HUP, on_command)
+emit({"event": "ready"})
+loop.run()

@@ -1,0 +1,334 @@
+// Pop-ups as a screen reader hears them: over AT-SPI, on a session bus and an accessibility bus of the
+// test's own, from a process that shows pop-ups on command, read by a listener that registers for the
+// events a screen reader registers for (tests/gui/atspi_listener.py).
+//
+// Qt 6.4's AT-SPI bridge drops QAccessible::Alert; what a screen reader hears of a new pop-up is the
+// showing state of a window whose role is notification, named by the title and described by the text.
+#include "PrivateBus.h"
+#include "notify/NotificationManager.h"
+#include "platform/Desktop.h"
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+const QString BusLauncher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+const QString Registry = QStringLiteral("/usr/libexec/at-spi2-registryd");
+const QString HostName = QStringLiteral("velmora-popups");
+constexpr int WaitMs = 20000;
+
+// The pop-up process: one line on stdin, "<id>\t<title>\t<text>", shows a pop-up that stays until it is
+// closed; it says on stdout when one is clicked ("clicked\t<id>") and how many are up ("popups\t<n>").
+int runPopupHost(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(HostName);
+    QApplication::setQuitOnLastWindowClosed(false);
+    const std::unique_ptr<platform::Desktop> desktop = platform::createDesktop();
+    notify::NotificationManager notify(*desktop);
+    notify.setPopupWidth(250);
+    notify.setPopupHeight(150);
+    notify.setStartColor(15921131);
+    notify.setEndColor(4564776);
+    const auto say = [](const QString &line) {
+        std::fputs(QString(line + u'\n').toUtf8().constData(), stdout);
+        std::fflush(stdout);
+    };
+    QObject::connect(&notify, &notify::NotificationManager::popupClicked, &app,
+                     [&](QObject *, const QString &id) { say(QStringLiteral("clicked\t") + id); });
+    QObject::connect(&notify, &notify::NotificationManager::popupCountChanged, &app,
+                     [&](int count) { say(QStringLiteral("popups\t%1").arg(count)); });
+
+    QByteArray pending;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buffer[4096];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            app.quit();
+            return;
+        }
+        pending.append(buffer, n);
+        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+            const QStringList words = QString::fromUtf8(pending.left(end)).split(u'\t');
+            pending.remove(0, end + 1);
+            if (words.size() == 3)
+                notify.notify({.title = words.at(1), .text = words.at(2), .id = words.at(0), .displayMs = -1});
+        }
+    });
+    return app.exec();
+}
+
+// A process whose stdout is read line by line.
+class LineProcess {
+public:
+    QProcess process;
+
+    bool start(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
+    {
+        process.setProcessEnvironment(env);
+        process.setReadChannel(QProcess::StandardOutput);
+        // What the processes say about their troubles goes to the test's log.
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(program, arguments);
+        return process.waitForStarted();
+    }
+    void send(const QString &line)
+    {
+        process.write(QString(line + u'\n').toUtf8());
+        process.waitForBytesWritten(WaitMs);
+    }
+    // The next line, waiting for it; empty when the process ends or says nothing in time.
+    QString nextLine()
+    {
+        QDeadlineTimer deadline(WaitMs);
+        while (!process.canReadLine()) {
+            if (process.state() != QProcess::Running || !process.waitForReadyRead(int(deadline.remainingTime())))
+                return process.canReadLine() ? QString::fromUtf8(process.readLine()).trimmed() : QString();
+        }
+        return QString::fromUtf8(process.readLine()).trimmed();
+    }
+    void stop()
+    {
+        if (process.state() == QProcess::NotRunning) return;
+        process.closeWriteChannel();
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished();
+        }
+    }
+    ~LineProcess() { stop(); }
+};
+
+QJsonObject childNamed(const QJsonObject &object, const QString &name)
+{
+    const QJsonArray children = object.value(u"children").toArray();
+    for (const QJsonValue &child : children) {
+        if (child.toObject().value(u"name").toString() == name) return child.toObject();
+    }
+    return {};
+}
+
+QStringList strings(const QJsonValue &array)
+{
+    QStringList list;
+    for (const QJsonValue &v : array.toArray())
+        list.append(v.toString());
+    return list;
+}
+
+} // namespace
+
+class TestAtspi : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void popupIsAnnouncedWithTitleAndText();
+    void closeButtonClosesThePopup();
+    void pressActionOpensThePopup();
+    void cleanupTestCase();
+
+private:
+    // The next event of the listener's about the window named title (the event type and detail1 given).
+    QJsonObject heard(const QString &type, int detail1, const QString &title);
+    QJsonObject listenerLine(const QString &event);
+    QString hostLine(const QString &prefix);
+    void show(const QString &id, const QString &title, const QString &text);
+
+    std::unique_ptr<testing::PrivateBus> m_session;
+    QTemporaryDir m_runtime;
+    LineProcess m_launcher, m_registry, m_listener, m_host;
+    QString m_a11yAddress;
+};
+
+void TestAtspi::initTestCase()
+{
+    if (!QFileInfo::exists(BusLauncher))
+        QSKIP("at-spi-bus-launcher (at-spi2-core) is not installed: bash scripts/setup installs it");
+    QVERIFY2(QFileInfo::exists(Registry), "at-spi2-registryd (at-spi2-core) is missing");
+    QVERIFY(m_runtime.isValid());
+
+    m_session = std::make_unique<testing::PrivateBus>();
+    QVERIFY(m_session->isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_session->address());
+    env.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+
+    // The accessibility bus, found through the session bus as every assistive tool finds it. Without
+    // DISPLAY the launcher leaves the shared X server's root window alone, and its socket goes to a
+    // runtime folder of the test's own.
+    QProcessEnvironment busEnv = env;
+    busEnv.remove(QStringLiteral("DISPLAY"));
+    busEnv.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+    QVERIFY(
+        m_launcher.start(BusLauncher, {QStringLiteral("--launch-immediately"), QStringLiteral("--a11y=1")}, busEnv));
+    QDBusConnection session = m_session->connect(QStringLiteral("atspi-test-session"));
+    QVERIFY(session.isConnected());
+    QTRY_VERIFY_WITH_TIMEOUT(session.interface()->isServiceRegistered(QStringLiteral("org.a11y.Bus")), WaitMs);
+    const QDBusMessage reply =
+        session.call(QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                    QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
+    QCOMPARE(reply.type(), QDBusMessage::ReplyMessage);
+    m_a11yAddress = reply.arguments().value(0).toString();
+    QVERIFY(!m_a11yAddress.isEmpty());
+    busEnv.insert(QStringLiteral("AT_SPI_BUS_ADDRESS"), m_a11yAddress);
+
+    QVERIFY(m_registry.start(Registry, {}, busEnv));
+    {
+        QDBusConnection a11y = QDBusConnection::connectToBus(m_a11yAddress, QStringLiteral("atspi-test-a11y"));
+        QVERIFY(a11y.isConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(a11y.interface()->isServiceRegistered(QStringLiteral("org.a11y.atspi.Registry")),
+                                 WaitMs);
+    }
+    QDBusConnection::disconnectFromBus(QStringLiteral("atspi-test-a11y"));
+
+    QVERIFY(m_listener.start(QStringLiteral("/usr/bin/python3"),
+                             {QStringLiteral(VELMORA_SOURCE_DIR "/tests/gui/atspi_listener.py")}, busEnv));
+    QVERIFY(!listenerLine(QStringLiteral("ready")).isEmpty());
+
+    // The pop-ups' process, with accessibility on as a screen reader's session turns it on.
+    QProcessEnvironment hostEnv = env;
+    hostEnv.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    hostEnv.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
+    QVERIFY(m_host.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--popup-host")}, hostEnv));
+    // Once it is on the desktop its bridge knows the listener's events.
+    m_listener.send(QStringLiteral("app\t") + HostName);
+    const QJsonObject app = listenerLine(QStringLiteral("application"));
+    QCOMPARE(app.value(u"name").toString(), HostName);
+    QCOMPARE(app.value(u"toolkit").toString(), QStringLiteral("Qt"));
+}
+
+QJsonObject TestAtspi::listenerLine(const QString &event)
+{
+    for (QString line = m_listener.nextLine(); !line.isEmpty(); line = m_listener.nextLine()) {
+        const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (object.value(u"event").toString() == event) return object;
+    }
+    return {};
+}
+
+QJsonObject TestAtspi::heard(const QString &type, int detail1, const QString &title)
+{
+    for (QString line = m_listener.nextLine(); !line.isEmpty(); line = m_listener.nextLine()) {
+        qDebug().noquote() << "heard:" << line.left(300);
+        const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+        const QString name =
+            object.contains(u"known") ? object.value(u"known").toString() : object.value(u"name").toString();
+        if (object.value(u"event").toString() == type && object.value(u"detail1").toInt() == detail1 && name == title)
+            return object;
+    }
+    return {};
+}
+
+QString TestAtspi::hostLine(const QString &prefix)
+{
+    for (QString line = m_host.nextLine(); !line.isEmpty(); line = m_host.nextLine()) {
+        if (line.startsWith(prefix)) return line;
+    }
+    return {};
+}
+
+void TestAtspi::show(const QString &id, const QString &title, const QString &text)
+{
+    m_host.send(id + u'\t' + title + u'\t' + text);
+}
+
+void TestAtspi::popupIsAnnouncedWithTitleAndText()
+{
+    const QString title = QStringLiteral("İade Talebi");
+    const QString text = QStringLiteral("Ayşe Yılmaz: siparişim ulaşmadı, Ğ ve Ü ile");
+    show(QStringLiteral("a"), title, text);
+
+    // The window is heard as it appears, as a notification carrying the notice.
+    const QJsonObject popup = heard(QStringLiteral("object:state-changed:showing"), 1, title);
+    QVERIFY2(!popup.isEmpty(), "no window heard appearing with the pop-up's title");
+    QVERIFY2(QStringList({QStringLiteral("notification"), QStringLiteral("alert")})
+                 .contains(popup.value(u"role").toString()),
+             qPrintable(popup.value(u"role").toString()));
+    QCOMPARE(popup.value(u"application").toString(), HostName);
+    QCOMPARE(popup.value(u"name").toString(), title);
+    QCOMPARE(popup.value(u"description").toString(), text);
+    const QStringList states = strings(popup.value(u"states"));
+    QVERIFY(states.contains(QStringLiteral("showing")));
+    QVERIFY(states.contains(QStringLiteral("visible")));
+    // It takes no focus, so nothing else would tell of it.
+    QVERIFY(!states.contains(QStringLiteral("focused")));
+    QVERIFY(!states.contains(QStringLiteral("active")));
+    QCOMPARE(strings(popup.value(u"actions")), QStringList{QStringLiteral("Press")});
+
+    // Its content reads the same: the title's and the text's labels.
+    QCOMPARE(childNamed(popup, title).value(u"role").toString(), QStringLiteral("label"));
+    QCOMPARE(childNamed(popup, text).value(u"role").toString(), QStringLiteral("label"));
+
+    // The close image is a button named "Kapat" that can be pressed.
+    const QJsonObject close = childNamed(popup, QStringLiteral("Kapat"));
+    QCOMPARE(close.value(u"role").toString(), QStringLiteral("push button"));
+    QVERIFY(strings(close.value(u"states")).contains(QStringLiteral("showing")));
+    QCOMPARE(strings(close.value(u"actions")), QStringList{QStringLiteral("Press")});
+}
+
+void TestAtspi::closeButtonClosesThePopup()
+{
+    const QString title = QStringLiteral("Kapatılacak");
+    show(QStringLiteral("b"), title, QStringLiteral("Kapat ile kapanır."));
+    QVERIFY(!heard(QStringLiteral("object:state-changed:showing"), 1, title).isEmpty());
+
+    m_listener.send(QStringLiteral("press-child\t") + title + QStringLiteral("\tKapat\tPress"));
+    const QJsonObject pressed = listenerLine(QStringLiteral("pressed"));
+    QCOMPARE(pressed.value(u"name").toString(), QStringLiteral("Kapat"));
+    QVERIFY(pressed.value(u"done").toBool());
+    // The pop-up goes, heard as it goes (and it was not opened: the next test sees the host's first click).
+    QVERIFY(!heard(QStringLiteral("object:state-changed:showing"), 0, title).isEmpty());
+}
+
+void TestAtspi::pressActionOpensThePopup()
+{
+    const QString title = QStringLiteral("Transfer İşlemi");
+    show(QStringLiteral("c"), title, QStringLiteral("Çağrı Öztürk aktarıyor."));
+    QVERIFY(!heard(QStringLiteral("object:state-changed:showing"), 1, title).isEmpty());
+
+    m_listener.send(QStringLiteral("press\t") + title + QStringLiteral("\tPress"));
+    QVERIFY(listenerLine(QStringLiteral("pressed")).value(u"done").toBool());
+    // Opened as a click opens it: the first click the host reports is this one, not the closed pop-up's.
+    QCOMPARE(hostLine(QStringLiteral("clicked\t")), QStringLiteral("clicked\tc"));
+    QVERIFY(!heard(QStringLiteral("object:state-changed:showing"), 0, title).isEmpty());
+}
+
+void TestAtspi::cleanupTestCase()
+{
+    // Every process the test started, the pop-ups' first, the session bus last.
+    m_host.stop();
+    m_listener.stop();
+    m_registry.stop();
+    m_launcher.stop();
+    m_session.reset();
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1 && qstrcmp(argv[1], "--popup-host") == 0) return runPopupHost(argc, argv);
+    QApplication app(argc, argv);
+    TestAtspi test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_atspi.moc"
