@@ -177,7 +177,7 @@ private:
     bool popupShown(const QString &title);
     // The loud samples recorded while the notice title played. Its silence is known once a later
     // notice, marker, played after restore() has put a sound back, is heard: what came before marker's
-    // pop-up is title's. -1 when a pop-up or the marker's sound did not come.
+    // notice is title's. -1 when a pop-up or the marker's sound did not come.
     int loudOfNotice(const QString &title, const std::function<void()> &restore = {}, const QString &marker = {});
 
     package::Unpacked m_package;
@@ -288,9 +288,11 @@ int TestInstalled::loudOfNotice(const QString &title, const std::function<void()
     };
     if (marker.isEmpty()) return heardToItsEnd(0) ? m_sink.loudSince(0) : 0;
     if (restore) restore();
+    // The marker's sound starts with its pop-up, before the window manager lists the pop-up: what was
+    // recorded before the marker was given is title's.
+    const qsizetype mark = m_sink.samples();
     m_server.pending = notice(marker).toUtf8();
     if (!popupShown(marker)) return -1;
-    const qsizetype mark = m_sink.samples();
     if (!heardToItsEnd(mark)) return -1;
     return m_sink.loudSince(0) - m_sink.loudSince(mark);
 }
