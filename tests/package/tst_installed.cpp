@@ -173,7 +173,7 @@ private:
     QString cacheDir() const { return m_home.path() + u"/kasa/velmora-alarm"_s; }
     QString dataDir() const { return m_package.path(u"usr/share/velmora-alarm"_s); }
     QProcessEnvironment environment() const;
-    // Hands the page a notice and records the sink until its pop-up has shown; the loud samples heard.
+    // Whether the pop-up of the notice title shows.
     bool popupShown(const QString &title);
     // The loud samples recorded while the notice title played. Its silence is known once a later
     // notice, marker, played after restore() has put a sound back, is heard: what came before marker's
