@@ -213,8 +213,7 @@ void MainWindow::showProgram()
     // An open dialog of the program comes to the front in its place.
     QWidget *front = QApplication::activeModalWidget();
     if (!front || !front->isVisible() || !front->isEnabled()) front = this;
-    front->raise();
-    front->activateWindow();
+    m_desktop.bringForward(front);
     // Every way of the program's own brings the window forward through here; the window manager's
     // ways are seen by the window's activation.
     if (m_parts->missed) m_parts->missed->seen();

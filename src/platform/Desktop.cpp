@@ -49,6 +49,13 @@ NoticeService *Desktop::createNoticeService(QObject *)
 
 void Desktop::useActivationToken(const QString &) {}
 
+void Desktop::bringForward(QWidget *window)
+{
+    if (!window) return;
+    window->raise();
+    window->activateWindow();
+}
+
 std::unique_ptr<Desktop> createDesktop()
 {
     // The plugin is chosen before the application exists (PlatformChoice); the desktop follows it. xcb

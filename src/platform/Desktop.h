@@ -70,6 +70,8 @@ public:
     // A later start's activation token (xdg-activation), which lets the next window activation through
     // the compositor's focus stealing prevention. Ignored where windows come forward without one.
     virtual void useActivationToken(const QString &token);
+    // Raises the window and gives it the keyboard, as far as the desktop lets a program do that.
+    virtual void bringForward(QWidget *window);
 };
 
 // The desktop this session runs on.

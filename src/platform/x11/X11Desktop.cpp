@@ -4,6 +4,7 @@
 #include "platform/SessionEnd.h"
 #include "platform/SoundEffectPlayer.h"
 #include "platform/portal/PortalHotKey.h"
+#include "platform/wayland/SwayIpc.h"
 #include "platform/x11/KeyGrab.h"
 #include "platform/x11/Struts.h"
 #include "platform/x11/X11Connection.h"
@@ -72,6 +73,18 @@ std::optional<std::vector<Strut>> struts(xcb_connection_t *c, QSize root)
         }
     }
     return result;
+}
+
+// The name the window manager gives its _NET_SUPPORTING_WM_CHECK window; empty without one.
+QByteArray windowManagerName(xcb_connection_t *c)
+{
+    const auto check = property(c, rootWindow(c), existingAtom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW);
+    if (!check || check->format != 32 || xcb_get_property_value_length(check.get()) < 4) return {};
+    const xcb_window_t wm = *static_cast<const xcb_window_t *>(xcb_get_property_value(check.get()));
+    const auto name = property(c, wm, existingAtom(c, "_NET_WM_NAME"), existingAtom(c, "UTF8_STRING"));
+    if (!name || name->format != 8) return {};
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(name.get())),
+                      xcb_get_property_value_length(name.get()));
 }
 
 // Hears the window manager announce a new work area.
@@ -237,6 +250,12 @@ void X11Desktop::watchScreens(QObject *context, const std::function<void()> &cha
 void X11Desktop::prepareNotificationWindow(QWidget *window)
 {
     if (!window) return;
+    // The X window manager of wlroots' compositors (sway among them) centres every floating window
+    // whatever place it asks for, and focuses each one it maps: a pop-up it managed would sit in the
+    // middle of the screen, over the others, with the keyboard. Unmanaged, the pop-up keeps its corner
+    // and stays above the windows, and its notification type keeps the compositor from focusing it.
+    if (xcb_connection_t *c = connection(); c && windowManagerName(c) == "wlroots wm")
+        window->setWindowFlag(Qt::X11BypassWindowManagerHint);
     window->winId();
     if (QWindow *handle = window->windowHandle()) {
         // The toolkit's own window types (QXcbWindow::WindowType); 0x800 is Notification. It writes
@@ -246,6 +265,16 @@ void X11Desktop::prepareNotificationWindow(QWidget *window)
         if (QPlatformWindow *native = handle->handle()) native->setWindowFlags(handle->flags());
     }
     setSkipTaskbar(window);
+}
+
+void X11Desktop::bringForward(QWidget *window)
+{
+    Desktop::bringForward(window);
+    if (!window || !wayland::SwayIpc::available()) return;
+    if (xcb_connection_t *c = connection(); !c || windowManagerName(c) != "wlroots wm") return;
+    // sway's default for an X window's activation request (focus_on_window_activation urgent) leaves it
+    // where it is; the user asked for the window, so the program asks sway itself, as a key binding would.
+    wayland::SwayIpc::runCommand("[id=" + QByteArray::number(quint64(window->winId())) + "] focus");
 }
 
 qint64 X11Desktop::idleMs() const

@@ -28,6 +28,8 @@ public:
     void watchScreens(QObject *context, const std::function<void()> &changed) override;
     // _NET_WM_WINDOW_TYPE_NOTIFICATION, skipping the task bar and the pager.
     void prepareNotificationWindow(QWidget *window) override;
+    // On sway also through its IPC: an XWayland window's own activation request only marks it urgent there.
+    void bringForward(QWidget *window) override;
 };
 
 } // namespace platform::x11
