@@ -372,13 +372,15 @@ void TestLoadStatus::failedMainPageIsTriedAgain()
 void TestLoadStatus::fullScreenInAndOut()
 {
     QVERIFY(load(m_view->page(), m_server.url("/fullscreen")));
-    QWidget *target = m_view->focusProxy() ? m_view->focusProxy() : m_view;
+    // The view's input widget is asked for at each step: the engine replaces it when the page moves
+    // to another renderer process (after the error pages of the tests before).
+    const auto target = [this]() -> QWidget * { return m_view->focusProxy() ? m_view->focusProxy() : m_view; };
     // The page takes the click once it has seen the mouse move over it.
     int moves = 0;
     QTRY_VERIFY_WITH_TIMEOUT(
-        (QTest::mouseMove(target, target->rect().center() + QPoint(moves++ % 2, 0)), m_view->title() == u"hazır"_s),
+        (QTest::mouseMove(target(), target()->rect().center() + QPoint(moves++ % 2, 0)), m_view->title() == u"hazır"_s),
         10000);
-    QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    QTest::mouseClick(target(), Qt::LeftButton, {}, target()->rect().center());
     QTRY_VERIFY_WITH_TIMEOUT(m_window->isFullScreen(), 10000);
     QVERIFY(!m_nav->isVisible());
     QVERIFY(!m_window->statusBar()->isVisible());
