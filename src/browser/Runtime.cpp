@@ -66,7 +66,11 @@ std::vector<char *> Runtime::prepareProcess(int argc, char **argv)
     flags << "--disable-background-timer-throttling"
           << "--disable-renderer-backgrounding"
           << "--disable-backgrounding-occluded-windows";
-    disableFeatures(flags, {"IntensiveWakeUpThrottling"});
+    // After a navigation the engine keeps showing the previous picture until the new page paints, and
+    // drops every click and key meanwhile: the first right-click on a page just shown (a new window, the
+    // first page after start) opened nothing. Without that hold the page shows as it paints and takes
+    // input at once, as the page the user sees is the page that gets the click.
+    disableFeatures(flags, {"IntensiveWakeUpThrottling", "PaintHolding"});
     // The proxy settings that the engine takes only at start, as the preferences dialog left them.
     flags << ProxyStartup::read([](const QString &name) { return settings::readValue(name, {}); }).switches();
     ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' ').constData(), 1);

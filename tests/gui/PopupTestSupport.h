@@ -93,15 +93,12 @@ inline QByteArray fullPageButton(const QByteArray &script)
            "\" style=\"position:fixed;left:0;top:0;width:100%;height:100%\">open</button>";
 }
 
-// Clicks into the view until the page has asked for a new window (the first input of a fresh page
-// can come before it takes input).
-inline bool clickUntilRequested(QWebEngineView *view, Qt::KeyboardModifiers modifiers, const int &requests)
+// Clicks once into the view and waits until the page has asked for a new window (a fresh page takes
+// the click at once).
+inline bool clickAndAwaitRequest(QWebEngineView *view, Qt::KeyboardModifiers modifiers, const int &requests)
 {
     const int before = requests;
-    for (int attempt = 0; attempt < 5 && requests == before; ++attempt) {
-        if (!QTest::qWaitFor([view] { return view->focusProxy() != nullptr; }, 10000)) return false;
-        QTest::mouseClick(view->focusProxy(), Qt::LeftButton, modifiers, QPoint(30, 30));
-        (void)QTest::qWaitFor([&] { return requests != before; }, 3000);
-    }
-    return requests != before;
+    if (!QTest::qWaitFor([view] { return view->focusProxy() != nullptr; }, 10000)) return false;
+    QTest::mouseClick(view->focusProxy(), Qt::LeftButton, modifiers, QPoint(30, 30));
+    return QTest::qWaitFor([&] { return requests != before; }, 10000);
 }

@@ -323,14 +323,9 @@ QJsonObject TestBrowserTools::run(QWebEnginePage *target, const QString &method,
 
 QMenu *TestBrowserTools::rightClick(const QPoint &pagePoint, QWidget *in)
 {
+    // One click: the first right-click on a page that has only just been shown opens the menu as well.
     QWidget *target = in ? in : view();
-    // A page that has only just loaded may not have drawn yet, and the engine then offers no menu: the
-    // user would click again.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!clickAt(target->mapToGlobal(pagePoint), 3)) return nullptr;
-        if (QMenu *menu = waitForPopup()) return menu;
-    }
-    return nullptr;
+    return clickAt(target->mapToGlobal(pagePoint), 3) ? waitForPopup() : nullptr;
 }
 
 bool TestBrowserTools::choose(QMenu *menu, tools::Command id)
@@ -707,6 +702,7 @@ void TestBrowserTools::adoptedPagesOfferOnlyDevTools()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window));
     QVERIFY(load(adopted, m_server.url("/other")));
+    // The first right-click on the new window's page, right after its load, opens the menu.
     QMenu *menu = rightClick(QPoint(50, 50), window);
     QVERIFY(menu);
     QCOMPARE(toolRows(menu), QStringList{u"Show DevTools"_s});

@@ -271,12 +271,9 @@ void TestDiagnostics::typingReachesTheFocusedInput()
     m_window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_window));
     m_browser->focusPage();
-    // A click into the field; the first input of a fresh page can come before the page takes input.
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        QTest::mouseClick(m_browser->view()->focusProxy(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 25));
-        if (QTest::qWaitFor([&] { return evaluate(page(), u"document.activeElement.id"_s) == u"field"_s; }, 1000))
-            break;
-    }
+    // One click into the field: a fresh page takes input at once.
+    QTest::mouseClick(m_browser->view()->focusProxy(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 25));
+    QTRY_COMPARE(evaluate(page(), u"document.activeElement.id"_s).toString(), u"field"_s);
     QCOMPARE(evaluate(page(), u"document.activeElement.id"_s).toString(), u"field"_s);
     choose("Simulatekeyboardpresses1");
     QTRY_COMPARE(evaluate(page(), u"document.getElementById('field').value"_s).toString(), u"QWERTY"_s);

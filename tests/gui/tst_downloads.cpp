@@ -272,7 +272,7 @@ windows::ChildBrowserWindow *TestDownloads::openChild(const QByteArray &path)
                 QObject::connect(child, &QWidget::windowTitleChanged, this,
                                  [this](const QString &title) { m_captions.append(title); });
             });
-    if (!clickUntilRequested(m_host->view, Qt::NoModifier, m_mainRequests)) return nullptr;
+    if (!clickAndAwaitRequest(m_host->view, Qt::NoModifier, m_mainRequests)) return nullptr;
     if (!QTest::qWaitFor([&] { return !shownChild.isNull(); }, 10000)) return nullptr;
     return shownChild;
 }

@@ -4,8 +4,8 @@
 #include "WebEngineTest.h"
 #include "browser/BrowserPage.h"
 #include "browser/Runtime.h"
-#include "prompts/FolderDialog.h"
 #include "prompts/FileDialogs.h"
+#include "prompts/FolderDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -181,13 +181,10 @@ bool TestFileDialogs::openAndClick(const QByteArray &path, const ModalAnswer &an
     if (!loaded.wait(20000) || !loaded.first().first().toBool()) return false;
     // The view's input widget exists once the page has rendered.
     if (!QTest::qWaitFor([this] { return m_view->focusProxy() != nullptr; }, 10000)) return false;
-    // A click that comes before the page's first frame is lost; the engine opens one chooser at a time.
-    for (int attempt = 0; attempt < 10; ++attempt) {
-        QWidget *input = m_view->focusProxy();
-        QTest::mouseClick(input, Qt::LeftButton, {}, input->rect().center());
-        if (QTest::qWaitFor([&] { return answer.answered(); }, 1000)) return true;
-    }
-    return false;
+    // One click: a fresh page takes it at once.
+    QWidget *input = m_view->focusProxy();
+    QTest::mouseClick(input, Qt::LeftButton, {}, input->rect().center());
+    return QTest::qWaitFor([&] { return answer.answered(); }, 10000);
 }
 
 QString TestFileDialogs::waitForLine(const QString &prefix)

@@ -114,7 +114,7 @@ windows::ChildBrowserWindow *TestPopups::openChild(const QByteArray &path)
     if (!loadPage(m_host->page, m_server.url("/opener"))) return nullptr;
     const int before = int(children().size());
     QSignalSpy shown(m_router, &windows::ChildWindowRouter::childShown);
-    if (!clickUntilRequested(m_host->view, Qt::NoModifier, m_mainRequests)) return nullptr;
+    if (!clickAndAwaitRequest(m_host->view, Qt::NoModifier, m_mainRequests)) return nullptr;
     if (!shown.wait(10000) || children().size() != before + 1) return nullptr;
     auto *child = shown.first().first().value<windows::ChildBrowserWindow *>();
     if (!QTest::qWaitForWindowExposed(child)) return nullptr;
@@ -163,7 +163,7 @@ void TestPopups::routing()
     }
     const auto before = children();
     const windows::ChildBrowserWindow *spare = m_router->spare();
-    QVERIFY(clickUntilRequested(view, Qt::KeyboardModifiers(modifiers), requests));
+    QVERIFY(clickAndAwaitRequest(view, Qt::KeyboardModifiers(modifiers), requests));
     QCoreApplication::processEvents(); // the queued showing of a child window
 
     if (outcome == QLatin1String("child")) {
@@ -220,7 +220,7 @@ void TestPopups::sizes()
         QObject watching;
         connect(child->page(), &QWebEnginePage::newWindowRequested, &watching, [&requests] { ++requests; });
         QSignalSpy shown(m_router, &windows::ChildWindowRouter::childShown);
-        QVERIFY(clickUntilRequested(child->view(), Qt::NoModifier, requests));
+        QVERIFY(clickAndAwaitRequest(child->view(), Qt::NoModifier, requests));
         QVERIFY(shown.wait(10000));
         child = shown.first().first().value<windows::ChildBrowserWindow *>();
         QVERIFY(QTest::qWaitForWindowExposed(child));
