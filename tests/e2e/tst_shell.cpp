@@ -171,21 +171,24 @@ void TestShell::captionAndCaptionButtons()
     QCOMPARE(m_x.windowsOf(program.pid(), MainCaption).size(), 1);
     const XWindow main = m_x.windowsOf(program.pid(), MainCaption).value(0);
 
+    // The pages connected to the demo's event stream. A page left behind stays in the engine's
+    // back-forward cache with its stream open until data comes on it: every stream gets a console line
+    // first, so that only the page on screen is counted.
+    const auto clientsOn = [&](const char *page) {
+        server.console(QStringLiteral("velmora-test count"));
+        return server.get(QStringLiteral("/api/clients?page=") + QLatin1String(page));
+    };
     QCOMPARE(server.post(QStringLiteral("/api/navigate"), "/operator/live"), 200);
-    QTRY_COMPARE_WITH_TIMEOUT(server.get(QStringLiteral("/api/clients?page=live")), QByteArray(R"({"clients": 1})"),
-                              15000);
+    QTRY_COMPARE_WITH_TIMEOUT(clientsOn("live"), QByteArray(R"({"clients": 1})"), 15000);
     // The buttons sit at the window's top right: Ana Sayfa (75), Geri (50), İleri (50).
     const QRect g = main.geometry;
     const int y = g.top() + 14;
     clickAt(QPoint(g.right() - 8 - 50 - 50 - 37, y));
-    QTRY_COMPARE_WITH_TIMEOUT(server.get(QStringLiteral("/api/clients?page=title")), QByteArray(R"({"clients": 1})"),
-                              15000);
+    QTRY_COMPARE_WITH_TIMEOUT(clientsOn("title"), QByteArray(R"({"clients": 1})"), 15000);
     clickAt(QPoint(g.right() - 8 - 50 - 25, y)); // Geri
-    QTRY_COMPARE_WITH_TIMEOUT(server.get(QStringLiteral("/api/clients?page=live")), QByteArray(R"({"clients": 1})"),
-                              15000);
+    QTRY_COMPARE_WITH_TIMEOUT(clientsOn("live"), QByteArray(R"({"clients": 1})"), 15000);
     clickAt(QPoint(g.right() - 8 - 25, y)); // İleri
-    QTRY_COMPARE_WITH_TIMEOUT(server.get(QStringLiteral("/api/clients?page=title")), QByteArray(R"({"clients": 1})"),
-                              15000);
+    QTRY_COMPARE_WITH_TIMEOUT(clientsOn("title"), QByteArray(R"({"clients": 1})"), 15000);
     QCOMPARE(m_x.windowsOf(program.pid(), MainCaption).size(), 1);
 }
 

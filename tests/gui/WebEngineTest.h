@@ -152,6 +152,15 @@ private:
     int m_nonce = 0;
 };
 
+// Moves the mouse over the widget at pos, as the window system would tell its window (entering it
+// first), without the shared pointer: QTest::mouseMove on a widget moves that, and another test's
+// window over the spot would take the move.
+inline void moveMouseOver(QWidget *widget, QPoint pos)
+{
+    QWidget *top = widget->window();
+    QTest::mouseMove(top->windowHandle(), widget->mapTo(top, pos));
+}
+
 // A test main for tests with the web engine: its switches and environment come first (as root the
 // sandbox must be off).
 #define VELMORA_WEBENGINE_TEST_MAIN(TestClass)                                                                         \

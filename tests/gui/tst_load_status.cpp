@@ -13,7 +13,6 @@
 #include <QComboBox>
 #include <QJsonArray>
 #include <QMainWindow>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -25,7 +24,6 @@
 #include <QWebEngineView>
 #include <memory>
 #include <optional>
-#include <qtestspontaneevent.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -377,15 +375,10 @@ void TestLoadStatus::fullScreenInAndOut()
     // The view's input widget is asked for at each step: the engine replaces it when the page moves
     // to another renderer process (after the error pages of the tests before).
     const auto target = [this]() -> QWidget * { return m_view->focusProxy() ? m_view->focusProxy() : m_view; };
-    // The page takes the click once it has seen the mouse move over it. The moves go to the widget itself
-    // (QTest::mouseMove would move the shared pointer, which the other tests' windows may cover).
+    // The page takes the click once it has seen the mouse move over it.
     int moves = 0;
     const auto moveOver = [&] {
-        QWidget *w = target();
-        const QPointF at = QPointF(w->rect().center() + QPoint(moves++ % 2, 0));
-        QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-        QSpontaneKeyEvent::setSpontaneous(&move);
-        QApplication::sendEvent(w, &move);
+        moveMouseOver(target(), target()->rect().center() + QPoint(moves++ % 2, 0));
         return m_view->title() == u"hazır"_s;
     };
     QTRY_VERIFY_WITH_TIMEOUT(moveOver(), 10000);

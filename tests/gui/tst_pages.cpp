@@ -9,9 +9,9 @@
 #include "downloads/DownloadDispatcher.h"
 #include "fakes/FakeDesktop.h"
 #include "notify/NoticeBridge.h"
+#include "notify/NoticeLabel.h"
 #include "notify/NoticeSources.h"
 #include "notify/NotificationManager.h"
-#include "notify/NoticeLabel.h"
 #include "notify/NotificationWindow.h"
 #include "prompts/MediaPrompts.h"
 #include "prompts/SignInDialog.h"
@@ -263,7 +263,7 @@ bool TestPages::clickPage()
     int moves = 0;
     if (!QTest::qWaitFor(
             [&] {
-                QTest::mouseMove(input, input->rect().center() + QPoint(moves++ % 2, 0));
+                moveMouseOver(input, input->rect().center() + QPoint(moves++ % 2, 0));
                 return m_host->page->title() == u"hazır"_s;
             },
             10000))
