@@ -22,7 +22,15 @@ namespace {
 
 const QString KWin = QStringLiteral("/usr/bin/kwin_wayland");
 const QString Portal = QStringLiteral("/usr/libexec/xdg-desktop-portal");
-const QString KdePortal = QStringLiteral("/usr/lib/x86_64-linux-gnu/libexec/xdg-desktop-portal-kde");
+// KDE's backend, where its D-Bus service file says (a folder of the machine's architecture).
+QString kdePortal()
+{
+    QFile service(QStringLiteral("/usr/share/dbus-1/services/org.freedesktop.impl.portal.desktop.kde.service"));
+    if (!service.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray &line : service.readAll().split('\n'))
+        if (line.startsWith("Exec=")) return QString::fromLocal8Bit(line.mid(5).trimmed());
+    return {};
+}
 const QString GlobalAccel = QStringLiteral("org.kde.kglobalaccel");
 const QString ComponentInterface = QStringLiteral("org.kde.kglobalaccel.Component");
 // Qt's key code of Ctrl+Alt+X, as kglobalaccel keeps it.
@@ -164,8 +172,9 @@ void TestKWin::initTestCase()
 {
     if (!QFileInfo(KWin).isExecutable())
         QSKIP("kwin_wayland is not installed (Debian package kwin-wayland; scripts/setup installs it)");
-    QVERIFY(QFileInfo(Portal).isExecutable());
-    QVERIFY(QFileInfo(KdePortal).isExecutable());
+    QVERIFY2(QFileInfo(Portal).isExecutable(), "xdg-desktop-portal is missing (scripts/setup installs it)");
+    const QString kdeBackend = kdePortal();
+    QVERIFY2(QFileInfo(kdeBackend).isExecutable(), "xdg-desktop-portal-kde is missing (scripts/setup installs it)");
     qDBusRegisterMetaType<ShortcutInfo>();
     qDBusRegisterMetaType<QList<ShortcutInfo>>();
 
@@ -204,7 +213,7 @@ void TestKWin::initTestCase()
     QTRY_VERIFY_WITH_TIMEOUT(owned(GlobalAccel), 20000);
 
     // The portal's KDE backend first, so that the portal finds it on the bus instead of activating it.
-    start(m_kdePortal, KdePortal, {}, true);
+    start(m_kdePortal, kdeBackend, {}, true);
     QVERIFY(m_kdePortal.waitForStarted(10000));
     QTRY_VERIFY2_WITH_TIMEOUT(owned(QStringLiteral("org.freedesktop.impl.portal.desktop.kde")),
                               qPrintable(QString::fromUtf8(m_kdePortal.readAll())), 20000);
