@@ -4,32 +4,29 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 
 #include <functional>
 
 namespace testing {
 
+// Nothing is activated on it: the services installed on the machine (such as the desktop's portal) stay
+// off it unless a test starts them.
 class PrivateBus {
 public:
     PrivateBus()
     {
-        // A bus that starts no service by itself: with the desktop's portals or a notification daemon
-        // installed, the session configuration would start them in place of the test's fakes.
-        const QString config = m_dir.filePath(QStringLiteral("bus.conf"));
-        QFile file(config);
-        if (!m_dir.isValid() || !file.open(QIODevice::WriteOnly)) return;
-        file.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
-                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                   "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>"
-                   "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
-        file.close();
+        if (!m_config.open()) return;
+        m_config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                       " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                       "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+                       "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" "
+                       "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n");
+        m_config.flush();
         m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
+                       {QStringLiteral("--config-file=") + m_config.fileName(), QStringLiteral("--nofork"),
                         QStringLiteral("--print-address=1")});
         if (!m_daemon.waitForStarted()) return;
         while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(10000)) {
@@ -53,7 +50,7 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
+    QTemporaryFile m_config;
     QProcess m_daemon;
     QString m_address;
     QStringList m_connections;

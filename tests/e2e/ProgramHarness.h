@@ -305,6 +305,29 @@ public:
                        reinterpret_cast<const char *>(&e));
         xcb_flush(m_c);
     }
+    // Asks the window manager to close the window, as the title bar's close button does.
+    void closeWindow(quint32 window)
+    {
+        xcb_client_message_event_t e = {};
+        e.response_type = XCB_CLIENT_MESSAGE;
+        e.format = 32;
+        e.window = window;
+        e.type = atom("_NET_CLOSE_WINDOW");
+        e.data.data32[0] = XCB_CURRENT_TIME;
+        e.data.data32[1] = 2; // from a pager
+        xcb_send_event(m_c, 0, rootWindow(), XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&e));
+        xcb_flush(m_c);
+    }
+    // The managed windows from the bottom of the stack to its top (_NET_CLIENT_LIST_STACKING).
+    QList<quint32> stackingOrder()
+    {
+        const QByteArray v = property(rootWindow(), atom("_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW);
+        const auto *ids = reinterpret_cast<const xcb_window_t *>(v.constData());
+        return QList<quint32>(ids, ids + v.size() / 4);
+    }
+    // The root window's extent: the whole screen.
+    QRect screen() { return geometryOf(rootWindow()); }
     // The work area of the first desktop, as the window manager publishes it.
     QRect workArea()
     {

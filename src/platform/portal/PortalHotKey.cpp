@@ -195,9 +195,12 @@ QVariant PortalHotKey::shortcuts() const
 void PortalHotKey::createSession()
 {
     const QString token = QStringLiteral("velmora%1").arg(++m_serial);
-    // KDE's portal registers the shortcuts only when CreateSession names them as well.
+    // KDE's portal registers the shortcuts only when CreateSession names them as well. It files them
+    // under the session's token (after the application's id, which a program started outside a
+    // sandbox or a desktop's scope lacks): a token of the program's name lists them under that name in
+    // the desktop's shortcut settings, the same on every start and for every letter.
     const QVariantMap options{{QStringLiteral("handle_token"), token},
-                              {QStringLiteral("session_handle_token"), token},
+                              {QStringLiteral("session_handle_token"), sessionToken()},
                               {QStringLiteral("shortcuts"), shortcuts()}};
     request(Step::CreateSession, QStringLiteral("CreateSession"), {options}, token);
 }

@@ -22,6 +22,8 @@ public:
     static QString objectPath() { return QStringLiteral("/org/freedesktop/portal/desktop"); }
     static QString interfaceName() { return QStringLiteral("org.freedesktop.portal.GlobalShortcuts"); }
     static QString shortcutId() { return QStringLiteral("show"); }
+    // The session's token: KDE lists the shortcuts under it.
+    static QString sessionToken() { return QStringLiteral("velmora_alarm"); }
 
     enum class Way { Asking, Portal, Fallback, None };
     Q_ENUM(Way)
