@@ -22,8 +22,8 @@
 #include <cstdio>
 #include <vector>
 
-using bench::waitFor;
 using bench::ExposeWatch;
+using bench::waitFor;
 
 namespace {
 
@@ -119,6 +119,9 @@ int main(int argc, char *argv[])
         QObject::connect(frm.notificationManager(), &notify::NotificationManager::noticeAccepted, &app,
                          [&] { mappedAt = clock.nsecsElapsed(); });
         for (int i = 0; i < rounds; ++i) {
+            // Nothing shows (the program takes notices only from its home address's pages, and a line of
+            // injected code has no page address): no use waiting five seconds for each of the rounds.
+            if (i == 3 && program.empty()) break;
             if (noSpare) delete frm.notificationManager()->sparePopup();
             watch.exposedAt = -1;
             arrivedAt = mappedAt = -1;
@@ -142,6 +145,11 @@ int main(int argc, char *argv[])
         frm.releaseBrowsers();
     }
 
+    if (program.empty()) {
+        std::fprintf(stderr, "bench_notice_latency: no pop-up showed for the notices of %s\n",
+                     qPrintable(page.toString()));
+        return 1;
+    }
     bench::reportMs("bare view: console message", floor);
     bench::reportMs("program: pop-up exposed on X", program);
     bench::reportMs("  of it: console to the manager", arrival);
