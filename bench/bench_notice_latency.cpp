@@ -40,9 +40,13 @@ protected:
 };
 
 // Waits in the event loop until done() holds or the time is up.
+// The line is logged by the demo page's own script (its flood function, once): the program takes notices
+// only from its home address's pages, and a line of injected code carries no page address.
 QString script(int i)
 {
-    return QStringLiteral("console.log('{\"ntype\":0,\"ntitle\":\"Ölçüm\",\"nmsg\":\"bildirim %1\"}')").arg(i);
+    return QStringLiteral(
+               "flood({text: '{\"ntype\":0,\"ntitle\":\"Ölçüm\",\"nmsg\":\"bildirim %1\"}', count: 1, over: 0})")
+        .arg(i);
 }
 
 // Records when a pop-up window is exposed.
@@ -119,8 +123,8 @@ int main(int argc, char *argv[])
         QObject::connect(frm.notificationManager(), &notify::NotificationManager::noticeAccepted, &app,
                          [&] { mappedAt = clock.nsecsElapsed(); });
         for (int i = 0; i < rounds; ++i) {
-            // Nothing shows (the program takes notices only from its home address's pages, and a line of
-            // injected code has no page address): no use waiting five seconds for each of the rounds.
+            // Nothing shows (the page is not at the program's home address, whose pages alone raise
+            // notices): no use waiting five seconds for each of the rounds.
             if (i == 3 && program.empty()) break;
             if (noSpare) delete frm.notificationManager()->sparePopup();
             watch.exposedAt = -1;
