@@ -88,8 +88,6 @@ private Q_SLOTS:
     void malformedRequestsAreDropped();
     void activationTokenIsHandedOver_data();
     void activationTokenIsHandedOver();
-    void malformedTokenRequestsAreDropped_data();
-    void malformedTokenRequestsAreDropped();
     void otherUsersAreDropped();
 
 private:
@@ -294,6 +292,10 @@ void TestSingleInstance::malformedRequestsAreDropped_data()
     QTest::newRow("no end of line") << "showshow\n"_ba;
     QTest::newRow("empty line") << "\n"_ba;
     QTest::newRow("binary") << QByteArray("\0\xff\x01show\n", 8);
+    QTest::newRow("empty token") << "show \n"_ba;
+    QTest::newRow("two tokens") << "show a b\n"_ba;
+    QTest::newRow("control character") << "show a\x01\n"_ba;
+    QTest::newRow("endless") << "show "_ba + QByteArray(SingleInstance::MaxTokenSize + 8, 'x');
 }
 
 void TestSingleInstance::malformedRequestsAreDropped()
@@ -353,30 +355,6 @@ void TestSingleInstance::activationTokenIsHandedOver()
     QCOMPARE(activations.count(), 1);
     // A token that cannot be handed over whole is left out; the window still comes.
     QCOMPARE(activations.at(0).at(0).toString(), expected);
-}
-
-void TestSingleInstance::malformedTokenRequestsAreDropped_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("empty token") << "show \n"_ba;
-    QTest::newRow("two tokens") << "show a b\n"_ba;
-    QTest::newRow("control character") << "show a\x01\n"_ba;
-    QTest::newRow("endless") << "show "_ba + QByteArray(SingleInstance::MaxTokenSize + 8, 'x');
-}
-
-void TestSingleInstance::malformedTokenRequestsAreDropped()
-{
-    QFETCH(QByteArray, bytes);
-    SingleInstance primary(uniqueKey());
-    QVERIFY(primary.tryBecomePrimary());
-    QSignalSpy activations(&primary, &SingleInstance::activationRequested);
-    QLocalSocket garbage;
-    garbage.connectToServer(primary.serverPath());
-    QVERIFY(garbage.waitForConnected());
-    garbage.write(bytes);
-    QTRY_COMPARE(garbage.state(), QLocalSocket::UnconnectedState);
-    QCOMPARE(garbage.readAll(), QByteArray());
-    QCOMPARE(activations.count(), 0);
 }
 
 void TestSingleInstance::otherUsersAreDropped()
