@@ -258,7 +258,9 @@ bool TestPages::clickPage()
 {
     QWidget *input = m_host->view->focusProxy();
     if (!input) return false;
+    // The page writes to the clipboard only while its window is the active one.
     m_host->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_host.get())) return false;
     // The page takes the click once it has seen the mouse move over it.
     int moves = 0;
     if (!QTest::qWaitFor(
