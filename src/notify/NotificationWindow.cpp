@@ -129,7 +129,8 @@ QAccessibleInterface *popupAccessible(const QString &, QObject *object)
 } // namespace
 
 NotificationWindow::NotificationWindow(platform::Desktop &desktop)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      m_desktop(desktop)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -220,10 +221,18 @@ void NotificationWindow::start(const Notice &notice, int row, int column, QPoint
     step(size.height());
 }
 
+int NotificationWindow::grownHeight(int height)
+{
+    // The steps grow the window 4 pixels at a time until it is as high as the pop-up, or higher.
+    return (std::max(height, 0) + 3) / 4 * 4;
+}
+
 void NotificationWindow::layoutContents(QSize size, const QString &title, const QString &text)
 {
     const int width = size.width(), height = size.height();
-    resize(width, height);
+    // The widget is as high as the grown window from the start: where the desktop lets it, the steps
+    // show more or less of it without laying it out or painting it again.
+    resize(width, grownHeight(height));
     const int glyphLeft = width - 20;
     m_closeImage->move(glyphLeft - CloseButton::Margin, 8 - CloseButton::Margin);
     m_textLabel->setMaximumSize(width - 10, height - 50);
@@ -253,13 +262,13 @@ void NotificationWindow::setWindowPos(const QRect &geometry, std::vector<platfor
     m_winWidth = geometry.width();
     m_winHeight = geometry.height();
     if (geometry.height() > 0) {
+        const platform::WindowPlace place{this, geometry, grownHeight(m_actualHeight)};
         // During a tick the shown pop-ups are placed together, by the desktop in one go.
         if (isVisible() && batch) {
-            batch->push_back({this, geometry});
+            batch->push_back(place);
             return;
         }
-        // A window whose place did not change costs the window system nothing.
-        if (this->geometry() != geometry) setGeometry(geometry);
+        if (!m_desktop.placeWindows({place}) && this->geometry() != geometry) setGeometry(geometry);
         if (!isVisible()) {
             show();
             // Assistive tools announce it with its title and text: on AT-SPI from its showing as a
@@ -449,7 +458,7 @@ void NotificationWindow::replaceTexts(const QString &title, const QString &text)
     m_notice.text = text;
     const QRect place(m_winLeft, m_winTop, m_winWidth, m_winHeight);
     layoutContents(QSize(m_winWidth > 0 ? m_winWidth : width(), m_actualHeight), title, text);
-    if (place.height() > 0) setGeometry(place);
+    if (place.height() > 0) setWindowPos(place);
     update();
 }
 

@@ -108,11 +108,13 @@ private:
     void layoutContents(QSize size, const QString &title, const QString &text);
     // Places the window (height may be 0: nothing is shown then), through batch when given.
     void setWindowPos(const QRect &geometry, std::vector<platform::WindowPlace> *batch = nullptr);
+    static int grownHeight(int height);
 
     void onMouseDown(Qt::MouseButton button);
     void onTextEntered();
     void onTextLeft();
 
+    platform::Desktop &m_desktop;
     Notice m_notice;
     State m_state = State::Created;
     int m_row = 0;

@@ -43,8 +43,9 @@ public:
     // Keeps a top-level window out of the task bar and the pager; before the window is first shown.
     virtual void setSkipTaskbar(QWidget *window) = 0;
     // Moves and sizes shown top-level windows together, where the toolkit writes once per window. The
-    // widgets learn their new geometry as after a move by the window manager. False (nothing done)
-    // where the desktop cannot: the caller places them one by one.
+    // widgets learn their new geometry as after a move by the window manager. A window not shown yet
+    // comes above the others when it is shown. False (nothing done) where the desktop cannot: the
+    // caller places them one by one, with the geometry as it is.
     virtual bool placeWindows(const std::vector<WindowPlace> &places) = 0;
     // The primary screen's work area, in the desktop's coordinates.
     virtual QRect workArea() const = 0;

@@ -106,7 +106,8 @@ private:
     QNetworkAccessManager m_net;
 };
 
-// A window of the X server, as the window manager lists it.
+// A top-level window of the X server: one the window manager lists, or an unmanaged one shown straight
+// on the root (the program's pop-ups, an open menu).
 struct XWindow {
     quint32 id = 0;
     quint32 pid = 0;
@@ -126,13 +127,17 @@ public:
 
     QList<XWindow> clients()
     {
-        QList<XWindow> result;
+        QList<xcb_window_t> ids;
         const xcb_window_t root = rootWindow();
         const QByteArray list = property(root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
-        const auto *ids = reinterpret_cast<const xcb_window_t *>(list.constData());
-        for (qsizetype i = 0; i < list.size() / 4; ++i) {
+        const auto *listed = reinterpret_cast<const xcb_window_t *>(list.constData());
+        ids.append(QList<xcb_window_t>(listed, listed + list.size() / 4));
+        for (const quint32 w : serverStackingOrder())
+            if (isUnmanagedShown(w)) ids.append(w);
+        QList<XWindow> result;
+        for (const xcb_window_t id : std::as_const(ids)) {
             XWindow w;
-            w.id = ids[i];
+            w.id = id;
             const QByteArray pid = property(w.id, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL);
             if (pid.size() >= 4) w.pid = *reinterpret_cast<const quint32 *>(pid.constData());
             w.name = QString::fromUtf8(property(w.id, atom("_NET_WM_NAME"), atom("UTF8_STRING")));
@@ -140,6 +145,40 @@ public:
             result.append(w);
         }
         return result;
+    }
+    // The windows straight under the root from the bottom of the stack to its top, as the server stacks
+    // them: the window manager's frames and unmanaged windows alike.
+    QList<quint32> serverStackingOrder()
+    {
+        QList<quint32> result;
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, rootWindow()), nullptr);
+        if (!tree) return result;
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        result.append(QList<quint32>(children, children + xcb_query_tree_children_length(tree)));
+        free(tree);
+        return result;
+    }
+    // The window's ancestor straight under the root: a managed window's frame, an unmanaged window itself.
+    quint32 topLevelOf(quint32 window)
+    {
+        const xcb_window_t root = rootWindow();
+        while (true) {
+            xcb_query_tree_reply_t *tree = xcb_query_tree_reply(m_c, xcb_query_tree(m_c, window), nullptr);
+            if (!tree) return window;
+            const xcb_window_t parent = tree->parent;
+            free(tree);
+            if (parent == root || parent == XCB_WINDOW_NONE) return window;
+            window = parent;
+        }
+    }
+    // An unmanaged (override-redirect) window that is shown.
+    bool isUnmanagedShown(quint32 window)
+    {
+        xcb_get_window_attributes_reply_t *a =
+            xcb_get_window_attributes_reply(m_c, xcb_get_window_attributes(m_c, window), nullptr);
+        const bool shown = a && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(a);
+        return shown;
     }
     QList<XWindow> windowsOf(qint64 pid, const QString &name = {})
     {

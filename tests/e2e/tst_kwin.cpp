@@ -323,10 +323,13 @@ void TestKWin::popUpsStayInTheCornerWithoutTheFocus()
     };
     QTRY_VERIFY2_WITH_TIMEOUT(inCorner(), qPrintable(describe()), 20000);
 
-    // Above the main window, which keeps the focus it had.
-    const QList<quint32> stacking = m_x->stackingOrder();
+    // Above the main window (its frame, in the server's stack: the pop-ups are not the window manager's),
+    // which keeps the focus it had.
+    const QList<quint32> stacking = m_x->serverStackingOrder();
+    const qsizetype mainAt = stacking.indexOf(m_x->topLevelOf(main->id));
+    QVERIFY(mainAt >= 0);
     for (const XWindow &w : popUps()) {
-        QVERIFY2(stacking.indexOf(w.id) > stacking.indexOf(main->id), qPrintable(describe()));
+        QVERIFY2(stacking.indexOf(w.id) > mainAt, qPrintable(describe()));
         QVERIFY2(m_x->states(w.id).contains(QStringLiteral("_NET_WM_STATE_ABOVE")), qPrintable(describe()));
     }
     QCOMPARE(m_x->activeWindow(), main->id);

@@ -20,7 +20,10 @@ Q_DECLARE_METATYPE(notify::NotificationWindow::State)
 #include <QWindow>
 
 #include <cmath>
+#include <cstdlib>
 #include <set>
+
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -112,6 +115,49 @@ QString run(const QString &program, const QStringList &args)
     p.start(program, args);
     p.waitForFinished(10000);
     return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+// The windows straight under the root from the bottom of the stack to its top, as the server stacks
+// them: the window manager's frames and unmanaged windows alike.
+QList<xcb_window_t> serverStackingOrder()
+{
+    QList<xcb_window_t> result;
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    if (xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+        const xcb_window_t *children = xcb_query_tree_children(tree);
+        result.append(QList<xcb_window_t>(children, children + xcb_query_tree_children_length(tree)));
+        free(tree);
+    }
+    xcb_disconnect(c);
+    return result;
+}
+
+// The window's ancestor straight under the root: a managed window's frame.
+xcb_window_t topLevelOf(WId id)
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    auto window = xcb_window_t(id);
+    while (xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr)) {
+        const xcb_window_t parent = tree->parent, root = tree->root;
+        free(tree);
+        if (parent == root || parent == XCB_WINDOW_NONE) break;
+        window = parent;
+    }
+    xcb_disconnect(c);
+    return window;
+}
+
+// The window's place and size on the X server, as xwininfo reads them.
+QRect serverGeometry(const QWidget *window)
+{
+    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window->winId())});
+    const auto field = [&info](const QString &name) {
+        const qsizetype at = info.indexOf(name);
+        return at < 0 ? -1 : info.mid(at + name.size()).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+    };
+    return QRect(field(QStringLiteral("Absolute upper-left X:")), field(QStringLiteral("Absolute upper-left Y:")),
+                 field(QStringLiteral("Width:")), field(QStringLiteral("Height:")));
 }
 
 } // namespace
@@ -628,8 +674,11 @@ void TestNotify::layoutFor250x150()
                      false,
                      {}});
     notify::NotificationWindow *form = f.popup(QStringLiteral("l"));
-    // Laid out for the full height from the start, whatever height the window has reached.
-    QCOMPARE(form->size(), QSize(250, 4));
+    // Laid out for the full height from the start, whatever height the window has reached: on the
+    // server the window shows the top 4 rows of a widget that keeps its grown height.
+    QCOMPARE(form->winHeight(), 4);
+    QCOMPARE(form->size(), QSize(250, 152));
+    QTRY_COMPARE(serverGeometry(form), QRect(form->winLeft(), form->winTop(), 250, 4));
     // The close glyph at 230, 8 (11 x 11), its target 4 pixels around it.
     QCOMPARE(form->closeImage()->geometry(), QRect(226, 4, 19, 19));
     QCOMPARE(form->closeImage()->accessibleName(), QStringLiteral("Kapat"));
@@ -877,6 +926,20 @@ void TestNotify::realPopupOnTheXServer()
                                           .toImage()
                                           .convertToFormat(QImage::Format_RGB32)) == expected,
                              3000);
+
+    // A window the window manager maps after the pop-up comes under it: the server's stack has the
+    // pop-up above the new window's frame.
+    QWidget later;
+    later.setWindowTitle(QStringLiteral("later"));
+    later.setGeometry(form->geometry().adjusted(-40, -40, 40, 40));
+    later.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&later));
+    const QList<xcb_window_t> stack = serverStackingOrder();
+    QVERIFY(stack.contains(topLevelOf(later.winId())));
+    QVERIFY(stack.indexOf(xcb_window_t(form->winId())) > stack.indexOf(topLevelOf(later.winId())));
+    later.close();
+    active.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&active));
 
     // It goes on its own: 1.5 s on screen, then about 0.8 s of shrinking.
     QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), 8000);

@@ -12,6 +12,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QDBusConnection>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
@@ -125,6 +126,68 @@ private:
     bool m_pending = false;
 };
 
+// The unmanaged windows the program places itself (pop-ups growing and shrinking), whose X window may
+// show only the top rows of the widget. The program tells the toolkit each new place as it asks the
+// server for it; the server's configure notices that only confirm a place asked for are dropped: the
+// toolkit would take the window's size for the widget's (laying it out and painting it again) and would
+// ask the server where its frame is, a round trip per window and step. A notice of anything else (or
+// of a place on another screen) reaches the toolkit, told with the content's height and as exact: an
+// unmanaged window's position is its own.
+class PlacedWindows final : public QAbstractNativeEventFilter {
+public:
+    static PlacedWindows &instance()
+    {
+        static PlacedWindows *filter = [] {
+            auto *f = new PlacedWindows;
+            qApp->installNativeEventFilter(f);
+            return f;
+        }();
+        return *filter;
+    }
+
+    void asked(QWidget *widget, xcb_window_t window, const QRect &geometry, int contentHeight)
+    {
+        auto it = m_windows.find(window);
+        if (it == m_windows.end()) {
+            it = m_windows.insert(window, {});
+            QObject::connect(widget, &QObject::destroyed, qApp, [this, window] { m_windows.remove(window); });
+        }
+        it->widget = widget;
+        it->contentHeight = contentHeight;
+        // Places asked for and not confirmed yet; a handful at most while the program is busy.
+        it->asked.append(geometry);
+        if (it->asked.size() > 64) it->asked.removeFirst();
+    }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t" || m_windows.isEmpty()) return false;
+        auto *event = static_cast<xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7F) != XCB_CONFIGURE_NOTIFY) return false;
+        auto *notify = reinterpret_cast<xcb_configure_notify_event_t *>(event);
+        const auto it = m_windows.find(notify->window);
+        if (it == m_windows.end() || notify->event != notify->window) return false;
+        const QRect told(notify->x, notify->y, notify->width, notify->height);
+        if (const qsizetype i = it->asked.indexOf(told); i >= 0) {
+            it->asked.remove(0, i + 1);
+            const QWindow *handle = it->widget ? it->widget->windowHandle() : nullptr;
+            const QScreen *screen = QGuiApplication::screenAt(told.center());
+            if (handle && (!screen || screen == handle->screen())) return true;
+        }
+        notify->height = static_cast<uint16_t>(std::max<int>(notify->height, it->contentHeight));
+        notify->response_type |= 0x80;
+        return false;
+    }
+
+private:
+    struct Window {
+        QPointer<QWidget> widget;
+        int contentHeight = 0;
+        QList<QRect> asked;
+    };
+    QHash<xcb_window_t, Window> m_windows;
+};
+
 } // namespace
 
 std::unique_ptr<SoundPlayer> X11Desktop::createSoundPlayer()
@@ -178,7 +241,7 @@ bool X11Desktop::placeWindows(const std::vector<WindowPlace> &places)
 {
     xcb_connection_t *c = connection();
     if (!c) return false;
-    std::vector<const WindowPlace *> placed;
+    std::vector<std::pair<QWidget *, QRect>> placed;
     for (const WindowPlace &p : places) {
         QWindow *window = p.window ? p.window->windowHandle() : nullptr;
         QPlatformWindow *native = window ? window->handle() : nullptr;
@@ -187,20 +250,29 @@ bool X11Desktop::placeWindows(const std::vector<WindowPlace> &places)
             if (p.window) p.window->setGeometry(p.geometry);
             continue;
         }
-        const uint16_t mask =
-            XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
-        const std::array<uint32_t, 4> values{
-            static_cast<uint32_t>(p.geometry.x()), static_cast<uint32_t>(p.geometry.y()),
-            static_cast<uint32_t>(p.geometry.width()), static_cast<uint32_t>(p.geometry.height())};
-        xcb_configure_window(c, static_cast<xcb_window_t>(native->winId()), mask, values.data());
-        placed.push_back(&p);
+        const auto id = static_cast<xcb_window_t>(native->winId());
+        uint16_t mask = XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+        // Unmanaged, a window stays where it is in the stack when it is mapped: it is raised first.
+        if (!p.window->isVisible()) mask |= XCB_CONFIG_WINDOW_STACK_MODE;
+        const std::array<uint32_t, 5> values{static_cast<uint32_t>(p.geometry.x()),
+                                             static_cast<uint32_t>(p.geometry.y()),
+                                             static_cast<uint32_t>(p.geometry.width()),
+                                             static_cast<uint32_t>(p.geometry.height()), XCB_STACK_MODE_ABOVE};
+        xcb_configure_window(c, id, mask, values.data());
+        QRect widgetGeometry = p.geometry;
+        // Only an unmanaged window's place and size are the program's alone.
+        if (p.window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint)) {
+            PlacedWindows::instance().asked(p.window, id, p.geometry, p.contentHeight);
+            widgetGeometry.setHeight(std::max(p.geometry.height(), p.contentHeight));
+        }
+        placed.emplace_back(p.window, widgetGeometry);
     }
     xcb_flush(c);
     // The toolkit's own idea of the native window is set to what was asked for, so that the widget's
     // move and resize (its events, its repaint) go on as usual but write nothing more to the server.
-    for (const WindowPlace *p : placed) {
-        p->window->windowHandle()->handle()->QPlatformWindow::setGeometry(p->geometry);
-        p->window->setGeometry(p->geometry);
+    for (const auto &[widget, geometry] : placed) {
+        widget->windowHandle()->handle()->QPlatformWindow::setGeometry(geometry);
+        widget->setGeometry(geometry);
     }
     return true;
 }
@@ -250,12 +322,13 @@ void X11Desktop::watchScreens(QObject *context, const std::function<void()> &cha
 void X11Desktop::prepareNotificationWindow(QWidget *window)
 {
     if (!window) return;
-    // The X window manager of wlroots' compositors (sway among them) centres every floating window
-    // whatever place it asks for, and focuses each one it maps: a pop-up it managed would sit in the
-    // middle of the screen, over the others, with the keyboard. Unmanaged, the pop-up keeps its corner
-    // and stays above the windows, and its notification type keeps the compositor from focusing it.
-    if (xcb_connection_t *c = connection(); c && windowManagerName(c) == "wlroots wm")
-        window->setWindowFlag(Qt::X11BypassWindowManagerHint);
+    // Pop-ups are unmanaged, as notification daemons' are: the server maps, moves and sizes them at
+    // once, where a window manager would reparent each one and answer each step of its animation with
+    // round trips of its own. They never take the focus, stay out of the task bar, and keep the exact
+    // place the program gives them (the X window manager of wlroots' compositors, sway's among them,
+    // would centre a managed one and focus it). Qt still writes their type and states, for the tools
+    // that read them.
+    if (connection()) window->setWindowFlag(Qt::X11BypassWindowManagerHint);
     window->winId();
     if (QWindow *handle = window->windowHandle()) {
         // The toolkit's own window types (QXcbWindow::WindowType); 0x800 is Notification. It writes
