@@ -20,8 +20,8 @@
 #include <functional>
 #include <vector>
 
-using bench::waitFor;
 using bench::ExposeWatch;
+using bench::waitFor;
 
 int main(int argc, char *argv[])
 {
@@ -61,14 +61,22 @@ int main(int argc, char *argv[])
     for (int i = 0; i < rounds; ++i) {
         for (bool viaWeb : {false, true}) {
             if (viaWeb && permission != QLatin1String("granted")) continue;
+            std::vector<double> &times = viaWeb ? web : console;
+            // A kind that showed nothing in its first rounds shows nothing at all: no use waiting five
+            // seconds for each of its rounds.
+            if (i >= 3 && times.empty()) continue;
             watch.exposedAt = -1;
             const qint64 t0 = clock.nsecsElapsed();
+            // The console line is logged by the demo page's own script (its flood function, once): the
+            // program takes notices only from its home address's pages, and a line of injected code
+            // carries no page address.
             main->runJavaScript(
                 viaWeb ? QStringLiteral("new Notification('Ölçüm', {body: 'web %1', tag: 'w%1'}); 0").arg(i)
-                       : QStringLiteral("console.log('{\"ntype\":0,\"ntitle\":\"Ölçüm\",\"nmsg\":\"konsol %1\"}')")
+                       : QStringLiteral("flood({text: '{\"ntype\":0,\"ntitle\":\"Ölçüm\",\"nmsg\":\"konsol "
+                                        "%1\"}', count: 1, over: 0})")
                              .arg(i));
             if (waitFor([&] { return watch.exposedAt >= 0; }, 5000))
-                (viaWeb ? web : console).push_back(double(watch.exposedAt - t0) / 1e6);
+                times.push_back(double(watch.exposedAt - t0) / 1e6);
             for (notify::NotificationWindow *form : frm.notificationManager()->popups())
                 form->onCloseClicked();
             waitFor([&] { return frm.notificationManager()->popupCount() == 0; }, 5000);
@@ -77,6 +85,9 @@ int main(int argc, char *argv[])
     app.removeEventFilter(&watch);
     frm.releaseBrowsers();
 
+    if (console.empty()) std::printf("console notice: no pop-up showed at %s\n", qPrintable(main->url().toString()));
+    if (web.empty() && permission == QLatin1String("granted"))
+        std::printf("web notification: no pop-up showed at %s\n", qPrintable(main->url().toString()));
     bench::reportMs("console notice -> pop-up exposed", console);
     bench::reportMs("web notification -> pop-up exposed", web);
     return 0;
