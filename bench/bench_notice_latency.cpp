@@ -93,6 +93,9 @@ int main(int argc, char *argv[])
             const qint64 t0 = clock.nsecsElapsed();
             bare->runJavaScript(script(i));
             if (waitFor([&] { return got; }, 5000)) floor.push_back(double(clock.nsecsElapsed() - t0) / 1e6);
+            // Paced as the program's notices below: after a pause the engine's threads have gone to
+            // sleep, and waking them is part of every notice's way.
+            if (gapMs > 0) waitFor([] { return false; }, gapMs);
         }
         view.setPage(nullptr);
         delete bare;

@@ -39,7 +39,9 @@ def over(n):
 
 rows = [
     ("page console.log -> pop-up exposed on X", f"{fmt(lat_floor, 'ms', 2)} median (console hop only)",
-     f"{fmt(lat_med, 'ms', 2)} median, {fmt(lat_p99, 'ms', 2)} p99", "—", "<= 2 ms median, <= 5 ms p99"),
+     f"{fmt(lat_med, 'ms', 2)} median"
+     + (f" ({lat_med - lat_floor:+.2f} ms over the floor)" if lat_med is not None and lat_floor is not None else "")
+     + f", {fmt(lat_p99, 'ms', 2)} p99", "—", "<= 2 ms median, <= 5 ms p99"),
     ("one animation tick, 42 pop-ups growing", "—", f"{fmt(tick_med, 'us')} median, {fmt(tick_p99, 'us')} p99",
      "—", "<= 300 us median, <= 2 ms p99"),
     ("events after one step, 42 pop-ups growing", "—",
