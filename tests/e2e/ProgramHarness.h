@@ -132,8 +132,9 @@ public:
         const QByteArray list = property(root, atom("_NET_CLIENT_LIST"), XCB_ATOM_WINDOW);
         const auto *listed = reinterpret_cast<const xcb_window_t *>(list.constData());
         ids.append(QList<xcb_window_t>(listed, listed + list.size() / 4));
+        // Unmanaged windows that tell whose they are: those of the window manager itself do not.
         for (const quint32 w : serverStackingOrder())
-            if (isUnmanagedShown(w)) ids.append(w);
+            if (isUnmanagedShown(w) && !property(w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL).isEmpty()) ids.append(w);
         QList<XWindow> result;
         for (const xcb_window_t id : std::as_const(ids)) {
             XWindow w;

@@ -40,7 +40,13 @@ void TestChildren::shutdownClosesChildrenFirst()
     QVERIFY(program.process().waitForFinished(20000));
     QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.process().exitCode(), 0);
-    QCOMPARE(x.windowsOf(program.pid()).size(), 0);
+    const auto left = [&] {
+        QStringList names;
+        for (const XWindow &w : x.windowsOf(program.pid()))
+            names.append(QStringLiteral("%1 %2").arg(w.id, 0, 16).arg(w.name));
+        return names.join(QLatin1Char('\n'));
+    };
+    QVERIFY2(x.windowsOf(program.pid()).isEmpty(), qPrintable(left()));
     for (qint64 pid : helpers)
         QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 10000);
 }
