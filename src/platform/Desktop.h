@@ -43,9 +43,8 @@ public:
     // Keeps a top-level window out of the task bar and the pager; before the window is first shown.
     virtual void setSkipTaskbar(QWidget *window) = 0;
     // Moves and sizes shown top-level windows together, where the toolkit writes once per window. The
-    // widgets learn their new geometry as after a move by the window manager. A window not shown yet
-    // comes above the others when it is shown. False (nothing done) where the desktop cannot: the
-    // caller places them one by one, with the geometry as it is.
+    // widgets learn their new geometry as after a move by the window manager. False (nothing done)
+    // where the desktop cannot: the caller places them one by one, with the geometry as it is.
     virtual bool placeWindows(const std::vector<WindowPlace> &places) = 0;
     // The primary screen's work area, in the desktop's coordinates.
     virtual QRect workArea() const = 0;
@@ -62,8 +61,8 @@ public:
     // Calls changed (maybe more than once for one change) when a screen comes, goes or changes, or a
     // work area changes; until context is destroyed.
     virtual void watchScreens(QObject *context, const std::function<void()> &changed);
-    // Makes a top-level window one of the desktop's notifications, kept out of the task bar; before
-    // the window is first shown.
+    // Makes a top-level window one of the desktop's notifications, kept out of the task bar and shown
+    // above the desktop's windows; before the window is first shown.
     virtual void prepareNotificationWindow(QWidget *window);
     // The desktop's own notification service, which shows the notices where the program's pop-ups cannot
     // be placed; null (the default) where the program shows pop-ups of its own.

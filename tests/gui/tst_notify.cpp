@@ -882,6 +882,15 @@ void TestNotify::realPopupOnTheXServer()
     active.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&active));
 
+    // An unmanaged window above the window manager's, as a screen locker's is: the pop-ups stay under
+    // it (here it covers a corner away from them).
+    QWidget locker(nullptr, Qt::X11BypassWindowManagerHint | Qt::FramelessWindowHint);
+    locker.setGeometry(0, 0, 40, 40);
+    locker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&locker));
+    locker.raise();
+    QTRY_COMPARE(serverStackingOrder().constLast(), xcb_window_t(locker.winId()));
+
     const std::unique_ptr<platform::Desktop> desktop = platform::createDesktop();
     notify::NotificationManager notify(*desktop);
     notify.setPopupWidth(250);
@@ -937,6 +946,7 @@ void TestNotify::realPopupOnTheXServer()
     const QList<xcb_window_t> stack = serverStackingOrder();
     QVERIFY(stack.contains(topLevelOf(later.winId())));
     QVERIFY(stack.indexOf(xcb_window_t(form->winId())) > stack.indexOf(topLevelOf(later.winId())));
+    QVERIFY(stack.indexOf(xcb_window_t(form->winId())) < stack.indexOf(xcb_window_t(locker.winId())));
     later.close();
     active.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&active));

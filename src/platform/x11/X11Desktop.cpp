@@ -11,6 +11,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QDBusConnection>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPointer>
@@ -87,6 +88,72 @@ QByteArray windowManagerName(xcb_connection_t *c)
     return QByteArray(static_cast<const char *>(xcb_get_property_value(name.get())),
                       xcb_get_property_value_length(name.get()));
 }
+
+// Where a notification goes in the server's stack: right above the highest of the window manager's
+// windows under the root, those that hold the windows it manages and its own check window (under which
+// some managers, KWin's among them, keep every managed window). Above them, and under the unmanaged
+// windows above them: a screen locker's, an open menu. None without a window manager.
+xcb_window_t notificationSibling(xcb_connection_t *c)
+{
+    const xcb_window_t root = rootWindow(c);
+    const auto tree = xcb_query_tree(c, root);
+    const auto check = xcb_get_property(c, 0, root, existingAtom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1);
+    const auto list =
+        xcb_get_property(c, 0, root, existingAtom(c, "_NET_CLIENT_LIST_STACKING"), XCB_ATOM_WINDOW, 0, 4096);
+    const Reply<xcb_query_tree_reply_t> children(xcb_query_tree_reply(c, tree, nullptr));
+    const Reply<xcb_get_property_reply_t> checkReply(xcb_get_property_reply(c, check, nullptr));
+    const Reply<xcb_get_property_reply_t> listReply(xcb_get_property_reply(c, list, nullptr));
+    if (!children) return XCB_WINDOW_NONE;
+    const xcb_window_t *stack = xcb_query_tree_children(children.get());
+    const int count = xcb_query_tree_children_length(children.get());
+    const auto indexOf = [&](xcb_window_t w) {
+        for (int i = 0; i < count; ++i)
+            if (stack[i] == w) return i;
+        return -1;
+    };
+    int highest = -1;
+    if (checkReply && checkReply->format == 32 && xcb_get_property_value_length(checkReply.get()) >= 4)
+        highest = indexOf(*static_cast<const xcb_window_t *>(xcb_get_property_value(checkReply.get())));
+    if (listReply && listReply->format == 32 && xcb_get_property_value_length(listReply.get()) >= 4) {
+        const auto *clients = static_cast<const xcb_window_t *>(xcb_get_property_value(listReply.get()));
+        // The topmost managed window, up to the window under the root that holds it (its frame).
+        xcb_window_t window = clients[xcb_get_property_value_length(listReply.get()) / 4 - 1];
+        for (int depth = 0; depth < 8; ++depth) {
+            const Reply<xcb_query_tree_reply_t> up(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
+            if (!up) break;
+            if (up->parent == root) {
+                highest = std::max(highest, indexOf(window));
+                break;
+            }
+            window = up->parent;
+        }
+    }
+    return highest >= 0 ? stack[highest] : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// An unmanaged window stays where it is in the stack when it is mapped, and the toolkit raises a tool
+// window over everything as it shows it: a notification goes where notificationSibling says instead,
+// before it is mapped.
+class StackOnShow final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        xcb_connection_t *c = connection();
+        if (event->type() != QEvent::Show || !widget || !widget->isWindow() || !c) return false;
+        QWindow *handle = widget->windowHandle();
+        if (!handle || !handle->handle()) return false;
+        const auto id = static_cast<xcb_window_t>(handle->handle()->winId());
+        const xcb_window_t frame = notificationSibling(c);
+        const std::array<uint32_t, 2> stacking{frame, XCB_STACK_MODE_ABOVE};
+        if (frame != XCB_WINDOW_NONE)
+            xcb_configure_window(c, id, XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, stacking.data());
+        else
+            xcb_configure_window(c, id, XCB_CONFIG_WINDOW_STACK_MODE, &stacking[1]);
+        return false;
+    }
+};
 
 // Hears the window manager announce a new work area.
 class WorkAreaFilter final : public QObject, public QAbstractNativeEventFilter {
@@ -251,17 +318,16 @@ bool X11Desktop::placeWindows(const std::vector<WindowPlace> &places)
             continue;
         }
         const auto id = static_cast<xcb_window_t>(native->winId());
-        uint16_t mask = XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
-        // Unmanaged, a window stays where it is in the stack when it is mapped: it is raised first.
-        if (!p.window->isVisible()) mask |= XCB_CONFIG_WINDOW_STACK_MODE;
-        const std::array<uint32_t, 5> values{static_cast<uint32_t>(p.geometry.x()),
-                                             static_cast<uint32_t>(p.geometry.y()),
-                                             static_cast<uint32_t>(p.geometry.width()),
-                                             static_cast<uint32_t>(p.geometry.height()), XCB_STACK_MODE_ABOVE};
+        const uint16_t mask =
+            XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+        const std::array<uint32_t, 4> values{
+            static_cast<uint32_t>(p.geometry.x()), static_cast<uint32_t>(p.geometry.y()),
+            static_cast<uint32_t>(p.geometry.width()), static_cast<uint32_t>(p.geometry.height())};
         xcb_configure_window(c, id, mask, values.data());
+        const bool unmanaged = p.window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint);
         QRect widgetGeometry = p.geometry;
         // Only an unmanaged window's place and size are the program's alone.
-        if (p.window->windowFlags().testFlag(Qt::X11BypassWindowManagerHint)) {
+        if (unmanaged) {
             PlacedWindows::instance().asked(p.window, id, p.geometry, p.contentHeight);
             widgetGeometry.setHeight(std::max(p.geometry.height(), p.contentHeight));
         }
@@ -328,7 +394,11 @@ void X11Desktop::prepareNotificationWindow(QWidget *window)
     // place the program gives them (the X window manager of wlroots' compositors, sway's among them,
     // would centre a managed one and focus it). Qt still writes their type and states, for the tools
     // that read them.
-    if (connection()) window->setWindowFlag(Qt::X11BypassWindowManagerHint);
+    if (connection()) {
+        window->setWindowFlag(Qt::X11BypassWindowManagerHint);
+        static auto *stackOnShow = new StackOnShow(qApp);
+        window->installEventFilter(stackOnShow);
+    }
     window->winId();
     if (QWindow *handle = window->windowHandle()) {
         // The toolkit's own window types (QXcbWindow::WindowType); 0x800 is Notification. It writes
