@@ -116,12 +116,17 @@ xcb_window_t notificationSibling(xcb_connection_t *c)
         highest = indexOf(*static_cast<const xcb_window_t *>(xcb_get_property_value(checkReply.get())));
     if (listReply && listReply->format == 32 && xcb_get_property_value_length(listReply.get()) >= 4) {
         const auto *clients = static_cast<const xcb_window_t *>(xcb_get_property_value(listReply.get()));
-        // The topmost managed window, up to the window under the root that holds it (its frame).
+        // The topmost managed window, up to the window under the root that holds it (its frame). The
+        // last one found is kept: while it holds the same window, no more round trips.
+        static std::pair<xcb_window_t, xcb_window_t> known{XCB_WINDOW_NONE, XCB_WINDOW_NONE};
         xcb_window_t window = clients[xcb_get_property_value_length(listReply.get()) / 4 - 1];
+        if (window == known.first && indexOf(known.second) >= 0) return stack[std::max(highest, indexOf(known.second))];
+        const xcb_window_t client = window;
         for (int depth = 0; depth < 8; ++depth) {
             const Reply<xcb_query_tree_reply_t> up(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr));
             if (!up) break;
             if (up->parent == root) {
+                known = {client, window};
                 highest = std::max(highest, indexOf(window));
                 break;
             }
