@@ -247,8 +247,10 @@ void ProgramParts::browserCreated()
 
 void ProgramParts::finishBrowserCreation()
 {
-    // The first spare child window is made here, once the browser exists.
-    if (QWebEnginePage *page = mainBrowser->mainPage()) router->attachMainPage(page);
+    // The first spare child window is made once the home page has loaded: the page is asked for once
+    // the window has been drawn, which may be later than now.
+    if (QWebEnginePage *page = mainBrowser->mainPage())
+        router->attachMainPage(page, windows::ChildWindowRouter::SpareWindow::AfterLoad);
     m_window.navigationBar->setEnabled(true);
     if (ProgramRestart::current())
         bridge->notify(

@@ -51,7 +51,7 @@ bool Browser::createBrowser(QWidget *host, const QUrl &defaultUrl)
             [this](const QWebEngineFullScreenRequest &request) { m_fullScreen = request.toggleOn(); });
     watchContextMenu(page);
     Q_EMIT afterCreated();
-    page->load(defaultUrl);
+    if (!defaultUrl.isEmpty()) page->load(defaultUrl);
     return true;
 }
 
