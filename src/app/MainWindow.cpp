@@ -229,16 +229,28 @@ void MainWindow::showEvent(QShowEvent *event)
     m_parts->mainBrowser->setWebRtcPublicInterfacesOnly(true);
     // On a later showing the browser exists already and nothing more happens.
     const bool created = m_browserHost && m_parts->mainBrowser->createBrowser(m_browserHost, QUrl());
-    // The page's view makes Qt create the native window anew for GPU drawing, and the new one starts
-    // without the state asked for (maximised): it is handed on again.
-    const Qt::WindowStates wanted = windowState() & ~Qt::WindowActive;
-    if (QWindow *window = windowHandle(); window && window->windowStates() != wanted) window->setWindowStates(wanted);
+    keepWindowStates();
     if (!created) return;
     // The home page is asked for once the window has been drawn. The first drawing (the view composes
     // the whole window through OpenGL) holds the thread on which the engine starts the navigation and
     // commits it: asked for before, the page waited for the drawing, and longer than the drawing takes
     // when the two run together.
     new FirstDrawing(this, [this] { m_parts->mainBrowser->load(m_parts->homeUrl); });
+}
+
+bool MainWindow::event(QEvent *event)
+{
+    // The page's view makes Qt create the native window anew for GPU drawing as the page starts (right
+    // after the window is shown), and the new one starts without the state asked for (maximised): it is
+    // handed on again.
+    if (event->type() == QEvent::WinIdChange && isVisible()) keepWindowStates();
+    return QMainWindow::event(event);
+}
+
+void MainWindow::keepWindowStates()
+{
+    const Qt::WindowStates wanted = windowState() & ~Qt::WindowActive;
+    if (QWindow *window = windowHandle(); window && window->windowStates() != wanted) window->setWindowStates(wanted);
 }
 
 void MainWindow::startInTray()

@@ -72,6 +72,7 @@ public:
     tools::BrowserTools *browserTools() const;
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -109,6 +110,8 @@ private:
     void quit() override;
 
     void buildWidgets();
+    // Hands the state asked for (maximised) on to the native window, which may have been made anew.
+    void keepWindowStates();
     void createCaptionButtons();
 
     std::unique_ptr<platform::Desktop> m_ownDesktop;
