@@ -23,56 +23,16 @@
 #include <QShortcut>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWindow>
 
 #include <algorithm>
-#include <functional>
-#include <utility>
 
 namespace app {
 
 namespace {
-
-// Once the widget's window has been drawn for the first time (or, should it not be drawn soon, after a
-// short pause), calls done from the event loop, once. The native window is the one the widget has when
-// it is drawn: Qt may make it anew meanwhile.
-class FirstDrawing : public QObject {
-public:
-    FirstDrawing(QWidget *widget, std::function<void()> done)
-        : QObject(widget), m_widget(widget), m_done(std::move(done))
-    {
-        qApp->installEventFilter(this);
-        // A window on another desktop, or minimised, is not drawn: the page does not wait for it.
-        QTimer::singleShot(300, this, &FirstDrawing::finish);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // The expose event is handled (the window drawn) before the queued call runs.
-        if (event->type() == QEvent::Expose && watched->isWindowType() && watched == m_widget->windowHandle() &&
-            m_widget->windowHandle()->isExposed())
-            QMetaObject::invokeMethod(this, &FirstDrawing::finish, Qt::QueuedConnection);
-        return false;
-    }
-
-private:
-    void finish()
-    {
-        if (!m_done) return;
-        qApp->removeEventFilter(this);
-        std::exchange(m_done, nullptr)();
-        deleteLater();
-    }
-
-    QWidget *m_widget;
-    std::function<void()> m_done;
-};
-
 // The window's caption; it never follows the page's title.
 QString mainCaption()
 {
@@ -228,27 +188,9 @@ void MainWindow::showEvent(QShowEvent *event)
     showStatusText(QStringLiteral("Initializing browser. Please wait..."));
     m_parts->mainBrowser->setWebRtcPublicInterfacesOnly(true);
     // On a later showing the browser exists already and nothing more happens.
-    const bool created = m_browserHost && m_parts->mainBrowser->createBrowser(m_browserHost, QUrl());
-    keepWindowStates();
-    if (!created) return;
-    // The home page is asked for once the window has been drawn. The first drawing (the view composes
-    // the whole window through OpenGL) holds the thread on which the engine starts the navigation and
-    // commits it: asked for before, the page waited for the drawing, and longer than the drawing takes
-    // when the two run together.
-    new FirstDrawing(this, [this] { m_parts->mainBrowser->load(m_parts->homeUrl); });
-}
-
-bool MainWindow::event(QEvent *event)
-{
-    // The page's view makes Qt create the native window anew for GPU drawing as the page starts (right
-    // after the window is shown), and the new one starts without the state asked for (maximised): it is
-    // handed on again.
-    if (event->type() == QEvent::WinIdChange && isVisible()) keepWindowStates();
-    return QMainWindow::event(event);
-}
-
-void MainWindow::keepWindowStates()
-{
+    if (m_browserHost) m_parts->mainBrowser->createBrowser(m_browserHost, m_parts->homeUrl);
+    // The page's view makes Qt create the native window anew for GPU drawing, and the new one starts
+    // without the state asked for (maximised): it is handed on again.
     const Qt::WindowStates wanted = windowState() & ~Qt::WindowActive;
     if (QWindow *window = windowHandle(); window && window->windowStates() != wanted) window->setWindowStates(wanted);
 }

@@ -72,7 +72,6 @@ public:
     tools::BrowserTools *browserTools() const;
 
 protected:
-    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -110,8 +109,6 @@ private:
     void quit() override;
 
     void buildWidgets();
-    // Hands the state asked for (maximised) on to the native window, which may have been made anew.
-    void keepWindowStates();
     void createCaptionButtons();
 
     std::unique_ptr<platform::Desktop> m_ownDesktop;

@@ -247,8 +247,9 @@ void ProgramParts::browserCreated()
 
 void ProgramParts::finishBrowserCreation()
 {
-    // The first spare child window is made once the home page has loaded: the page is asked for once
-    // the window has been drawn, which may be later than now.
+    // The first spare child window is made once the home page has loaded: making the window's view and
+    // page is no step on the way to the page's first request, which may not have gone out yet (the page
+    // does not count as loading before it has started).
     if (QWebEnginePage *page = mainBrowser->mainPage())
         router->attachMainPage(page, windows::ChildWindowRouter::SpareWindow::AfterLoad);
     m_window.navigationBar->setEnabled(true);

@@ -51,7 +51,7 @@ bool Browser::createBrowser(QWidget *host, const QUrl &defaultUrl)
             [this](const QWebEngineFullScreenRequest &request) { m_fullScreen = request.toggleOn(); });
     watchContextMenu(page);
     Q_EMIT afterCreated();
-    if (!defaultUrl.isEmpty()) page->load(defaultUrl);
+    page->load(defaultUrl);
     return true;
 }
 

@@ -24,8 +24,7 @@ public:
     explicit Browser(QWebEngineProfile *profile, QObject *parent = nullptr);
     ~Browser() override;
 
-    // Creates the view in host and opens defaultUrl (none: nothing, until load). False when a browser
-    // exists already.
+    // Creates the view in host and opens defaultUrl. False when a browser exists already.
     bool createBrowser(QWidget *host, const QUrl &defaultUrl);
     // True while the main page exists.
     bool initialized() const { return !m_view.isNull(); }
