@@ -8,6 +8,9 @@ helper processes after 10 s idle. CPU is the share of one core used by the whole
 with the page loaded and no pop-up. Busy CPU is the CPU time of the whole tree over 20 s while the
 home page is one that makes 25 small requests a second, as help-desk pages poll. Needs a desktop
 (bench/run starts one). Prints figures only.
+
+BENCH_COMPARE=/path/to/another/velmora-alarm runs that build too, as "other", in the same rounds (e.g. the
+program before a change), so that both are measured under the same load of the machine.
 """
 import http.server, json, os, shutil, signal, statistics, subprocess, sys, tempfile, threading, time, urllib.request
 
@@ -202,6 +205,10 @@ def main():
     work = tempfile.mkdtemp(prefix="velmora-bench-")
     try:
         shutil.copy(os.path.join(BIN, "velmora-alarm"), work)
+        other = os.environ.get("BENCH_COMPARE")
+        if other:
+            # Beside the program, so that it finds the same settings, sound and dictionaries.
+            shutil.copy(other, os.path.join(work, "velmora-alarm-other"))
         shutil.copy(os.path.join(BIN, "notify.wav"), work)
         os.symlink(os.path.join(BIN, "qtwebengine_dictionaries"), os.path.join(work, "qtwebengine_dictionaries"))
         with open(os.path.join(work, "settings.dat"), "wb") as f:
@@ -211,6 +218,8 @@ def main():
             return 0
         startup_only = os.environ.get("BENCH_PART") == "startup"
         results = {"bare": [], "program": []}
+        if other:
+            results["other"] = []
         if chromium_command(base, work):
             results["chromium"] = []
         cpu = {}
@@ -218,6 +227,8 @@ def main():
             last = i == RUNS - 1
             results["bare"].append(run_once([os.path.join(BIN, "bench_bare_view"), base], work, base, last))
             results["program"].append(run_once([os.path.join(work, "velmora-alarm")], work, base, last))
+            if other:
+                results["other"].append(run_once([os.path.join(work, "velmora-alarm-other")], work, base, last))
             if "chromium" in results:
                 profile = tempfile.mkdtemp(prefix="chromium-", dir=work)
                 results["chromium"].append(run_once(chromium_command(base, profile), work, base, last))
@@ -233,6 +244,10 @@ def main():
         mb = statistics.median(r[1] for r in results["bare"])
         mp = statistics.median(r[1] for r in results["program"])
         print(f"ratio program/bare: start-up {sp / sb:.2f}, PSS {mp / mb:.2f} (+{mp - mb:.1f} MiB)")
+        if other:
+            so = statistics.median(r[0] for r in results["other"])
+            mo = statistics.median(r[1] for r in results["other"])
+            print(f"ratio other/bare: start-up {so / sb:.2f}, PSS {mo / mb:.2f} ({mo - mb:+.1f} MiB)")
         if "chromium" in results:
             sc = statistics.median(r[0] for r in results["chromium"])
             mc = statistics.median(r[1] for r in results["chromium"])
