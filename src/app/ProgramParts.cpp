@@ -247,11 +247,8 @@ void ProgramParts::browserCreated()
 
 void ProgramParts::finishBrowserCreation()
 {
-    // The first spare child window is made once the home page has loaded: making the window's view and
-    // page is no step on the way to the page's first request, which may not have gone out yet (the page
-    // does not count as loading before it has started).
-    if (QWebEnginePage *page = mainBrowser->mainPage())
-        router->attachMainPage(page, windows::ChildWindowRouter::SpareWindow::AfterLoad);
+    // The first spare child window is made here, once the browser exists.
+    if (QWebEnginePage *page = mainBrowser->mainPage()) router->attachMainPage(page);
     m_window.navigationBar->setEnabled(true);
     if (ProgramRestart::current())
         bridge->notify(

@@ -8,13 +8,9 @@
 #include <QJsonDocument>
 #include <QTimer>
 #include <QWebChannel>
-#include <QWebEngineNewWindowRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
-#include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
-
-#include <utility>
 
 static void initBrowserResources()
 {
@@ -70,7 +66,7 @@ void DevToolsTransport::start()
 {
     if (m_state != State::Idle) return;
     m_state = State::Starting;
-    m_step = StartStep::FirstTarget;
+    m_target = std::make_unique<QWebEnginePage>(m_profile);
     m_frontend = std::make_unique<QWebEnginePage>(m_profile);
     m_frontend->setUrlRequestInterceptor(new BlockInspectorScripts(m_frontend.get()));
     auto *relay = new DevToolsRelay(m_frontend.get());
@@ -87,57 +83,8 @@ void DevToolsTransport::start()
     m_frontend->setWebChannel(webChannel);
     connect(m_frontend.get(), &QWebEnginePage::loadFinished, this, &DevToolsTransport::frontendLoaded);
     connect(m_frontend.get(), &QWebEnginePage::renderProcessTerminated, this, &DevToolsTransport::rendererGone);
-    m_frontend->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
-    connect(m_frontend.get(), &QWebEnginePage::newWindowRequested, this, &DevToolsTransport::targetWindowRequested);
-    m_target = makeTarget();
+    connect(m_target.get(), &QWebEnginePage::renderProcessTerminated, this, &DevToolsTransport::rendererGone);
     m_target->setDevToolsPage(m_frontend.get());
-}
-
-std::unique_ptr<QWebEnginePage> DevToolsTransport::makeTarget()
-{
-    auto page = std::make_unique<QWebEnginePage>(m_profile);
-    connect(page.get(), &QWebEnginePage::renderProcessTerminated, this, &DevToolsTransport::rendererGone);
-    return page;
-}
-
-void DevToolsTransport::openTargetWindow()
-{
-    // A page of its own has a renderer of its own. A window that the DevTools document opens is of its
-    // site and shares its renderer; the DevTools document loaded anew for it stays there. The first
-    // target then goes, and with it the second renderer.
-    m_step = StartStep::OpeningWindow;
-    m_frontend->runJavaScript(QStringLiteral("window.open('') !== null"), [this](const QVariant &opened) {
-        if (m_state != State::Starting || m_step != StartStep::OpeningWindow) return;
-        if (!opened.toBool()) {
-            // No window (the engine refused it): the first target stays.
-            m_step = StartStep::LastLoad;
-            installRelay();
-        } else if (m_openedTarget) {
-            useOpenedTarget();
-        } else {
-            m_step = StartStep::AwaitingWindow;
-        }
-    });
-}
-
-void DevToolsTransport::targetWindowRequested(QWebEngineNewWindowRequest &request)
-{
-    if (m_state != State::Starting || m_openedTarget ||
-        (m_step != StartStep::OpeningWindow && m_step != StartStep::AwaitingWindow))
-        return;
-    m_openedTarget = makeTarget();
-    request.openIn(m_openedTarget.get());
-    if (m_step == StartStep::AwaitingWindow) useOpenedTarget();
-}
-
-void DevToolsTransport::useOpenedTarget()
-{
-    m_step = StartStep::LastLoad;
-    std::unique_ptr<QWebEnginePage> first = std::exchange(m_target, std::move(m_openedTarget));
-    disconnect(first.get(), nullptr, this, nullptr);
-    // Takes the DevTools page from the first target, which loads it anew.
-    m_target->setDevToolsPage(m_frontend.get());
-    first.release()->deleteLater();
 }
 
 DevToolsTransport::~DevToolsTransport()
@@ -150,7 +97,6 @@ void DevToolsTransport::dropPages()
     if (m_target) m_target->setDevToolsPage(nullptr);
     m_frontend.reset();
     m_target.reset();
-    m_openedTarget.reset();
 }
 
 void DevToolsTransport::rendererGone()
@@ -166,10 +112,6 @@ void DevToolsTransport::rendererGone()
         disconnect(m_target.get(), nullptr, this, nullptr);
         m_target->setDevToolsPage(nullptr);
         m_target.release()->deleteLater();
-    }
-    if (m_openedTarget) {
-        disconnect(m_openedTarget.get(), nullptr, this, nullptr);
-        m_openedTarget.release()->deleteLater();
     }
     if (m_recovery.givesUp()) {
         fail();
@@ -189,21 +131,9 @@ void DevToolsTransport::rendererGone()
 void DevToolsTransport::frontendLoaded(bool ok)
 {
     if (m_state != State::Starting) return;
-    if (!ok) {
-        fail();
-        return;
-    }
-    if (m_step == StartStep::FirstTarget)
-        openTargetWindow();
-    else if (m_step == StartStep::LastLoad)
-        installRelay();
-}
-
-void DevToolsTransport::installRelay()
-{
     const QString webChannel = readResource(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     const QString relay = readResource(QStringLiteral(":/browser/devtools-relay.js"));
-    if (webChannel.isEmpty() || relay.isEmpty()) {
+    if (!ok || webChannel.isEmpty() || relay.isEmpty()) {
         fail();
         return;
     }

@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 
-class QWebEngineNewWindowRequest;
 class QWebEnginePage;
 class QWebEngineProfile;
 
@@ -19,8 +18,7 @@ namespace browser {
 // Carries DevTools-protocol messages to and from the engine, in process: no port and no socket. A
 // hidden DevTools page, whose inspector scripts are blocked (only the embedder's bridge runs), is
 // attached to a page of its own that never loads a document (it needs no more than the initial empty
-// one): a window that the DevTools page opened, so that both share one renderer. Its messages come
-// back over a web channel.
+// one); its messages come back over a web channel.
 class DevToolsTransport : public QObject {
     Q_OBJECT
 public:
@@ -54,27 +52,17 @@ Q_SIGNALS:
 
 private:
     enum class State { Idle, Starting, Ready, Restarting, Failed };
-    // The steps of Starting: the DevTools page loads for a first target page, opens a window that
-    // becomes the target instead, and loads again for it; then the relay is installed.
-    enum class StartStep { FirstTarget, OpeningWindow, AwaitingWindow, LastLoad };
 
-    std::unique_ptr<QWebEnginePage> makeTarget();
-    void openTargetWindow();
-    void targetWindowRequested(QWebEngineNewWindowRequest &request);
-    void useOpenedTarget();
     void frontendLoaded(bool ok);
-    void installRelay();
     void rendererGone();
     void dropPages();
     void fail();
     void sendWantedEvents();
 
     std::unique_ptr<QWebEnginePage> m_target;
-    std::unique_ptr<QWebEnginePage> m_openedTarget; // the window opened to become the target
     std::unique_ptr<QWebEnginePage> m_frontend;
     QWebEngineProfile *m_profile;
     State m_state = State::Idle;
-    StartStep m_step = StartStep::FirstTarget;
     std::optional<WantedEvents> m_wantedEvents;
     RecoverySchedule m_recovery;
 };

@@ -19,13 +19,13 @@ ChildWindowRouter::ChildWindowRouter(ChildWindowHost *host, QObject *parent) : Q
 
 ChildWindowRouter::~ChildWindowRouter() = default;
 
-void ChildWindowRouter::attachMainPage(QWebEnginePage *page, SpareWindow spare)
+void ChildWindowRouter::attachMainPage(QWebEnginePage *page)
 {
     connect(page, &QWebEnginePage::newWindowRequested, this, &ChildWindowRouter::onNewWindowRequested);
     if (m_spare) return;
     // A loading page gets its spare window once it has loaded: making the window's view and page is
     // no step on the way to the page's first request.
-    if (page->isLoading() || spare == SpareWindow::AfterLoad)
+    if (page->isLoading())
         connect(
             page, &QWebEnginePage::loadFinished, this,
             [this] {

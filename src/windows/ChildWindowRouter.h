@@ -23,11 +23,8 @@ public:
     ChildWindowHost *host() const { return m_host; }
     ~ChildWindowRouter() override;
 
-    // When the first spare child window is made: at once (or, for a page that is loading, once it has
-    // loaded), or once the page has loaded a document, whether it is loading yet or not.
-    enum class SpareWindow { Soon, AfterLoad };
     // Routes the page's requests; the first attached page (the main page) also brings the first spare.
-    void attachMainPage(QWebEnginePage *page, SpareWindow spare = SpareWindow::Soon);
+    void attachMainPage(QWebEnginePage *page);
 
     // Hands the spare to the request; false (the request is cancelled) when there is no spare or it
     // was handed out and not replaced yet.

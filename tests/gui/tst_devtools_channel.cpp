@@ -105,26 +105,6 @@ QList<qint64> processTree()
     return tree;
 }
 
-// The renderers of this process: forked by the engine's zygotes, which are children of this process.
-QList<qint64> renderers()
-{
-    QHash<qint64, qint64> parents;
-    QSet<qint64> zygotes;
-    for (qint64 pid : processTree()) {
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!cmdline.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly)) continue;
-        const QByteArray text = stat.readAll();
-        parents.insert(pid, text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toLongLong());
-        if (parents.value(pid) == QCoreApplication::applicationPid() && cmdline.readAll().contains("--type=zygote"))
-            zygotes.insert(pid);
-    }
-    QList<qint64> found;
-    for (auto it = parents.cbegin(); it != parents.cend(); ++it)
-        if (zygotes.contains(it.value())) found << it.key();
-    return found;
-}
-
 } // namespace
 
 class TestDevToolsChannel : public QObject {
@@ -133,7 +113,6 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void repliesAndErrors();
-    void ownPagesShareOneRenderer();
     void screenshotAndSnapshot();
     void networkEventsCarryTheProgramsHeaders();
     void eventsNobodyWantsStayInTheEngine();
@@ -192,18 +171,6 @@ void TestDevToolsChannel::repliesAndErrors()
     QVERIFY(!unknown->ok);
     QCOMPARE(unknown->errorCode, -32601);
     QVERIFY2(unknown->errorMessage.contains(QLatin1String("Velmora.nothing")), qPrintable(unknown->errorMessage));
-}
-
-void TestDevToolsChannel::ownPagesShareOneRenderer()
-{
-    // The channel's DevTools page and the page it is attached to run in one renderer: beside a loaded
-    // page, the process has two renderers, not three.
-    QWebEnginePage page(m_profile);
-    QVERIFY(load(&page, m_server.url("/")));
-    QVERIFY(run(*m_channel, &page, QStringLiteral("Browser.getVersion"))->ok);
-    // The renderers of the pages that went before this one end by themselves.
-    QTRY_COMPARE_WITH_TIMEOUT(renderers().size(), 2, 10000);
-    QVERIFY(renderers().contains(page.renderProcessPid()));
 }
 
 void TestDevToolsChannel::screenshotAndSnapshot()
@@ -503,11 +470,25 @@ void TestDevToolsChannel::comesBackAfterItsRenderersDie()
     QVERIFY(run(*m_channel, &page, QStringLiteral("Page.enable"))->ok);
     QVERIFY(run(*m_channel, nullptr, QStringLiteral("Browser.getVersion"))->ok);
 
-    // Every renderer of this process dies: the page's and the channel's own. The zygotes stay.
-    const QList<qint64> all = renderers();
-    QVERIFY(all.contains(page.renderProcessPid()));
+    // Every renderer of this process dies: the page's and the channel's own. Renderers are forked by the
+    // engine's zygotes, which are children of this process and stay.
+    QHash<qint64, qint64> parents;
+    QSet<qint64> zygotes;
+    for (qint64 pid : processTree()) {
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly) || !stat.open(QIODevice::ReadOnly)) continue;
+        const QByteArray text = stat.readAll();
+        parents.insert(pid, text.mid(text.lastIndexOf(')') + 2).split(' ').value(1).toLongLong());
+        if (parents.value(pid) == QCoreApplication::applicationPid() && cmdline.readAll().contains("--type=zygote"))
+            zygotes.insert(pid);
+    }
+    QList<qint64> renderers;
+    for (auto it = parents.cbegin(); it != parents.cend(); ++it)
+        if (zygotes.contains(it.value())) renderers << it.key();
+    QVERIFY(renderers.contains(page.renderProcessPid()));
     QSignalSpy terminated(&page, &QWebEnginePage::renderProcessTerminated);
-    for (qint64 pid : all)
+    for (qint64 pid : std::as_const(renderers))
         ::kill(pid_t(pid), SIGKILL);
     QVERIFY(terminated.wait(10000));
 
