@@ -1,5 +1,6 @@
 // The notification pop-ups: placement on the screen grid, the animation in ticks, the queue, the
 // painting, the clicks, and one pop-up on the real X server with the real timer.
+#include "e2e/ProgramHarness.h"
 #include "fakes/FakeDesktop.h"
 #include "notify/CloseButton.h"
 #include "notify/NoticeBridge.h"
@@ -20,10 +21,7 @@ Q_DECLARE_METATYPE(notify::NotificationWindow::State)
 #include <QWindow>
 
 #include <cmath>
-#include <cstdlib>
 #include <set>
-
-#include <xcb/xcb.h>
 
 namespace {
 
@@ -115,37 +113,6 @@ QString run(const QString &program, const QStringList &args)
     p.start(program, args);
     p.waitForFinished(10000);
     return QString::fromLocal8Bit(p.readAllStandardOutput());
-}
-
-// The windows straight under the root from the bottom of the stack to its top, as the server stacks
-// them: the window manager's frames and unmanaged windows alike.
-QList<xcb_window_t> serverStackingOrder()
-{
-    QList<xcb_window_t> result;
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    if (xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
-        const xcb_window_t *children = xcb_query_tree_children(tree);
-        result.append(QList<xcb_window_t>(children, children + xcb_query_tree_children_length(tree)));
-        free(tree);
-    }
-    xcb_disconnect(c);
-    return result;
-}
-
-// The window's ancestor straight under the root: a managed window's frame.
-xcb_window_t topLevelOf(WId id)
-{
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    auto window = xcb_window_t(id);
-    while (xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr)) {
-        const xcb_window_t parent = tree->parent, root = tree->root;
-        free(tree);
-        if (parent == root || parent == XCB_WINDOW_NONE) break;
-        window = parent;
-    }
-    xcb_disconnect(c);
-    return window;
 }
 
 // The window's place and size on the X server, as xwininfo reads them.
@@ -889,7 +856,9 @@ void TestNotify::realPopupOnTheXServer()
     locker.show();
     QVERIFY(QTest::qWaitForWindowExposed(&locker));
     locker.raise();
-    QTRY_COMPARE(serverStackingOrder().constLast(), xcb_window_t(locker.winId()));
+    e2e::X11 x;
+    QVERIFY(x.ok());
+    QTRY_COMPARE(x.serverStackingOrder().constLast(), quint32(locker.winId()));
 
     const std::unique_ptr<platform::Desktop> desktop = platform::createDesktop();
     notify::NotificationManager notify(*desktop);
@@ -943,10 +912,10 @@ void TestNotify::realPopupOnTheXServer()
     later.setGeometry(form->geometry().adjusted(-40, -40, 40, 40));
     later.show();
     QVERIFY(QTest::qWaitForWindowExposed(&later));
-    const QList<xcb_window_t> stack = serverStackingOrder();
-    QVERIFY(stack.contains(topLevelOf(later.winId())));
-    QVERIFY(stack.indexOf(xcb_window_t(form->winId())) > stack.indexOf(topLevelOf(later.winId())));
-    QVERIFY(stack.indexOf(xcb_window_t(form->winId())) < stack.indexOf(xcb_window_t(locker.winId())));
+    const QList<quint32> stack = x.serverStackingOrder();
+    QVERIFY(stack.contains(x.topLevelOf(later.winId())));
+    QVERIFY(stack.indexOf(quint32(form->winId())) > stack.indexOf(x.topLevelOf(later.winId())));
+    QVERIFY(stack.indexOf(quint32(form->winId())) < stack.indexOf(quint32(locker.winId())));
     later.close();
     active.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&active));
