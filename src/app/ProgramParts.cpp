@@ -20,6 +20,7 @@
 #include "notify/NotificationManager.h"
 #include "platform/Desktop.h"
 #include "platform/GlobalHotKey.h"
+#include "platform/HeapTrim.h"
 #include "platform/Locale.h"
 #include "platform/NetworkReachability.h"
 #include "platform/SessionEnd.h"
@@ -101,6 +102,8 @@ void ProgramParts::buildLoadStatus()
 
 void ProgramParts::buildNotices()
 {
+    using namespace std::chrono_literals;
+    heapTrim = new platform::HeapTrim(5s, this);
     notifications = new notify::NotificationManager(m_desktop, this);
     notifications->setPopupWidth(250);
     notifications->setPopupHeight(150);
@@ -112,6 +115,9 @@ void ProgramParts::buildNotices()
             [this](notify::PopupScreen screen) { notifications->setPopupScreen(screen, m_window.widget); });
     connect(notifications, &notify::NotificationManager::popupCountChanged, shutdown,
             &ShutdownController::notificationCountChanged);
+    connect(notifications, &notify::NotificationManager::popupCountChanged, heapTrim, [this](int count) {
+        if (count == 0) heapTrim->activity();
+    });
     bridge = new notify::NoticeBridge(m_window.noticeHost, notifications, this);
 }
 
@@ -242,6 +248,9 @@ void ProgramParts::browserCreated()
     browserTools->attach(page);
     downloadDispatcher->attachMainPage(page);
     recovery->watch(mainBrowser->mainBrowserPage(), navigation::RendererRecovery::Role::MainPage);
+    connect(loadStatus, &navigation::LoadStatus::navigationStateChanged, heapTrim, [this](bool, bool, bool loading) {
+        if (!loading) heapTrim->activity();
+    });
     QMetaObject::invokeMethod(this, &ProgramParts::finishBrowserCreation, Qt::QueuedConnection);
 }
 

@@ -33,6 +33,7 @@ struct ShownNotice;
 } // namespace notify
 namespace platform {
 class Desktop;
+class HeapTrim;
 class SessionEnd;
 } // namespace platform
 namespace prompts {
@@ -110,6 +111,8 @@ public:
     downloads::DownloadDispatcher *downloadDispatcher = nullptr;
     tools::BrowserTools *browserTools = nullptr;
     navigation::RendererRecovery *recovery = nullptr;
+    // Once the page has loaded, or the last pop-up has gone, and things have settled.
+    platform::HeapTrim *heapTrim = nullptr;
 
 private:
     void buildLoadStatus();
