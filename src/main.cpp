@@ -5,6 +5,7 @@
 #include "browser/Runtime.h"
 #include "notify/MissedNotices.h"
 #include "platform/Desktop.h"
+#include "platform/DrawingChoice.h"
 #include "platform/PlatformChoice.h"
 #include "platform/SessionBus.h"
 #include "platform/SingleInstance.h"
@@ -28,10 +29,14 @@ int main(int argc, char *argv[])
     platform::SessionBus::prepareEnvironment();
     // xcb on a Wayland session with XWayland, unless the user chose: before Qt reads the variable.
     const platform::PlatformChoice platformChoice = platform::PlatformChoice::apply(argc, argv);
+    // OpenGL, or software where OpenGL itself would be drawn in software: before Qt and the engine start.
+    const platform::DrawingChoice drawingChoice = platform::DrawingChoice::apply(argc, argv);
     std::vector<char *> args = browser::Runtime::prepareProcess(argc, argv);
     int qtArgc = int(args.size()) - 1;
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // The engine shares its OpenGL textures with Qt's windows; drawn in software there are none.
+    if (!drawingChoice.software) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(qtArgc, args.data());
+    drawingChoice.started();
     QApplication::setApplicationName(QStringLiteral("velmora-alarm"));
     // The menu entry's id: docks and task bars match the windows to it.
     QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_DESKTOP_ID));
@@ -60,6 +65,7 @@ int main(int argc, char *argv[])
 
     // The kind of desktop session is chosen once, here.
     platformChoice.log();
+    drawingChoice.log();
     const std::unique_ptr<platform::Desktop> desktop = platform::createDesktop();
     auto runtime = std::make_unique<browser::Runtime>();
     auto window = std::make_unique<app::MainWindow>(runtime.get(), *desktop);

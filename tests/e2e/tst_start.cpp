@@ -1,6 +1,6 @@
 // The program's start and its traces: the main window starts maximised and fits a small screen when
-// un-maximised, a start without a session bus leaves no bus behind, and nothing a page logs (the
-// notices' texts, a click's detail) reaches the program's output.
+// un-maximised, it draws its page in software on a display without direct rendering, a start without a session bus
+// leaves no bus behind, and nothing a page logs (the notices' texts, a click's detail) reaches the program's output.
 #include "ProgramHarness.h"
 
 #include <QScopeGuard>
@@ -128,6 +128,7 @@ private Q_SLOTS:
     void startsMaximisedOverTheWorkArea();
     void unmaximisedFitsASmallScreen_data();
     void unmaximisedFitsASmallScreen();
+    void drawsInSoftwareWithoutDirectRendering();
     void noSessionBusIsLeftBehind();
     void pagesLogsStayOutOfTheOutput();
     void certificateErrorLineWhenTurnedOn();
@@ -209,6 +210,46 @@ void TestStart::unmaximisedFitsASmallScreen()
     // Not shrunk to nothing: most of the screen is the page's.
     QVERIFY(frame.width() > screen.width() * 3 / 4);
     QVERIFY(frame.height() > screen.height() * 3 / 4);
+}
+
+void TestStart::drawsInSoftwareWithoutDirectRendering()
+{
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    const auto scope = qScopeGuard([c] { xcb_disconnect(c); });
+    for (const char *name : {"DRI3", "DRI2", "NV-GLX"}) {
+        xcb_query_extension_reply_t *reply =
+            xcb_query_extension_reply(c, xcb_query_extension(c, uint16_t(qstrlen(name)), name), nullptr);
+        const bool present = reply && reply->present;
+        std::free(reply);
+        if (present) QSKIP("the test's X server renders directly");
+    }
+    DemoServer server;
+    QVERIFY(server.ok());
+    Program program(server.url(QStringLiteral("/")), false);
+    QProcessEnvironment env = program.process().processEnvironment();
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmora.platform.info=true"));
+    program.process().setProcessEnvironment(env);
+    QVERIFY(program.start());
+    QVERIFY(pageConnected(server));
+    QVERIFY2(program.stderrText().contains(u"Drawing: the display has no direct rendering"),
+             qPrintable(program.stderrText()));
+    // No OpenGL is loaded at all: not the rasteriser, not its compiler.
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(program.pid()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    for (const char *library : {"swrast_dri", "libLLVM", "libGLX_mesa"})
+        QVERIFY2(!mapped.contains(library), library);
+    // The page is on screen: the demo help-desk's dark blue header, as the X server holds the window.
+    const quint32 main = m_x.windowsOf(program.pid(), MainCaption).value(0).id;
+    QVERIFY(main);
+    const auto headerShown = [&] {
+        const QImage image = m_x.image(main);
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                if ((image.pixel(x, y) & 0xffffff) == 0x182544) return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(headerShown(), 20000);
 }
 
 void TestStart::noSessionBusIsLeftBehind()

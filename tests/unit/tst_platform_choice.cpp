@@ -1,10 +1,15 @@
 // Which platform plugin the program takes: xcb on a Wayland session with XWayland unless the user chose.
+// How it draws: in software where the display has no direct rendering, unless the user chose.
+#include "platform/DrawingChoice.h"
 #include "platform/PlatformChoice.h"
 
 #include <QTest>
 
 using namespace Qt::Literals::StringLiterals;
+using platform::DrawingChoice;
 using platform::PlatformChoice;
+
+Q_DECLARE_METATYPE(std::optional<bool>)
 
 class TestPlatformChoice : public QObject {
     Q_OBJECT
@@ -13,6 +18,8 @@ private Q_SLOTS:
     void choose();
     void commandLine_data();
     void commandLine();
+    void drawing_data();
+    void drawing();
 };
 
 void TestPlatformChoice::choose_data()
@@ -93,6 +100,60 @@ void TestPlatformChoice::commandLine()
     for (QByteArray &a : storage)
         argv.push_back(a.data());
     QCOMPARE(PlatformChoice::current(int(argv.size()), argv.data()).platformArg, expected);
+}
+
+void TestPlatformChoice::drawing_data()
+{
+    QTest::addColumn<QByteArray>("quickBackend");
+    QTest::addColumn<QByteArray>("rhiBackend");
+    QTest::addColumn<QByteArray>("softwareGl");
+    QTest::addColumn<QByteArray>("platform");
+    QTest::addColumn<bool>("platformArg");
+    QTest::addColumn<std::optional<bool>>("directRendering");
+    QTest::addColumn<bool>("software");
+    QTest::addColumn<QString>("reasonPart");
+
+    const QByteArray none;
+    const std::optional<bool> unknown;
+    QTest::newRow("X server without direct rendering")
+        << none << none << none << "xcb"_ba << false << std::optional(false) << true << u"no direct rendering"_s;
+    QTest::newRow("X server with direct rendering")
+        << none << none << none << "xcb"_ba << false << std::optional(true) << false << u"renders directly"_s;
+    QTest::newRow("X server not asked") << none << none << none << "xcb"_ba << false << unknown << false
+                                        << u"unknown"_s;
+    QTest::newRow("Wayland without a render node")
+        << none << none << none << "wayland"_ba << false << std::optional(false) << true << u"no direct rendering"_s;
+    QTest::newRow("user chose Qt Quick's renderer")
+        << "rhi"_ba << none << none << "xcb"_ba << false << std::optional(false) << false << u"QT_QUICK_BACKEND=rhi"_s;
+    QTest::newRow("user chose the graphics API") << none << "opengl"_ba << none << "xcb"_ba << false
+                                                 << std::optional(false) << false << u"QSG_RHI_BACKEND=opengl"_s;
+    QTest::newRow("software OpenGL asked for")
+        << none << none << "1"_ba
+        << "xcb"_ba << false << std::optional(true) << true << u"LIBGL_ALWAYS_SOFTWARE"_s;
+    QTest::newRow("software OpenGL turned off")
+        << none << none << "0"_ba
+        << "xcb"_ba << false << std::optional(true) << false << u"renders directly"_s;
+    QTest::newRow("offscreen") << none << none << none << "offscreen"_ba << false << std::optional(false) << false
+                               << u"offscreen"_s;
+    QTest::newRow("-platform on the command line")
+        << none << none << none << "xcb"_ba << true << std::optional(false) << false << u"as Qt chooses"_s;
+}
+
+void TestPlatformChoice::drawing()
+{
+    QFETCH(QByteArray, quickBackend);
+    QFETCH(QByteArray, rhiBackend);
+    QFETCH(QByteArray, softwareGl);
+    QFETCH(QByteArray, platform);
+    QFETCH(bool, platformArg);
+    QFETCH(std::optional<bool>, directRendering);
+    QFETCH(bool, software);
+    QFETCH(QString, reasonPart);
+
+    const DrawingChoice choice =
+        DrawingChoice::choose({quickBackend, rhiBackend, softwareGl, platform, platformArg, directRendering});
+    QCOMPARE(choice.software, software);
+    QVERIFY2(choice.reason.contains(reasonPart), qPrintable(choice.reason));
 }
 
 QTEST_GUILESS_MAIN(TestPlatformChoice)
