@@ -243,7 +243,7 @@ def main():
         sp = statistics.median(r[0] for r in results["program"])
         mb = statistics.median(r[1] for r in results["bare"])
         mp = statistics.median(r[1] for r in results["program"])
-        print(f"ratio program/bare: start-up {sp / sb:.2f}, PSS {mp / mb:.2f} (+{mp - mb:.1f} MiB)")
+        print(f"ratio program/bare: start-up {sp / sb:.2f}, PSS {mp / mb:.2f} ({mp - mb:+.1f} MiB)")
         if other:
             so = statistics.median(r[0] for r in results["other"])
             mo = statistics.median(r[1] for r in results["other"])
