@@ -184,14 +184,19 @@ def busy(work):
         with open(settings, "wb") as f:
             f.write(b"\xef\xbb\xbfPROGRAM_ANASAYFA=" + url.encode() + b"\r\n")
         results = {}
-        for name, cmd in (("bare", [os.path.join(BIN, "bench_bare_view"), url]),
-                          ("program", [os.path.join(work, "velmora-alarm")])):
+        commands = [("bare", [os.path.join(BIN, "bench_bare_view"), url]),
+                    ("program", [os.path.join(work, "velmora-alarm")])]
+        if os.path.exists(os.path.join(work, "velmora-alarm-other")):
+            commands.append(("other", [os.path.join(work, "velmora-alarm-other")]))
+        for name, cmd in commands:
             results[name] = [busy_cpu(cmd, work, poll) for _ in range(max(1, RUNS // 2))]
         for name, runs in results.items():
             secs = [r[0] for r in runs]
             print(f"{name:8} busy page ({statistics.median(r[1] for r in runs):.0f} requests/s): CPU of the tree over 20 s"
                   f" median {statistics.median(secs):.2f} s (min {min(secs):.2f}, max {max(secs):.2f})  (n={len(runs)})")
-        print(f"ratio program/bare: busy CPU {statistics.median(r[0] for r in results['program']) / statistics.median(r[0] for r in results['bare']):.2f}")
+        for name in results:
+            if name != "bare":
+                print(f"ratio {name}/bare: busy CPU {statistics.median(r[0] for r in results[name]) / statistics.median(r[0] for r in results['bare']):.2f}")
     finally:
         with open(settings, "wb") as f:
             f.write(saved)
