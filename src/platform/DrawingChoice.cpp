@@ -1,5 +1,7 @@
 #include "platform/DrawingChoice.h"
 
+#include "platform/PlatformChoice.h"
+
 #include <QDir>
 #include <QLoggingCategory>
 #include <QQuickWindow>
@@ -74,8 +76,7 @@ DrawingChoice::Display DrawingChoice::current(int argc, char **argv)
     if (d.quickBackend.isEmpty()) d.quickBackend = qgetenv("QMLSCENE_DEVICE");
     d.rhiBackend = qgetenv("QSG_RHI_BACKEND");
     d.softwareGl = qgetenv("LIBGL_ALWAYS_SOFTWARE");
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) d.platformArg = true;
+    d.platformArg = !PlatformChoice::current(argc, argv).platformArg.isEmpty();
     // Without QT_QPA_PLATFORM (after the program's own choice) Qt loads xcb on an X11 session.
     d.platform = qgetenv("QT_QPA_PLATFORM").split(':').value(0);
     if (d.platform.isEmpty() && !qEnvironmentVariableIsEmpty("DISPLAY")) d.platform = "xcb";
