@@ -69,6 +69,7 @@ ProgramParts::ProgramParts(const Window &window, browser::Runtime *runtime, plat
     wireMissedNotices();
     wireNoticeAlerts();
     wireRecovery();
+    wireHeapTrim();
 
     sessionEnd = m_desktop.createSessionEnd(this);
     connect(sessionEnd, &platform::SessionEnd::endRequested, shutdown, &ShutdownController::requestExit);
@@ -102,8 +103,6 @@ void ProgramParts::buildLoadStatus()
 
 void ProgramParts::buildNotices()
 {
-    using namespace std::chrono_literals;
-    heapTrim = new platform::HeapTrim(5s, this);
     notifications = new notify::NotificationManager(m_desktop, this);
     notifications->setPopupWidth(250);
     notifications->setPopupHeight(150);
@@ -115,9 +114,6 @@ void ProgramParts::buildNotices()
             [this](notify::PopupScreen screen) { notifications->setPopupScreen(screen, m_window.widget); });
     connect(notifications, &notify::NotificationManager::popupCountChanged, shutdown,
             &ShutdownController::notificationCountChanged);
-    connect(notifications, &notify::NotificationManager::popupCountChanged, heapTrim, [this](int count) {
-        if (count == 0) heapTrim->activity();
-    });
     bridge = new notify::NoticeBridge(m_window.noticeHost, notifications, this);
 }
 
@@ -237,6 +233,18 @@ void ProgramParts::wireRecovery()
     connect(m_runtime->devTools(), &browser::DevToolsChannel::unrecoverable, this, &ProgramParts::restartProgram);
 }
 
+void ProgramParts::wireHeapTrim()
+{
+    using namespace std::chrono_literals;
+    heapTrim = new platform::HeapTrim(5s, this);
+    connect(loadStatus, &navigation::LoadStatus::navigationStateChanged, heapTrim, [this](bool, bool, bool loading) {
+        if (!loading) heapTrim->activity();
+    });
+    connect(notifications, &notify::NotificationManager::popupCountChanged, heapTrim, [this](int count) {
+        if (count == 0) heapTrim->activity();
+    });
+}
+
 void ProgramParts::browserCreated()
 {
     QWebEnginePage *page = mainBrowser->mainPage();
@@ -248,9 +256,6 @@ void ProgramParts::browserCreated()
     browserTools->attach(page);
     downloadDispatcher->attachMainPage(page);
     recovery->watch(mainBrowser->mainBrowserPage(), navigation::RendererRecovery::Role::MainPage);
-    connect(loadStatus, &navigation::LoadStatus::navigationStateChanged, heapTrim, [this](bool, bool, bool loading) {
-        if (!loading) heapTrim->activity();
-    });
     QMetaObject::invokeMethod(this, &ProgramParts::finishBrowserCreation, Qt::QueuedConnection);
 }
 

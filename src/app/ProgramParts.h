@@ -123,6 +123,7 @@ private:
     // Pop-ups that wait while the operator is away, repeated rings, quiet mode.
     void wireNoticeAlerts();
     void wireRecovery();
+    void wireHeapTrim();
     void finishBrowserCreation();
     // The engine cannot bring a page back: the program ends in order and starts again as it is now.
     void restartProgram();

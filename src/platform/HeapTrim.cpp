@@ -5,13 +5,24 @@
 #endif
 
 namespace platform {
+namespace {
+
+// The free whole pages of every heap arena go back to the system; 0: no padding is kept at the top.
+void trimHeap()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+} // namespace
 
 HeapTrim::HeapTrim(std::chrono::milliseconds settle, QObject *parent) : QObject(parent)
 {
     m_settle.setSingleShot(true);
     m_settle.setInterval(settle);
     connect(&m_settle, &QTimer::timeout, this, [this] {
-        trim();
+        trimHeap();
         Q_EMIT trimmed();
     });
 }
@@ -19,16 +30,6 @@ HeapTrim::HeapTrim(std::chrono::milliseconds settle, QObject *parent) : QObject(
 void HeapTrim::activity()
 {
     m_settle.start();
-}
-
-bool HeapTrim::trim()
-{
-#if defined(__GLIBC__)
-    // 0: keep no padding at the top of the heap; every arena's free whole pages go back too.
-    return malloc_trim(0) != 0;
-#else
-    return false;
-#endif
 }
 
 } // namespace platform

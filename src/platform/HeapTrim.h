@@ -18,9 +18,6 @@ public:
 
     void activity();
 
-    // Hands the free pages of every heap arena back to the system now; true when any was.
-    static bool trim();
-
 Q_SIGNALS:
     void trimmed();
 
