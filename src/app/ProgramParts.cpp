@@ -6,6 +6,7 @@
 #include "app/Tray.h"
 #include "app/Version.h"
 #include "browser/Browser.h"
+#include "browser/ConsoleFrames.h"
 #include "browser/DevToolsChannel.h"
 #include "browser/Runtime.h"
 #include "browser/WebNotifications.h"
@@ -16,6 +17,7 @@
 #include "navigation/RendererRecovery.h"
 #include "notify/MissedNotices.h"
 #include "notify/NoticeBridge.h"
+#include "notify/NoticeProtocol.h"
 #include "notify/NoticeSources.h"
 #include "notify/NotificationManager.h"
 #include "platform/Desktop.h"
@@ -44,6 +46,8 @@ namespace app {
 
 // Console lines of the pages, for whoever turns the category on (QT_LOGGING_RULES).
 Q_LOGGING_CATEGORY(lcConsole, "velmora.console", QtWarningMsg)
+// Console lines refused as notices, with the origin of the frame that wrote them (never their text).
+Q_LOGGING_CATEGORY(lcSources, "velmora.sources", QtWarningMsg)
 
 ProgramParts::ProgramParts(const Window &window, browser::Runtime *runtime, platform::Desktop &desktop, QObject *parent)
     : QObject(parent), homeUrl(SettingsController::homeAddress()),
@@ -81,6 +85,7 @@ ProgramParts::ProgramParts(const Window &window, browser::Runtime *runtime, plat
 
 ProgramParts::~ProgramParts()
 {
+    browser::Browser::setAutoplayRule(m_runtime->profile(), {});
     certificatePrompts->clearCertificates();
     sessionEnd->releaseShutdownDelay();
 }
@@ -138,15 +143,24 @@ void ProgramParts::buildBrowser()
     connect(mainBrowser, &browser::Browser::pageStays, shutdown, &ShutdownController::pageStays);
     // The question is the user's to answer: the window comes forward with it.
     connect(mainBrowser, &browser::Browser::leaveQuestionAsked, this, [this] { m_window.showProgram(); });
+    // The help-desk's own alert sound plays at load, before anyone clicks, as notices from its frames show.
+    browser::Browser::setAutoplayRule(m_runtime->profile(), [this](const QUrl &url) {
+        return notify::NoticeSources(homeUrl, settings::readValue(settings::keys::NoticeSources)).accepts(url);
+    });
+    consoleFrames = new browser::ConsoleFrames(m_runtime->devTools(), notify::noticeKeyTexts(), this);
+    connect(mainBrowser, &browser::Browser::afterCreated, consoleFrames,
+            [this] { consoleFrames->watch(mainBrowser->mainPage()); });
     connect(mainBrowser, &browser::Browser::consoleMessage, this,
-            [this](int, const QString &message, int, const QString &source) {
+            [this](QObject *page, int, const QString &message, int, const QString &source) {
                 qCDebug(lcConsole).noquote() << "console:" << message;
                 // The media watcher's reports are the program's own, not the page's.
                 if (mediaPrompts->consoleMessage(message)) return;
-                if (!notify::NoticeSources(homeUrl, settings::readValue(settings::keys::NoticeSources))
-                         .accepts(QUrl(source)))
-                    return;
-                bridge->onConsoleMessage(message, mainBrowser->consoleDocument());
+                if (!notify::hasNoticeKeys(message)) return;
+                const quint64 document = mainBrowser->consoleDocument();
+                consoleFrames->find(page, message,
+                                    [this, message, document, source](const browser::ConsoleFrames::Frame &frame) {
+                                        routeNotice(message, document, source, frame.origin, int(frame.kind));
+                                    });
             });
     // A plain window's progress shows in the status bar; its other texts do not.
     connect(mainBrowser, &browser::Browser::adoptedPageProgress, this,
@@ -328,6 +342,39 @@ void ProgramParts::releaseBrowsers()
     // The web notifications belong to the profile, which goes next.
     delete webNotifications;
     webNotifications = nullptr;
+}
+
+void ProgramParts::routeNotice(const QString &message, quint64 document, const QString &source,
+                               const QString &origin, int frameKind)
+{
+    using Kind = browser::ConsoleFrames::Frame::Kind;
+    const notify::NoticeSources sources(homeUrl, settings::readValue(settings::keys::NoticeSources));
+    switch (Kind(frameKind)) {
+    case Kind::Known:
+        if (sources.accepts(QUrl(origin))) break;
+        qCInfo(lcSources).noquote() << "A notice written in a frame of" << origin
+                                    << "was refused: that origin is neither the home address's site nor listed in"
+                                    << settings::keys::NoticeSources.name;
+        return;
+    case Kind::Unknown:
+        qCInfo(lcSources) << "A notice was refused: no frame of the page that the program can see wrote it";
+        return;
+    case Kind::Unavailable: {
+        // Without the protocol channel the frame cannot be told: the script's address decides, as the nearest
+        // sign of where the line comes from, rather than losing every notice.
+        static bool told = false;
+        if (!std::exchange(told, true))
+            qCWarning(lcSources) << "The frames of console lines cannot be told; notices are taken by the address of "
+                                    "the script that wrote them";
+        if (!sources.accepts(QUrl(source))) {
+            qCInfo(lcSources).noquote() << "A notice written by a script of" << notify::NoticeSources::originOf(QUrl(source))
+                                        << "was refused";
+            return;
+        }
+        break;
+    }
+    }
+    bridge->onConsoleMessage(message, document);
 }
 
 void ProgramParts::showStatusText(const QString &text)

@@ -12,6 +12,7 @@ class QSplitter;
 class QWidget;
 namespace browser {
 class Browser;
+class ConsoleFrames;
 class BrowserPage;
 class Runtime;
 class WebNotifications;
@@ -102,6 +103,8 @@ public:
     notify::MissedNotices *missed = nullptr;
     NoticeAlerts *alerts = nullptr;
     browser::WebNotifications *webNotifications = nullptr;
+    // Which frame wrote a console line that may be a notice.
+    browser::ConsoleFrames *consoleFrames = nullptr;
     platform::SessionEnd *sessionEnd = nullptr;
     Tray *tray = nullptr;
     prompts::MediaPrompts *mediaPrompts = nullptr;
@@ -131,6 +134,10 @@ private:
     // "velmora-notice-click" on the main page.
     void deliverNoticeClick(const notify::ShownNotice &notice);
     void showStatusText(const QString &text);
+    // A console line that may be a notice, once its frame is known: frames of the home address's site
+    // and of the listed origins raise notices, whatever script wrote the line.
+    void routeNotice(const QString &message, quint64 document, const QString &source, const QString &origin,
+                     int frameKind);
 
     Window m_window;
     browser::Runtime *m_runtime;

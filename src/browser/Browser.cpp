@@ -68,9 +68,14 @@ void Browser::wire(BrowserPage *page)
     connect(page, &BrowserPage::consoleMessage, this,
             [this, page](int level, const QString &message, int line, const QString &source) {
                 m_consoleDocument = page == mainPage() ? m_document : 0;
-                Q_EMIT consoleMessage(level, message, line, source);
+                Q_EMIT consoleMessage(page, level, message, line, source);
                 m_consoleDocument = 0;
             });
+}
+
+void Browser::setAutoplayRule(QWebEngineProfile *profile, std::function<bool(const QUrl &)> allowed)
+{
+    BrowserPage::setAutoplayRule(profile, std::move(allowed));
 }
 
 bool Browser::askPagesToClose()

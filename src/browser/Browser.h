@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <functional>
+
 class QMenu;
 class QPoint;
 class QWebEngineProfile;
@@ -47,6 +49,10 @@ public:
     // Asks the component's pages one by one whether they may go, as closing them would: pagesMayClose
     // when all may, pageStays at the first that stays. False when there is no page to ask.
     bool askPagesToClose();
+
+    // The main-frame addresses whose pages play media without a user's gesture; the others keep the
+    // engine's rule. One rule for all pages of profile (none: the engine's rule everywhere).
+    static void setAutoplayRule(QWebEngineProfile *profile, std::function<bool(const QUrl &)> allowed);
 
     // Whether WebRTC may use only the default route and proxied connections (the default).
     void setWebRtcPublicInterfacesOnly(bool on) { m_webRtcPublicOnly = on; }
@@ -107,8 +113,9 @@ Q_SIGNALS:
     void titleChanged(const QString &title);
     // The load progress of an adopted page, in percent.
     void adoptedPageProgress(int percent);
-    // A console message of any page of the component.
-    void consoleMessage(int level, const QString &message, int line, const QString &source);
+    // A console message of any page of the component; page: the one that logged it (a QWebEnginePage,
+    // given as an object so that code which does not see the engine can pass it on).
+    void consoleMessage(QObject *page, int level, const QString &message, int line, const QString &source);
     void allBrowsersClosed();
     void pagesMayClose();
     void pageStays();

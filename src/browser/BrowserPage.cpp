@@ -11,7 +11,37 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
+#include <map>
+
 namespace browser {
+
+namespace {
+std::map<const QWebEngineProfile *, std::function<bool(const QUrl &)>> &autoplayRules()
+{
+    static std::map<const QWebEngineProfile *, std::function<bool(const QUrl &)>> rules;
+    return rules;
+}
+} // namespace
+
+void BrowserPage::setAutoplayRule(QWebEngineProfile *profile, std::function<bool(const QUrl &)> allowed)
+{
+    if (allowed)
+        autoplayRules()[profile] = std::move(allowed);
+    else
+        autoplayRules().erase(profile);
+}
+
+bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame)
+{
+    // The engine's rule is one per page: it is chosen for the document that comes, before it comes. The
+    // page's frames follow it.
+    if (isMainFrame) {
+        const auto rule = autoplayRules().find(profile());
+        const bool allowed = rule != autoplayRules().end() && rule->second(url);
+        settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, !allowed);
+    }
+    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+}
 
 BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
 {

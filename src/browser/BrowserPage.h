@@ -5,6 +5,8 @@
 
 #include <QWebEnginePage>
 
+#include <functional>
+
 namespace browser {
 
 // A page of one of the program's browsers: reports its console messages and the end of its renderer
@@ -22,6 +24,9 @@ public:
     void askToClose();
     // The question a beforeunload handler raises, in the user's language.
     static QString leaveQuestion();
+    // The main-frame addresses whose pages play media without a user's gesture (a help-desk's own alert
+    // sound, at load); the others keep the engine's rule. One rule for all pages of profile.
+    static void setAutoplayRule(QWebEngineProfile *profile, std::function<bool(const QUrl &)> allowed);
 
 Q_SIGNALS:
     void consoleMessage(int level, const QString &message, int line, const QString &source);
@@ -40,6 +45,7 @@ protected:
     QStringList chooseFiles(FileSelectionMode mode, const QStringList &oldFiles,
                             const QStringList &acceptedMimeTypes) override;
     bool javaScriptConfirm(const QUrl &securityOrigin, const QString &message) override;
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override;
 
 private:
     FileChooser m_fileChooser;

@@ -51,17 +51,15 @@ bool DevToolsChannel::isReady() const
     return m_transport->isReady();
 }
 
+bool DevToolsChannel::hasFailed() const
+{
+    return m_transport->hasFailed();
+}
+
 void DevToolsChannel::execute(QWebEnginePage *page, const QString &method, const QJsonObject &params, QObject *context,
                               Callback callback, int timeoutMs)
 {
-    // The reply goes through the context's event queue: if the context goes first, so does the call.
-    const QPointer<QObject> guard(context ? context : this);
-    Internal done = [guard, callback = std::move(callback)](const DevToolsReply &reply) {
-        if (!guard || !callback) return;
-        QMetaObject::invokeMethod(
-            guard.data(), [callback, reply] { callback(reply); }, Qt::QueuedConnection);
-    };
-    Command command{method, params, std::move(done), timeoutMs};
+    Command command{method, params, deliverTo(context, std::move(callback)), timeoutMs};
     // The channel's pages are made for its first command, not with the program.
     m_transport->start();
     if (m_transport->hasFailed()) {
@@ -76,13 +74,53 @@ void DevToolsChannel::execute(QWebEnginePage *page, const QString &method, const
         return;
     }
     Session *session = sessionFor(page);
-    if (method.endsWith(QLatin1String(".enable")) || method.endsWith(QLatin1String(".disable"))) {
+    if (method == QLatin1String("Target.setAutoAttach")) {
+        session->enabledDomains.removeIf([&](const std::pair<QString, QJsonObject> &d) { return d.first == method; });
+        session->enabledDomains.append({method, params});
+    } else if (method.endsWith(QLatin1String(".enable")) || method.endsWith(QLatin1String(".disable"))) {
         const QString enable =
             method.endsWith(QLatin1String(".enable")) ? method : method.chopped(8) + QStringLiteral(".enable");
         session->enabledDomains.removeIf([&](const std::pair<QString, QJsonObject> &d) { return d.first == enable; });
         if (method == enable) session->enabledDomains.append({method, params});
     }
     queue(page, std::move(command));
+}
+
+DevToolsChannel::Internal DevToolsChannel::deliverTo(QObject *context, Callback callback)
+{
+    // The reply goes through the context's event queue: if the context goes first, so does the call.
+    const QPointer<QObject> guard(context ? context : this);
+    return [guard, callback = std::move(callback)](const DevToolsReply &reply) {
+        if (!guard || !callback) return;
+        QMetaObject::invokeMethod(
+            guard.data(), [callback, reply] { callback(reply); }, Qt::QueuedConnection);
+    };
+}
+
+void DevToolsChannel::executeInSession(QWebEnginePage *page, const QString &sessionId, const QString &method,
+                                       const QJsonObject &params, QObject *context, Callback callback, int timeoutMs)
+{
+    Command command{method, params, deliverTo(context, std::move(callback)), timeoutMs};
+    command.child = true;
+    const Session *owner = ownerOfChild(sessionId);
+    if (!page || !m_transport->isReady() || !owner || owner->page != page) {
+        command.done(DevToolsReply::error(ErrorPageGone, QStringLiteral("The session is gone")));
+        return;
+    }
+    send(sessionId, std::move(command), page);
+}
+
+DevToolsChannel::Session *DevToolsChannel::ownerOfChild(const QString &sessionId)
+{
+    if (sessionId.isEmpty()) return nullptr;
+    for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it)
+        if (it->children.contains(sessionId)) return &*it;
+    return nullptr;
+}
+
+void DevToolsChannel::dropChildren(Session &session)
+{
+    session.children.clear();
 }
 
 void DevToolsChannel::queue(QWebEnginePage *page, Command command)
@@ -99,35 +137,58 @@ void DevToolsChannel::queue(QWebEnginePage *page, Command command)
 void DevToolsChannel::subscribe(QWebEnginePage *page, QObject *context, EventHandler handler,
                                 const QStringList &methods, const QStringList &params)
 {
+    Subscription wants;
+    wants.methods = methods;
+    wants.params = params;
+    subscribe(
+        page, context,
+        [handler = std::move(handler)](const QString &, const QString &method, const QJsonObject &p) {
+            handler(method, p);
+        },
+        wants);
+}
+
+void DevToolsChannel::subscribe(QWebEnginePage *page, QObject *context, SessionEventHandler handler,
+                                const Subscription &subscription)
+{
     if (!page || !context) return;
     sessionFor(page);
-    m_subscribers[page].append({context, std::move(handler), methods, params});
+    m_subscribers[page].append({context, std::move(handler), subscription});
     connect(context, &QObject::destroyed, this, &DevToolsChannel::updateEventFilter, Qt::QueuedConnection);
     updateEventFilter();
 }
 
 void DevToolsChannel::updateEventFilter()
 {
-    // The union of what the live subscribers want; one that names no events wants them all, one that
-    // names no parameters wants the whole event.
+    // The union of what the live subscribers want; one that names no events wants the others whole, one
+    // that names no parameters wants the whole event, and one that sets no texts wants every message.
     DevToolsTransport::WantedEvents wanted;
-    QSet<QString> whole;
+    QSet<QString> whole, everyMessage;
     bool all = false;
     for (auto it = m_subscribers.begin(); it != m_subscribers.end(); ++it)
         for (const Subscriber &s : std::as_const(*it)) {
             if (!s.context) continue;
-            if (s.methods.isEmpty()) all = true;
-            for (const QString &m : s.methods) {
-                QStringList &params = wanted[m];
-                if (s.params.isEmpty()) whole.insert(m);
-                for (const QString &p : s.params)
-                    if (!params.contains(p)) params.append(p);
+            if (s.wants.methods.isEmpty()) all = true;
+            for (const QString &m : s.wants.methods) {
+                const bool first = !wanted.contains(m);
+                DevToolsTransport::EventFilter &filter = wanted[m];
+                if (s.wants.params.isEmpty()) whole.insert(m);
+                for (const QString &p : s.wants.params)
+                    if (!filter.params.contains(p)) filter.params.append(p);
+                if (s.wants.mustContain.isEmpty())
+                    everyMessage.insert(m);
+                else if (first)
+                    filter.mustContain = s.wants.mustContain;
+                else if (filter.mustContain != s.wants.mustContain)
+                    everyMessage.insert(m);
+                filter.immediate = filter.immediate || s.wants.immediate;
             }
         }
-    for (const QString &m : std::as_const(whole))
-        wanted[m].clear();
-    m_transport->setWantedEvents(all ? std::optional<DevToolsTransport::WantedEvents>()
-                                     : std::optional<DevToolsTransport::WantedEvents>(wanted));
+    for (auto it = wanted.begin(); it != wanted.end(); ++it) {
+        if (all || whole.contains(it.key())) it->params.clear();
+        if (all || everyMessage.contains(it.key())) it->mustContain.clear();
+    }
+    m_transport->setWantedEvents(wanted, all);
 }
 
 DevToolsChannel::Session *DevToolsChannel::sessionFor(const QWebEnginePage *page)
@@ -178,13 +239,14 @@ void DevToolsChannel::transportLost()
     const auto pending = std::exchange(m_pending, {});
     for (auto it = m_sessions.begin(); it != m_sessions.end(); ++it) {
         it->sessionId.clear();
+        dropChildren(*it);
         it->attaching = false;
         ++it->attachRound;
     }
     for (Pending p : pending) {
         p.timer->deleteLater();
         if (p.command.internal) continue;
-        if (p.command.retried) {
+        if (p.command.retried || p.command.child) {
             p.command.done(DevToolsReply::error(ErrorChannelFailed, QStringLiteral("The DevTools channel restarted")));
             continue;
         }
@@ -203,6 +265,7 @@ void DevToolsChannel::rendererGone(QWebEnginePage *page)
     Session *session = sessionFor(page);
     session->rendererGone = true;
     session->sessionId.clear();
+    dropChildren(*session);
     session->attaching = false;
     ++session->attachRound;
     // Its commands in flight will not be answered: they go again once the page has loaded.
@@ -212,7 +275,7 @@ void DevToolsChannel::rendererGone(QWebEnginePage *page)
     for (qint64 id : std::as_const(ids)) {
         Pending p = m_pending.take(id);
         p.timer->deleteLater();
-        if (p.command.retried) {
+        if (p.command.retried || p.command.child) {
             p.command.done(DevToolsReply::error(ErrorPageGone, QStringLiteral("The page's renderer ended")));
             continue;
         }
@@ -314,7 +377,7 @@ void DevToolsChannel::onReply(qint64 id, const QJsonObject &message)
     const int code = error.value(QStringLiteral("code")).toInt();
     const bool sessionGone = code == ErrorInvalidParams && !p.sessionId.isEmpty() &&
                              message.value(QStringLiteral("sessionId")).toString() != p.sessionId;
-    if (p.forPage && p.page && !p.command.retried && sessionGone) {
+    if (p.forPage && p.page && !p.command.retried && !p.command.child && sessionGone) {
         // The command goes again, once, through a new session.
         Session *session = sessionFor(p.page);
         if (session->sessionId == p.sessionId) session->sessionId.clear();
@@ -337,6 +400,7 @@ void DevToolsChannel::onEvent(const QJsonObject &message)
             // The page's session ended (its renderer went, or it closed): it attaches anew when needed.
             if (Session *s = sessionById(params.value(QStringLiteral("sessionId")).toString())) {
                 s->sessionId.clear();
+                dropChildren(*s);
                 if (!s->attaching && !s->rendererGone &&
                     (!s->waiting.isEmpty() || m_subscribers.contains(s->page.data())))
                     attach(*s);
@@ -345,13 +409,22 @@ void DevToolsChannel::onEvent(const QJsonObject &message)
         return;
     }
     Session *session = sessionById(sessionId);
+    const bool child = !session;
+    if (child) session = ownerOfChild(sessionId);
     if (!session || !session->page) return;
+    // The sessions that the page's session (or one of its own) attached to itself belong to the page.
+    if (method == QLatin1String("Target.attachedToTarget"))
+        session->children.insert(params.value(QStringLiteral("sessionId")).toString());
+    else if (method == QLatin1String("Target.detachedFromTarget"))
+        session->children.remove(params.value(QStringLiteral("sessionId")).toString());
     auto subs = m_subscribers.find(session->page.data());
     if (subs == m_subscribers.end()) return;
     subs->removeIf([](const Subscriber &s) { return s.context.isNull(); });
     const QList<Subscriber> current = *subs;
     for (const Subscriber &s : current)
-        if (s.context && (s.methods.isEmpty() || s.methods.contains(method))) s.handler(method, params);
+        if (s.context && (!child || s.wants.childSessions) &&
+            (s.wants.methods.isEmpty() || s.wants.methods.contains(method)))
+            s.handler(sessionId, method, params);
 }
 
 void DevToolsChannel::failAll(int code, const QString &text)

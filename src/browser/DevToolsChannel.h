@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -29,6 +30,24 @@ class DevToolsChannel : public QObject {
 public:
     using Callback = std::function<void(const DevToolsReply &)>;
     using EventHandler = std::function<void(const QString &method, const QJsonObject &params)>;
+    // sessionId: the session the event came from (the page's own, or one its session attached to itself).
+    using SessionEventHandler =
+        std::function<void(const QString &sessionId, const QString &method, const QJsonObject &params)>;
+
+    // What a subscriber wants of a page's events.
+    struct Subscription {
+        QStringList methods; // empty: every event
+        // Paths such as "request.headers" of the parameters read; empty: all of them.
+        QStringList params;
+        // Only events whose message holds each of these texts (a cheap test made before they leave the
+        // engine's side); empty: all.
+        QStringList mustContain;
+        // Delivered at once rather than with the next batch (up to 100 ms later), in order with the others.
+        bool immediate = false;
+        // Also the events of the sessions that the page's session attached to itself
+        // ("Target.setAutoAttach": its frames in other processes, its workers).
+        bool childSessions = false;
+    };
 
     // Errors of the channel itself (the protocol's own are negative too, e.g. -32601).
     static constexpr int ErrorTimeout = -32090;
@@ -52,8 +71,19 @@ public:
     // others are dropped on the engine's side too, unless another subscriber of the same event wants them.
     void subscribe(QWebEnginePage *page, QObject *context, EventHandler handler, const QStringList &methods = {},
                    const QStringList &params = {});
+    void subscribe(QWebEnginePage *page, QObject *context, SessionEventHandler handler,
+                   const Subscription &subscription);
+
+    // Runs method in a session that page's session attached to itself (sessionId as its events gave it).
+    // The reply comes as for execute; an error once that session is gone. "Target.setAutoAttach" sent
+    // to the page itself (execute) is sent again whenever the page's session is made anew, as the
+    // domains that were enabled are.
+    void executeInSession(QWebEnginePage *page, const QString &sessionId, const QString &method,
+                          const QJsonObject &params, QObject *context, Callback callback, int timeoutMs = 15000);
 
     bool isReady() const;
+    // The channel's own pages could not be made, or not be brought back: nothing more is answered.
+    bool hasFailed() const;
 
 Q_SIGNALS:
     // The channel's own pages cannot be brought back in this process.
@@ -68,6 +98,7 @@ private:
         int timeoutMs = 0;
         bool retried = false;
         bool internal = false; // a step of attaching, not a caller's command
+        bool child = false;    // for a session the page's session attached to itself
     };
     struct Pending {
         Command command;
@@ -83,13 +114,14 @@ private:
         quint64 attachRound = 0;   // an attach of an earlier round reports to nobody
         bool rendererGone = false; // until the page loads again it cannot be attached
         QList<Command> waiting;
-        QList<std::pair<QString, QJsonObject>> enabledDomains; // "Network.enable", ... replayed after re-attaching
+        // "Network.enable", "Target.setAutoAttach", ... replayed after re-attaching
+        QList<std::pair<QString, QJsonObject>> enabledDomains;
+        QSet<QString> children; // sessions that this one attached to itself
     };
     struct Subscriber {
         QPointer<QObject> context;
-        EventHandler handler;
-        QStringList methods; // empty: every event
-        QStringList params;  // empty: all of them
+        SessionEventHandler handler;
+        Subscription wants;
     };
 
     void transportReady();
@@ -108,6 +140,10 @@ private:
     void pageDestroyed(QObject *page);
     Session *sessionFor(const QWebEnginePage *page);
     Session *sessionById(const QString &sessionId);
+    // The page's session of a session it attached to itself; null for none.
+    Session *ownerOfChild(const QString &sessionId);
+    void dropChildren(Session &session);
+    Internal deliverTo(QObject *context, Callback callback);
     void updateEventFilter();
 
     DevToolsTransport *m_transport;

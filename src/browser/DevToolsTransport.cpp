@@ -164,23 +164,28 @@ void DevToolsTransport::send(const QJsonObject &message)
                               QStringLiteral(")"));
 }
 
-void DevToolsTransport::setWantedEvents(const std::optional<WantedEvents> &events)
+void DevToolsTransport::setWantedEvents(const WantedEvents &events, bool passOthers)
 {
-    if (events == m_wantedEvents) return;
+    if (events == m_wantedEvents && passOthers == m_passOthers) return;
     m_wantedEvents = events;
+    m_passOthers = passOthers;
     if (m_state == State::Ready) sendWantedEvents();
 }
 
 void DevToolsTransport::sendWantedEvents()
 {
-    QString list = QStringLiteral("null");
-    if (m_wantedEvents) {
-        QJsonObject events;
-        for (auto it = m_wantedEvents->cbegin(); it != m_wantedEvents->cend(); ++it)
-            events.insert(it.key(), it->isEmpty() ? QJsonValue() : QJsonValue(QJsonArray::fromStringList(*it)));
-        list = QString::fromUtf8(QJsonDocument(events).toJson(QJsonDocument::Compact));
+    QJsonObject events;
+    for (auto it = m_wantedEvents.cbegin(); it != m_wantedEvents.cend(); ++it) {
+        QJsonObject filter{{QStringLiteral("immediate"), it->immediate}};
+        if (!it->params.isEmpty()) filter.insert(QStringLiteral("params"), QJsonArray::fromStringList(it->params));
+        if (!it->mustContain.isEmpty())
+            filter.insert(QStringLiteral("mustContain"), QJsonArray::fromStringList(it->mustContain));
+        events.insert(it.key(), filter);
     }
-    m_frontend->runJavaScript(QStringLiteral("window.__velmoraWantedEvents(") + list + QStringLiteral(")"));
+    const QJsonObject wanted{{QStringLiteral("events"), events}, {QStringLiteral("passOthers"), m_passOthers}};
+    m_frontend->runJavaScript(QStringLiteral("window.__velmoraWantedEvents(") +
+                              QString::fromUtf8(QJsonDocument(wanted).toJson(QJsonDocument::Compact)) +
+                              QStringLiteral(")"));
 }
 
 } // namespace browser

@@ -35,10 +35,19 @@ public:
 
     // Only once ready.
     void send(const QJsonObject &message);
-    // The events to pass on, each with the parameters to keep as paths ("request.headers"; none: all of
-    // them). Replies and the browser's Target events always pass; no map given: every event, whole.
-    using WantedEvents = QHash<QString, QStringList>;
-    void setWantedEvents(const std::optional<WantedEvents> &events);
+    // What passes of one event: the parameters to keep as paths ("request.headers"; none: all of them),
+    // texts that the message must hold to pass at all (none: every one passes), and whether it passes at
+    // once instead of with the next batch (events come in batches of up to 100 ms otherwise).
+    struct EventFilter {
+        QStringList params;
+        QStringList mustContain;
+        bool immediate = false;
+        bool operator==(const EventFilter &) const = default;
+    };
+    // The events to pass on. Replies and the browser's Target events always pass, whole and at once.
+    using WantedEvents = QHash<QString, EventFilter>;
+    // passOthers: the events not in the map pass too, whole.
+    void setWantedEvents(const WantedEvents &events, bool passOthers);
 
 Q_SIGNALS:
     void ready();
@@ -63,7 +72,8 @@ private:
     std::unique_ptr<QWebEnginePage> m_frontend;
     QWebEngineProfile *m_profile;
     State m_state = State::Idle;
-    std::optional<WantedEvents> m_wantedEvents;
+    WantedEvents m_wantedEvents;
+    bool m_passOthers = true;
     RecoverySchedule m_recovery;
 };
 

@@ -148,6 +148,11 @@ bool hasNoticeKeys(const QString &message)
            message.contains(QLatin1String("nmsg"), Qt::CaseSensitive);
 }
 
+QStringList noticeKeyTexts()
+{
+    return {QStringLiteral("ntitle"), QStringLiteral("nmsg")};
+}
+
 std::optional<json> parseNoticePayload(const QString &message)
 {
     try {

@@ -6,6 +6,7 @@
 
 #include <QChar>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +21,8 @@ inline constexpr std::size_t MaxNoticeDepth = 256;
 
 // Both substrings present (ordinal, case-sensitive): "ntitle" and "nmsg", anywhere in the message (values too).
 bool hasNoticeKeys(const QString &message);
+// Those substrings.
+QStringList noticeKeyTexts();
 
 // Lenient parse of the first complete JSON value of the message (UTF-16 in, UTF-8 to the reader): leading blanks are
 // skipped and whatever follows the first value is ignored, as with nlohmann's `stream >> json`. std::nullopt when it

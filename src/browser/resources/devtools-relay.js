@@ -15,8 +15,10 @@
   // cross to the program several times. Of the events it reads, only the parameters it reads cross,
   // and together: one message per batch. Replies (they start with their id) and the browser's own
   // Target events always pass, whole and at once, after the events that came before them.
-  let wanted = null; // method → the parameter paths to keep, null for all; no map: every event, whole
-  window.__velmoraWantedEvents = (events) => { wanted = events ? new Map(Object.entries(events)) : null; };
+  // method → {params: the paths to keep (none: all), mustContain: texts the message must hold,
+  // immediate: passes at once}; passOthers: the events not in the map pass whole.
+  let wanted = new Map(), passOthers = true;
+  window.__velmoraWantedEvents = (w) => { wanted = new Map(Object.entries(w.events)); passOthers = w.passOthers; };
   const head = /^\{"method":"([A-Za-z]+\.[A-Za-z]+)"/;
   const send = (m) => { if (out) out.deliver(m); else early.push(m); };
   const slim = (m, paths) => {
@@ -52,10 +54,16 @@
       send(m);
       return;
     }
-    if (wanted) {
-      const paths = wanted.get(h[1]);
-      if (paths === undefined) return;
-      if (paths) m = slim(m, paths);
+    const filter = wanted.get(h[1]);
+    if (filter === undefined && !passOthers) return;
+    if (filter) {
+      if (filter.mustContain && !filter.mustContain.every((text) => m.includes(text))) return;
+      if (filter.params) m = slim(m, filter.params);
+      if (filter.immediate) {
+        flush();
+        send(m);
+        return;
+      }
     }
     batch.push(m);
     if (!timer) timer = setTimeout(flush, 100);
