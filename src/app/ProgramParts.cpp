@@ -320,6 +320,7 @@ void ProgramParts::adoptPage(browser::BrowserPage *page)
     // A page of the main component in a plain window of its own: its console messages, prompts and
     // file choosers are the main browser's.
     QWebEnginePage *adopted = mainBrowser->adoptPage(page);
+    consoleFrames->watch(adopted);
     watchRenderer(page);
     mediaPrompts->attach(adopted);
     certificatePrompts->attach(adopted);
@@ -344,8 +345,8 @@ void ProgramParts::releaseBrowsers()
     webNotifications = nullptr;
 }
 
-void ProgramParts::routeNotice(const QString &message, quint64 document, const QString &source,
-                               const QString &origin, int frameKind)
+void ProgramParts::routeNotice(const QString &message, quint64 document, const QString &source, const QString &origin,
+                               int frameKind)
 {
     using Kind = browser::ConsoleFrames::Frame::Kind;
     const notify::NoticeSources sources(homeUrl, settings::readValue(settings::keys::NoticeSources));
@@ -367,8 +368,8 @@ void ProgramParts::routeNotice(const QString &message, quint64 document, const Q
             qCWarning(lcSources) << "The frames of console lines cannot be told; notices are taken by the address of "
                                     "the script that wrote them";
         if (!sources.accepts(QUrl(source))) {
-            qCInfo(lcSources).noquote() << "A notice written by a script of" << notify::NoticeSources::originOf(QUrl(source))
-                                        << "was refused";
+            qCInfo(lcSources).noquote() << "A notice written by a script of"
+                                        << notify::NoticeSources::originOf(QUrl(source)) << "was refused";
             return;
         }
         break;

@@ -43,7 +43,8 @@ QString argumentText(const QJsonObject &arg, bool *exact)
     if (type == QLatin1String("undefined")) return QStringLiteral("undefined");
     if (type == QLatin1String("boolean"))
         return arg.value(QStringLiteral("value")).toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (type == QLatin1String("bigint")) return description.endsWith(QLatin1Char('n')) ? description.chopped(1) : description;
+    if (type == QLatin1String("bigint"))
+        return description.endsWith(QLatin1Char('n')) ? description.chopped(1) : description;
     if (type == QLatin1String("number") || type == QLatin1String("symbol")) return description;
     if (type == QLatin1String("object") && arg.value(QStringLiteral("subtype")).toString() == QLatin1String("null"))
         return QStringLiteral("null");
@@ -71,6 +72,15 @@ ConsoleFrames::Watched &ConsoleFrames::watched(QWebEnginePage *page)
     w.timer->setInterval(1000);
     connect(w.timer, &QTimer::timeout, this, [this, page] { checkWaiting(page); });
     connect(page, &QObject::destroyed, this, &ConsoleFrames::pageGone);
+    // The reports of the lines that a renderer wrote just before it ended never come: those lines are told
+    // as the channel could not tell them, rather than refused.
+    connect(page, &QWebEnginePage::renderProcessTerminated, this, [this, page] {
+        const auto found = m_pages.find(page);
+        if (found == m_pages.end()) return;
+        for (Line &line : found->lines)
+            if (!line.frame) line.frame = Frame{Frame::Kind::Unavailable, {}};
+        deliver(page);
+    });
 
     const auto handler = [this, page](const QString &sessionId, const QString &method, const QJsonObject &params) {
         const auto found = m_pages.find(page);
@@ -116,9 +126,11 @@ void ConsoleFrames::onEvent(Watched &w, const QString &sessionId, const QString 
         onReport(w, sessionId, params);
     } else if (method == QLatin1String("Runtime.executionContextCreated")) {
         const QJsonObject context = params.value(QStringLiteral("context")).toObject();
-        QString origin = context.value(QStringLiteral("origin")).toString();
-        if (origin.isEmpty() || origin == QLatin1String("://")) origin = w.sessionOrigins.value(sessionId);
-        w.contexts[sessionId].insert(context.value(QStringLiteral("id")).toInt(), origin);
+        // A frame's context names its origin, a worker's its script's address; an opaque origin (a
+        // sandboxed frame, a data: document) is named by nothing.
+        const QString origin = context.value(QStringLiteral("origin")).toString();
+        w.contexts[sessionId].insert(context.value(QStringLiteral("id")).toInt(),
+                                     origin.isEmpty() ? QStringLiteral("null") : originOfAddress(origin));
     } else if (method == QLatin1String("Runtime.executionContextDestroyed")) {
         w.contexts[sessionId].remove(params.value(QStringLiteral("executionContextId")).toInt());
     } else if (method == QLatin1String("Runtime.executionContextsCleared")) {
@@ -127,7 +139,7 @@ void ConsoleFrames::onEvent(Watched &w, const QString &sessionId, const QString 
         attachedToTarget(w, params);
     } else if (method == QLatin1String("Target.detachedFromTarget")) {
         const QString child = params.value(QStringLiteral("sessionId")).toString();
-        w.sessionOrigins.remove(child);
+        w.sessions.remove(child);
         w.contexts.remove(child);
     }
 }
@@ -135,8 +147,7 @@ void ConsoleFrames::onEvent(Watched &w, const QString &sessionId, const QString 
 void ConsoleFrames::attachedToTarget(Watched &w, const QJsonObject &params)
 {
     const QString child = params.value(QStringLiteral("sessionId")).toString();
-    const QJsonObject info = params.value(QStringLiteral("targetInfo")).toObject();
-    w.sessionOrigins.insert(child, originOfAddress(info.value(QStringLiteral("url")).toString()));
+    w.sessions.insert(child);
     const auto ignore = [](const DevToolsReply &) {};
     m_channel->executeInSession(w.page, child, QStringLiteral("Runtime.enable"), {}, m_context.get(), ignore);
     // Its own frames of other sites, and its workers, in turn.
@@ -178,10 +189,6 @@ void ConsoleFrames::onReport(Watched &w, const QString &sessionId, const QJsonOb
     const auto session = w.contexts.constFind(sessionId);
     if (session != w.contexts.cend() && session->contains(contextId)) {
         report.origin = session->value(contextId);
-        report.known = true;
-    } else if (w.sessionOrigins.contains(sessionId)) {
-        // A worker's context may come without an origin of its own: it has its script's.
-        report.origin = w.sessionOrigins.value(sessionId);
         report.known = true;
     }
     if (pair(w, report)) return;
@@ -237,19 +244,29 @@ void ConsoleFrames::sendBarrier(QWebEnginePage *page)
     const quint64 deliveredBefore = w.delivered;
     // A reply leaves a session after the events that the session made before it: once each session has
     // answered, the report of every line that came before is in.
-    const QStringList sessions = w.sessionOrigins.keys();
-    auto waiting = std::make_shared<int>(int(sessions.size()) + 1);
-    const auto answered = [this, page = QPointer<QWebEnginePage>(page), waiting, sent,
-                           deliveredBefore](const DevToolsReply &) {
-        if (--*waiting == 0 && page) barrierAnswered(page, sent, deliveredBefore);
+    const QList<QString> sessions = w.sessions.values();
+    struct Round {
+        int waiting = 0;
+        bool pageAnswered = false;
     };
-    m_channel->execute(page, QStringLiteral("Runtime.getIsolateId"), {}, m_context.get(), answered);
+    auto round = std::make_shared<Round>();
+    round->waiting = int(sessions.size()) + 1;
+    const auto answered = [this, page = QPointer<QWebEnginePage>(page), round, sent, deliveredBefore] {
+        if (--round->waiting == 0 && page) barrierAnswered(page, sent, deliveredBefore, round->pageAnswered);
+    };
+    // An attached session that went meanwhile answers with an error, and has nothing more to tell; the page's
+    // own session that cannot answer means that the channel cannot tell.
+    m_channel->execute(page, QStringLiteral("Runtime.getIsolateId"), {}, m_context.get(),
+                       [round, answered](const DevToolsReply &reply) {
+                           round->pageAnswered = reply.ok;
+                           answered();
+                       });
     for (const QString &child : sessions)
         m_channel->executeInSession(page, child, QStringLiteral("Runtime.getIsolateId"), {}, m_context.get(),
-                                    answered);
+                                    [answered](const DevToolsReply &) { answered(); });
 }
 
-void ConsoleFrames::barrierAnswered(QWebEnginePage *page, qsizetype sent, quint64 deliveredBefore)
+void ConsoleFrames::barrierAnswered(QWebEnginePage *page, qsizetype sent, quint64 deliveredBefore, bool pageAnswered)
 {
     const auto it = m_pages.find(page);
     if (it == m_pages.end()) return;
@@ -258,7 +275,11 @@ void ConsoleFrames::barrierAnswered(QWebEnginePage *page, qsizetype sent, quint6
     const qsizetype covered = std::min(it->lines.size(), sent - qsizetype(it->delivered - deliveredBefore));
     for (qsizetype i = 0; i < covered; ++i) {
         Line &line = it->lines[i];
-        if (!line.frame && ++line.barriers >= BarriersBeforeUnknown) line.frame = Frame{Frame::Kind::Unknown, {}};
+        if (line.frame) continue;
+        if (!pageAnswered)
+            line.frame = Frame{Frame::Kind::Unavailable, {}};
+        else if (++line.barriers >= BarriersBeforeUnknown)
+            line.frame = Frame{Frame::Kind::Unknown, {}};
     }
     deliver(page);
     const auto again = m_pages.find(page);

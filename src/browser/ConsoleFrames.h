@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -73,7 +74,7 @@ private:
     struct Watched {
         QPointer<QWebEnginePage> page;
         QHash<QString, QHash<int, QString>> contexts; // per session: execution context id → origin
-        QHash<QString, QString> sessionOrigins;       // per attached session: its target's origin
+        QSet<QString> sessions;                       // the sessions attached to the page's
         QList<Line> lines;                            // waiting for their report, oldest first
         QList<Report> early;                          // reports that came before their line
         bool barrierOut = false;
@@ -87,7 +88,7 @@ private:
     void attachedToTarget(Watched &w, const QJsonObject &params);
     bool pair(Watched &w, const Report &report);
     void sendBarrier(QWebEnginePage *page);
-    void barrierAnswered(QWebEnginePage *page, qsizetype sent, quint64 deliveredBefore);
+    void barrierAnswered(QWebEnginePage *page, qsizetype sent, quint64 deliveredBefore, bool pageAnswered);
     // Gives the lines at the head that are told to their callers.
     void deliver(QWebEnginePage *page);
     void checkWaiting(QWebEnginePage *page);

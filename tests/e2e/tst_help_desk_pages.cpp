@@ -120,17 +120,15 @@ void TestHelpDeskPages::theFrameDecides_data()
     QTest::addColumn<QString>("refused"); // a pop-up that must not show; empty: none
     QTest::addColumn<QString>("logged");  // the frame's origin in the refusal's line
 
-    QTest::newRow("script from a CDN host") << QByteArray("/cdn") << QByteArray() << u"CDN - paket"_s << QString()
-                                            << QString();
+    QTest::newRow("script from a CDN host")
+        << QByteArray("/cdn") << QByteArray() << u"CDN - paket"_s << QString() << QString();
     QTest::newRow("eval") << QByteArray("/eval") << QByteArray() << u"Eval - kod"_s << QString() << QString();
     QTest::newRow("new Function") << QByteArray("/function") << QByteArray() << u"Function - kod"_s << QString()
                                   << QString();
     QTest::newRow("setTimeout with a string")
         << QByteArray("/timeout") << QByteArray() << u"Timeout - kod"_s << QString() << QString();
-    QTest::newRow("blob: script") << QByteArray("/blob") << QByteArray() << u"Blob - kod"_s << QString()
-                                  << QString();
-    QTest::newRow("data: script") << QByteArray("/data") << QByteArray() << u"Data - kod"_s << QString()
-                                  << QString();
+    QTest::newRow("blob: script") << QByteArray("/blob") << QByteArray() << u"Blob - kod"_s << QString() << QString();
+    QTest::newRow("data: script") << QByteArray("/data") << QByteArray() << u"Data - kod"_s << QString() << QString();
     QTest::newRow("widget of another site calls the home's helper")
         << QByteArray("/widget-other-site") << QByteArray() << u"Gerçek - işaretçi"_s << u"Sahte - reklam"_s
         << QString::fromLatin1(otherSite());
@@ -138,8 +136,8 @@ void TestHelpDeskPages::theFrameDecides_data()
         << QByteArray("/widget-other-origin") << QByteArray() << u"Gerçek - işaretçi"_s << u"Sahte - reklam"_s
         << QString::fromLatin1(otherOrigin());
     QTest::newRow("widget of a listed origin")
-        << QByteArray("/widget-other-site") << QByteArray("BILDIRIM_KAYNAKLARI=" + otherSite())
-        << u"Sahte - reklam"_s << QString() << QString();
+        << QByteArray("/widget-other-site") << QByteArray("BILDIRIM_KAYNAKLARI=" + otherSite()) << u"Sahte - reklam"_s
+        << QString() << QString();
 }
 
 void TestHelpDeskPages::theFrameDecides()
@@ -154,9 +152,8 @@ void TestHelpDeskPages::theFrameDecides()
     QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program->pid(), shown).size(), 1, 20000);
     if (!refused.isEmpty()) {
         QCOMPARE(m_x.windowsOf(program->pid(), refused).size(), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(program->stderrText().contains(u"A notice written in a frame of "_s + logged +
-                                                                 u" was refused"_s),
-                                 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            program->stderrText().contains(u"A notice written in a frame of "_s + logged + u" was refused"_s), 5000);
         // Only the origin, never the text.
         QVERIFY(!program->stderrText().contains(u"reklam"_s));
     }
@@ -183,10 +180,9 @@ void TestHelpDeskPages::ownAlertSoundWithoutClick()
     server.requested.clear();
     const std::unique_ptr<Program> program = start(path);
     QVERIFY(program);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        std::any_of(server.requested.cbegin(), server.requested.cend(),
-                    [](const QByteArray &p) { return p.startsWith("/report"); }),
-        20000);
+    QTRY_VERIFY_WITH_TIMEOUT(std::any_of(server.requested.cbegin(), server.requested.cend(),
+                                         [](const QByteArray &p) { return p.startsWith("/report"); }),
+                             20000);
     const auto reported = std::find_if(server.requested.cbegin(), server.requested.cend(),
                                        [](const QByteArray &p) { return p.startsWith("/report"); });
     QVERIFY2(reported->startsWith(report), reported->constData());
