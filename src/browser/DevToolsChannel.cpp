@@ -85,6 +85,23 @@ void DevToolsChannel::execute(QWebEnginePage *page, const QString &method, const
     queue(page, std::move(command));
 }
 
+void DevToolsChannel::executeInSession(const QString &sessionId, const QString &method, const QJsonObject &params,
+                                       QObject *context, Callback callback, int timeoutMs)
+{
+    const QPointer<QObject> guard(context ? context : this);
+    Internal done = [guard, callback = std::move(callback)](const DevToolsReply &reply) {
+        if (!guard || !callback) return;
+        QMetaObject::invokeMethod(
+            guard.data(), [callback, reply] { callback(reply); }, Qt::QueuedConnection);
+    };
+    // A session of a channel that has restarted since is gone with it.
+    if (!m_transport->isReady() || sessionId.isEmpty()) {
+        done(DevToolsReply::error(ErrorChannelFailed, QStringLiteral("The session is gone")));
+        return;
+    }
+    send(sessionId, {method, params, std::move(done), timeoutMs}, nullptr);
+}
+
 void DevToolsChannel::queue(QWebEnginePage *page, Command command)
 {
     Session *session = sessionFor(page);

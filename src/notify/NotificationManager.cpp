@@ -429,7 +429,7 @@ NotificationWindow *NotificationManager::createWindow()
 {
     auto *form = new NotificationWindow(m_desktop);
     connect(form, &NotificationWindow::clicked, this,
-            [this, form](const QString &id) { Q_EMIT popupClicked(form, id); });
+            [this, form](const QString &id, int action) { Q_EMIT popupClicked(form, id, action); });
     connect(form, &NotificationWindow::closeClicked, this, &NotificationManager::popupDismissed);
     connect(form, &NotificationWindow::closing, this, &NotificationManager::popupClosed);
     connect(form, &NotificationWindow::discarded, this, &NotificationManager::popupDiscarded);

@@ -5,6 +5,7 @@
 #include "PopupTestSupport.h"
 #include "WebEngineTest.h"
 #include "browser/BrowserPage.h"
+#include "browser/DevToolsChannel.h"
 #include "browser/WebNotifications.h"
 #include "downloads/DownloadDispatcher.h"
 #include "fakes/FakeDesktop.h"
@@ -210,13 +211,27 @@ void TestPages::initTestCase()
     m_notifications->setManualTicks(true);
     m_bridge = new notify::NoticeBridge(&m_bridgeHost, m_notifications, m_host.get());
     m_webNotifications = new browser::WebNotifications(m_profile, m_host.get());
-    connect(m_webNotifications, &browser::WebNotifications::shown, m_bridge, &notify::NoticeBridge::onWebNotification);
+    m_webNotifications->setDevTools(new browser::DevToolsChannel(m_profile, m_host.get()));
+    connect(m_webNotifications, &browser::WebNotifications::shown, m_bridge,
+            [this](const browser::ShownWebNotification &n) {
+                m_bridge->onWebNotification({.key = n.key,
+                                             .title = n.title,
+                                             .body = n.body,
+                                             .tag = n.tag,
+                                             .silent = n.silent,
+                                             .requireInteraction = n.requireInteraction,
+                                             .icon = n.icon,
+                                             .actions = n.actions,
+                                             .window = n.window});
+            });
     connect(m_webNotifications, &browser::WebNotifications::closed, m_bridge,
             &notify::NoticeBridge::onWebNotificationClosed);
     connect(m_bridge, &notify::NoticeBridge::webNotificationDismissed, m_webNotifications,
             &browser::WebNotifications::close);
     connect(m_bridge, &notify::NoticeBridge::noticeClicked, m_webNotifications,
-            [this](const notify::ShownNotice &notice) { m_webNotifications->click(notice.webNotification); });
+            [this](const notify::ShownNotice &notice, int action) {
+                m_webNotifications->click(notice.webNotification, action);
+            });
     new prompts::SignInPrompts(m_profile, m_host.get(), m_host.get());
     m_media = new prompts::MediaPrompts(m_host.get(), {}, m_host.get());
     m_media->setNotificationOrigin(m_server.url("/"));
@@ -550,8 +565,10 @@ void TestPages::behaviour()
         QCOMPARE(seen,
                  (QVariantList{true, true, u"miras"_s, u"sessiz"_s, u"tr"_s, true, false, u"tr"_s, u"granted"_s}));
         QTRY_COMPARE(shown.size(), 2);
-        for (const QList<QVariant> &args : std::as_const(shown))
-            QCOMPARE(args.at(4).toBool(), args.at(3).toString() == u"sessiz"_s);
+        for (const QList<QVariant> &args : std::as_const(shown)) {
+            const auto n = args.at(0).value<browser::ShownWebNotification>();
+            QCOMPARE(n.silent, n.tag == u"sessiz"_s);
+        }
         m_notifications->closePopup(u"-1"_s);
         break;
     }
