@@ -45,8 +45,8 @@ public:
                  Callback callback, int timeoutMs = 15000);
     // Runs method in a session that the caller opened itself with Target.attachToTarget (flatten), such as
     // a service worker's, which no page of the program stands for; the caller detaches it again.
-    void executeInSession(const QString &sessionId, const QString &method, const QJsonObject &params,
-                          QObject *context, Callback callback, int timeoutMs = 15000);
+    void executeInSession(const QString &sessionId, const QString &method, const QJsonObject &params, QObject *context,
+                          Callback callback, int timeoutMs = 15000);
 
     // Protocol events of page (Network.*, Page.*, ...) for as long as context lives. The domains must
     // be enabled with execute (e.g. "Network.enable"); they stay enabled, with their parameters, across

@@ -86,8 +86,7 @@ void ServiceWorkerNotifications::readOptions(const Identity &notification,
         options.silent = o.value(QStringLiteral("silent")).toBool();
         options.requireInteraction = o.value(QStringLiteral("requireInteraction")).toBool();
         for (const QJsonValue &a : o.value(QStringLiteral("actions")).toArray())
-            options.actions.append(
-                {a[QStringLiteral("action")].toString(), a[QStringLiteral("title")].toString()});
+            options.actions.append({a[QStringLiteral("action")].toString(), a[QStringLiteral("title")].toString()});
         done(options);
     });
 }
@@ -95,8 +94,7 @@ void ServiceWorkerNotifications::readOptions(const Identity &notification,
 void ServiceWorkerNotifications::prepareAction(const Identity &notification, const QString &action,
                                                std::function<void(bool)> done)
 {
-    evaluate(notification, actionFunction(), action,
-             [done](const QJsonValue &value) { done(value.toBool()); });
+    evaluate(notification, actionFunction(), action, [done](const QJsonValue &value) { done(value.toBool()); });
 }
 
 void ServiceWorkerNotifications::evaluate(const Identity &notification, const QString &function,

@@ -283,16 +283,15 @@ bool WebNotifications::click(quint64 key, int action)
         it->second.notification->click();
         return true;
     }
-    m_workers->prepareAction(identity(*it->second.notification), it->second.actions.at(action).action,
-                             [this, key](bool prepared) {
-                                 const auto again = m_kept.find(key);
-                                 if (again == m_kept.end()) return;
-                                 if (!prepared)
-                                     qCWarning(lcWebNotifications,
-                                               "A notification's action could not reach its service worker; "
-                                               "the notification is clicked without it");
-                                 again->second.notification->click();
-                             });
+    m_workers->prepareAction(
+        identity(*it->second.notification), it->second.actions.at(action).action, [this, key](bool prepared) {
+            const auto again = m_kept.find(key);
+            if (again == m_kept.end()) return;
+            if (!prepared)
+                qCWarning(lcWebNotifications, "A notification's action could not reach its service worker; "
+                                              "the notification is clicked without it");
+            again->second.notification->click();
+        });
     return true;
 }
 

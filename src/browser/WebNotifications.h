@@ -14,8 +14,8 @@
 #include <QWidget>
 
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 
 class QWebEngineNotification;
 class QWebEnginePage;

@@ -286,8 +286,8 @@ void NotificationWindow::layoutContents(QSize size, const QString &title, const 
     m_textLabel->move(left + (messageWidth - m_textLabel->width()) / 2, (height - below - m_textLabel->height()) / 2);
     m_iconLabel->setVisible(icon);
     if (icon) {
-        m_iconLabel->setPixmap(QPixmap::fromImage(
-            m_notice.icon.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        m_iconLabel->setPixmap(
+            QPixmap::fromImage(m_notice.icon.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
         m_iconLabel->setGeometry(10, (height - below - side) / 2, side, side);
     }
     m_background = QImage();

@@ -136,8 +136,10 @@ void TestMissedNotices::webNotificationsShareTheManager()
     QSignalSpy shownSpy(&f.bridge, &notify::NoticeBridge::noticeShown);
     QSignalSpy clickedSpy(&f.bridge, &notify::NoticeBridge::noticeClicked);
 
-    f.bridge.onWebNotification(
-        {.key = 5, .title = QStringLiteral("Gülşen"), .body = QStringLiteral("  iade?\n"), .tag = QStringLiteral("t-1")});
+    f.bridge.onWebNotification({.key = 5,
+                                .title = QStringLiteral("Gülşen"),
+                                .body = QStringLiteral("  iade?\n"),
+                                .tag = QStringLiteral("t-1")});
     QCOMPARE(f.manager.popupCount(), 1);
     QCOMPARE(f.manager.popups().at(0)->notice().id, QStringLiteral("t-1"));
     QCOMPARE(f.manager.popups().at(0)->notice().text, QStringLiteral("iade?"));

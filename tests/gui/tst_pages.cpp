@@ -662,9 +662,10 @@ void TestPages::behaviour()
     }
     case Behaviour::NotificationRequiringInteractionStays: {
         QVERIFY(load(m_server.url("/notify")));
-        evaluate(u"new Notification('Bekliyor', {tag: 'kalıcı', requireInteraction: true}); "
-                 "new Notification('Geçici', {tag: 'geçici'}); "_s +
-                 withWorker(u"r => r.showNotification('Hizmet bekliyor', {tag: 'kalıcı-sw', requireInteraction: true})"_s));
+        evaluate(
+            u"new Notification('Bekliyor', {tag: 'kalıcı', requireInteraction: true}); "
+            "new Notification('Geçici', {tag: 'geçici'}); "_s +
+            withWorker(u"r => r.showNotification('Hizmet bekliyor', {tag: 'kalıcı-sw', requireInteraction: true})"_s));
         QTRY_VERIFY_WITH_TIMEOUT(livePopup(u"kalıcı"_s) && livePopup(u"geçici"_s) && livePopup(u"kalıcı-sw"_s), 20000);
         // Twice the time of an ordinary one.
         for (int ms = 0; ms < 30000; ms += 20)
@@ -681,7 +682,8 @@ void TestPages::behaviour()
         QVERIFY(load(m_server.url("/notify")));
         const qsizetype before = m_desktop.played.size();
         // Shown by the worker itself, and by the page through the worker's registration.
-        evaluate(withWorker(u"r => r.active.postMessage({title: 'Sessiz', options: {tag: 'sessiz-sw', silent: true}})"_s));
+        evaluate(
+            withWorker(u"r => r.active.postMessage({title: 'Sessiz', options: {tag: 'sessiz-sw', silent: true}})"_s));
         evaluate(withWorker(u"r => r.showNotification('Sessiz de', {tag: 'sessiz-sayfa', silent: true})"_s));
         QTRY_VERIFY_WITH_TIMEOUT(livePopup(u"sessiz-sw"_s) && livePopup(u"sessiz-sayfa"_s), 20000);
         QCOMPARE(m_desktop.played.size(), before);
@@ -724,6 +726,13 @@ void TestPages::behaviour()
         popup->onTextClicked();
         QTRY_VERIFY(!chat->isMinimized() && chat->isActiveWindow());
         QTRY_COMPARE(evaluate(u"window.events.join()"_s, chat->page()).toString(), u"click"_s);
+        // The same for one that it shows through its service worker's registration.
+        chat->showMinimized();
+        QTRY_VERIFY(chat->isMinimized());
+        evaluate(withWorker(u"r => r.showNotification('Ayşe', {body: 'Hizmetten', tag: 'sohbet-sw'})"_s), chat->page());
+        QTRY_VERIFY_WITH_TIMEOUT((popup = livePopup(u"sohbet-sw"_s)) != nullptr, 20000);
+        popup->onTextClicked();
+        QTRY_VERIFY(!chat->isMinimized() && chat->isActiveWindow());
         chat->close();
         QTRY_VERIFY(!m_host->findChild<windows::PlainBrowserWindow *>());
         break;
