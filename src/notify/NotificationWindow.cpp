@@ -266,12 +266,13 @@ void NotificationWindow::layoutContents(QSize size, const QString &title, const 
     setAccessibleDescription(shown);
     // The bottom row: the options button and the notice's actions side by side; the message stays above a
     // row of actions.
+    const int rowHeight = m_optionsButton->height(), gap = 4;
+    const int rowTop = height - rowHeight - 10;
+    m_optionsButton->setGeometry(10, rowTop, width - 20, rowHeight);
     QList<QWidget *> row;
     if (!m_optionsButton->isHidden()) row.append(m_optionsButton);
     for (QAbstractButton *button : std::as_const(m_actionButtons))
         row.append(button);
-    const int rowHeight = m_optionsButton->height(), gap = 4;
-    const int rowTop = height - rowHeight - 10;
     const int cell = row.isEmpty() ? 0 : (width - 20 - gap * int(row.size() - 1)) / int(row.size());
     for (qsizetype i = 0; i < row.size(); ++i)
         row.at(i)->setGeometry(10 + int(i) * (cell + gap), rowTop, cell, rowHeight);
