@@ -191,7 +191,21 @@ void ProgramParts::wireMissedNotices()
 {
     mediaPrompts->setNotificationOrigin(homeUrl);
     webNotifications = new browser::WebNotifications(m_runtime->profile(), this);
-    connect(webNotifications, &browser::WebNotifications::shown, bridge, &notify::NoticeBridge::onWebNotification);
+    webNotifications->setDevTools(m_runtime->devTools());
+    connect(webNotifications, &browser::WebNotifications::shown, bridge,
+            [this](const browser::ShownWebNotification &n) {
+                // The main window comes forward the program's own way.
+                QWidget *window = n.window == m_window.widget ? nullptr : n.window.data();
+                bridge->onWebNotification({.key = n.key,
+                                           .title = n.title,
+                                           .body = n.body,
+                                           .tag = n.tag,
+                                           .silent = n.silent,
+                                           .requireInteraction = n.requireInteraction,
+                                           .icon = n.icon,
+                                           .actions = n.actions,
+                                           .window = window});
+            });
     connect(webNotifications, &browser::WebNotifications::closed, bridge,
             &notify::NoticeBridge::onWebNotificationClosed);
     connect(bridge, &notify::NoticeBridge::webNotificationDismissed, webNotifications,
@@ -327,10 +341,10 @@ void ProgramParts::adoptPage(browser::BrowserPage *page)
     fileDialogs->attach(adopted);
 }
 
-void ProgramParts::deliverNoticeClick(const notify::ShownNotice &notice)
+void ProgramParts::deliverNoticeClick(const notify::ShownNotice &notice, int action)
 {
     if (notice.webNotification) {
-        if (webNotifications) webNotifications->click(notice.webNotification);
+        if (webNotifications) webNotifications->click(notice.webNotification, action);
     } else if (mainBrowser)
         mainBrowser->dispatchNoticeClick(notice.clickDetail, notice.document);
 }

@@ -131,8 +131,8 @@ private:
     // The engine cannot bring a page back: the program ends in order and starts again as it is now.
     void restartProgram();
     // A clicked notice reaches its page: the click event of a web notification, or the event
-    // "velmora-notice-click" on the main page.
-    void deliverNoticeClick(const notify::ShownNotice &notice);
+    // "velmora-notice-click" on the main page; action: the index of the web notification's action, -1 for none.
+    void deliverNoticeClick(const notify::ShownNotice &notice, int action = -1);
     void showStatusText(const QString &text);
     // A console line that may be a notice, once its frame is known: frames of the home address's site
     // and of the listed origins raise notices, whatever script wrote the line.

@@ -109,7 +109,7 @@ bool BrowserPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &m
 void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
                                            const QString &source)
 {
-    if (WebNotifications::takeConsoleMark(profile(), message)) return;
+    if (WebNotifications::takeConsoleMark(this, message)) return;
     Q_EMIT consoleMessage(int(level), message, line, source);
 }
 

@@ -149,9 +149,9 @@ void ConsoleFrames::attachedToTarget(Watched &w, const QJsonObject &params)
     const QString child = params.value(QStringLiteral("sessionId")).toString();
     w.sessions.insert(child);
     const auto ignore = [](const DevToolsReply &) {};
-    m_channel->executeInSession(w.page, child, QStringLiteral("Runtime.enable"), {}, m_context.get(), ignore);
+    m_channel->executeInChildSession(w.page, child, QStringLiteral("Runtime.enable"), {}, m_context.get(), ignore);
     // Its own frames of other sites, and its workers, in turn.
-    m_channel->executeInSession(w.page, child, QStringLiteral("Target.setAutoAttach"),
+    m_channel->executeInChildSession(w.page, child, QStringLiteral("Target.setAutoAttach"),
                                 {{QStringLiteral("autoAttach"), true},
                                  {QStringLiteral("waitForDebuggerOnStart"), false},
                                  {QStringLiteral("flatten"), true}},
@@ -262,7 +262,7 @@ void ConsoleFrames::sendBarrier(QWebEnginePage *page)
                            answered();
                        });
     for (const QString &child : sessions)
-        m_channel->executeInSession(page, child, QStringLiteral("Runtime.getIsolateId"), {}, m_context.get(),
+        m_channel->executeInChildSession(page, child, QStringLiteral("Runtime.getIsolateId"), {}, m_context.get(),
                                     [answered](const DevToolsReply &) { answered(); });
 }
 

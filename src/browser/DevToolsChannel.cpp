@@ -97,8 +97,21 @@ DevToolsChannel::Internal DevToolsChannel::deliverTo(QObject *context, Callback 
     };
 }
 
-void DevToolsChannel::executeInSession(QWebEnginePage *page, const QString &sessionId, const QString &method,
-                                       const QJsonObject &params, QObject *context, Callback callback, int timeoutMs)
+void DevToolsChannel::executeInSession(const QString &sessionId, const QString &method, const QJsonObject &params,
+                                       QObject *context, Callback callback, int timeoutMs)
+{
+    Internal done = deliverTo(context, std::move(callback));
+    // A session of a channel that has restarted since is gone with it.
+    if (!m_transport->isReady() || sessionId.isEmpty()) {
+        done(DevToolsReply::error(ErrorChannelFailed, QStringLiteral("The session is gone")));
+        return;
+    }
+    send(sessionId, {method, params, std::move(done), timeoutMs}, nullptr);
+}
+
+void DevToolsChannel::executeInChildSession(QWebEnginePage *page, const QString &sessionId, const QString &method,
+                                            const QJsonObject &params, QObject *context, Callback callback,
+                                            int timeoutMs)
 {
     Command command{method, params, deliverTo(context, std::move(callback)), timeoutMs};
     command.child = true;

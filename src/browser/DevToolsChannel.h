@@ -62,6 +62,10 @@ public:
     // Commands sent before the channel or the page's session is ready wait for it.
     void execute(QWebEnginePage *page, const QString &method, const QJsonObject &params, QObject *context,
                  Callback callback, int timeoutMs = 15000);
+    // Runs method in a session that the caller opened itself with Target.attachToTarget (flatten), such as
+    // a service worker's, which no page of the program stands for; the caller detaches it again.
+    void executeInSession(const QString &sessionId, const QString &method, const QJsonObject &params, QObject *context,
+                          Callback callback, int timeoutMs = 15000);
 
     // Protocol events of page (Network.*, Page.*, ...) for as long as context lives. The domains must
     // be enabled with execute (e.g. "Network.enable"); they stay enabled, with their parameters, across
@@ -78,8 +82,8 @@ public:
     // The reply comes as for execute; an error once that session is gone. "Target.setAutoAttach" sent
     // to the page itself (execute) is sent again whenever the page's session is made anew, as the
     // domains that were enabled are.
-    void executeInSession(QWebEnginePage *page, const QString &sessionId, const QString &method,
-                          const QJsonObject &params, QObject *context, Callback callback, int timeoutMs = 15000);
+    void executeInChildSession(QWebEnginePage *page, const QString &sessionId, const QString &method,
+                               const QJsonObject &params, QObject *context, Callback callback, int timeoutMs = 15000);
 
     bool isReady() const;
     // The channel's own pages could not be made, or not be brought back: nothing more is answered.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QImage>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 namespace notify {
@@ -23,6 +25,11 @@ struct Notice {
     bool showOptions = false;
     // A sound resource (":/sounds/<name>.wav") played when the pop-up appears; empty plays none.
     QString sound{};
+    // Drawn at the left of the message; none when null.
+    QImage icon{};
+    // Buttons in the pop-up's bottom row (at most MaxActions); a click on one is the pop-up's click with its index.
+    QStringList actions{};
+    static constexpr int MaxActions = 2;
 
     bool operator==(const Notice &) const = default;
 };

@@ -64,33 +64,42 @@ void NoticeBridge::onConsoleMessage(const QString &message, quint64 document)
                       document,
                       0};
     shown.ringing = customer && notice.sound;
-    show(shown, notice.displayMs);
+    show(shown, {.title = notice.title, .text = notice.text, .id = notice.id, .displayMs = notice.displayMs});
     // A duplicate that showed no pop-up still sounds.
     if (notice.sound) playSound(customer);
 }
 
-void NoticeBridge::onWebNotification(quint64 key, const QString &title, const QString &body, const QString &tag,
-                                     bool silent)
+void NoticeBridge::onWebNotification(const WebNotice &notification)
 {
     if (m_host->hostClosing()) return;
     if (liveSupportPageInFront()) return;
-    const QString shownTitle = cutNotice(title), text = cutNotice(trimNotice(body));
-    // The tag is the page's own identifier; without one the notice is told apart as a console notice is.
-    const QString id = tag.isEmpty() ? noticeIdentifier(shownTitle, text) : tag;
+    const QString shownTitle = cutNotice(notification.title), text = cutNotice(trimNotice(notification.body));
+    // The tag is the page's own identifier; an untagged notification is one of its own.
+    const QString id =
+        notification.tag.isEmpty() ? QStringLiteral("(web notification %1)").arg(notification.key) : notification.tag;
     // A notification under the tag of one still shown or waiting replaces it: the pop-up shows the new
     // texts and its click goes to the new notification.
-    const bool replaced = !tag.isEmpty() && m_notifications->replaceTexts(id, shownTitle, text);
-    if (replaced || !show({QDateTime::currentDateTime(), shownTitle, text, id, QString(), 0, key}, 15000)) {
+    const bool replaced = !notification.tag.isEmpty() && m_notifications->replaceTexts(id, shownTitle, text);
+    ShownNotice shown{QDateTime::currentDateTime(), shownTitle, text, id, QString(), 0, notification.key};
+    shown.window = notification.window;
+    const Notice notice{.title = shownTitle,
+                        .text = text,
+                        .id = id,
+                        .displayMs = notification.requireInteraction ? -1 : 15000,
+                        .icon = notification.icon,
+                        .actions = notification.actions.mid(0, Notice::MaxActions)};
+    if (replaced || !show(shown, notice)) {
         for (ShownNotice &n : m_shown)
             if (n.id == id && n.webNotification) {
-                n.webNotification = key;
+                n.webNotification = notification.key;
+                n.window = notification.window;
                 if (replaced) {
                     n.title = shownTitle;
                     n.text = text;
                 }
             }
     }
-    if (!silent) playSound();
+    if (!notification.silent) playSound();
 }
 
 void NoticeBridge::onWebNotificationClosed(quint64 key)
@@ -105,12 +114,12 @@ void NoticeBridge::onPopupDismissed(const QString &id)
         Q_EMIT webNotificationDismissed(notice->webNotification);
 }
 
-bool NoticeBridge::show(const ShownNotice &notice, int displayMs)
+bool NoticeBridge::show(const ShownNotice &shown, const Notice &notice)
 {
     if (m_notifications->findPopup(notice.id)) return false;
-    m_notifications->notify({.title = notice.title, .text = notice.text, .id = notice.id, .displayMs = displayMs});
-    remember(notice);
-    Q_EMIT noticeShown(notice);
+    m_notifications->notify(notice);
+    remember(shown);
+    Q_EMIT noticeShown(shown);
     return true;
 }
 
@@ -152,10 +161,23 @@ void NoticeBridge::playSound(bool customer)
     if (m_sound && QFileInfo(path).isFile()) m_sound->playAsync(QUrl::fromLocalFile(path));
 }
 
-void NoticeBridge::onPopupClicked(QObject *, const QString &clickId)
+void NoticeBridge::onPopupClicked(QObject *, const QString &clickId, int action)
 {
-    m_host->showProgram();
-    if (const std::optional<ShownNotice> notice = shownNotice(clickId)) Q_EMIT noticeClicked(*notice);
+    const std::optional<ShownNotice> notice = shownNotice(clickId);
+    // The window whose page showed the notification comes forward, as its click handler's window.focus()
+    // asks; the main window for everything else.
+    if (notice && notice->window)
+        bringForward(notice->window);
+    else
+        m_host->showProgram();
+    if (notice) Q_EMIT noticeClicked(*notice, action);
+}
+
+void NoticeBridge::bringForward(QWidget *window)
+{
+    if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    m_notifications->desktop().bringForward(window);
 }
 
 } // namespace notify

@@ -2,6 +2,7 @@
 
 #include "notify/Notice.h"
 #include "notify/ShownNotice.h"
+#include "notify/WebNotice.h"
 
 #include <QList>
 #include <QObject>
@@ -46,8 +47,9 @@ public:
     // A console message of any page of the main browser component; document: the main page's document
     // that logged it (0 for other pages).
     void onConsoleMessage(const QString &message, quint64 document = 0);
-    // A web notification of a page; tag empty when the page gave none.
-    void onWebNotification(quint64 key, const QString &title, const QString &body, const QString &tag, bool silent);
+    // A web notification of a page or a service worker. Its tag replaces a notification of the same tag;
+    // nothing else merges, as in a browser: two customers may well write the same words.
+    void onWebNotification(const notify::WebNotice &notification);
     // The page closed its web notification: its pop-up goes, also while it still waits in the queue.
     void onWebNotificationClosed(quint64 key);
     // The user closed a pop-up with its close image.
@@ -60,7 +62,8 @@ public:
     void playSound(bool customer = false);
     // Asked before every sound; none: every sound plays.
     void setSoundGate(std::function<bool(bool customer)> gate) { m_soundGate = std::move(gate); }
-    void onPopupClicked(QObject *sender, const QString &clickId);
+    // action: the index of the pop-up's action button that was clicked, -1 for the pop-up itself.
+    void onPopupClicked(QObject *sender, const QString &clickId, int action = -1);
     // The notice shown last with this identifier, if it is still remembered.
     std::optional<ShownNotice> shownNotice(const QString &id) const;
     // Notices remembered for clicks (the newest this many), and the largest click detail kept whole, in
@@ -73,15 +76,18 @@ public:
 Q_SIGNALS:
     // A notice became a pop-up.
     void noticeShown(const notify::ShownNotice &notice);
-    // Its pop-up was clicked, after the main window was brought forward.
-    void noticeClicked(const notify::ShownNotice &notice);
+    // Its pop-up was clicked (action: the index of its action button, -1 for the pop-up itself), after its
+    // window was brought forward: the main window, or that of the page that showed it.
+    void noticeClicked(const notify::ShownNotice &notice, int action = -1);
     // The user closed the pop-up of this web notification: the notification is to close in its page.
     void webNotificationDismissed(quint64 key);
 
 private:
     bool liveSupportPageInFront() const;
     // Shows the notice unless a pop-up with its identifier is on screen; true when it showed.
-    bool show(const ShownNotice &notice, int displayMs);
+    bool show(const ShownNotice &shown, const Notice &notice);
+    // Restored when minimised, raised and given the keyboard.
+    void bringForward(QWidget *window);
     void remember(const ShownNotice &notice);
 
     NoticeHost *m_host;

@@ -49,6 +49,8 @@ NotificationManager::NotificationManager(platform::Desktop &desktop, QObject *ow
     if (m_service) {
         connect(m_service, &platform::NoticeService::clicked, this,
                 [this](const QString &id) { Q_EMIT popupClicked(this, id); });
+        connect(m_service, &platform::NoticeService::actionClicked, this,
+                [this](const QString &id, int action) { Q_EMIT popupClicked(this, id, action); });
         return;
     }
     m_spareTimer.start(FirstSpareDelayMs);
@@ -299,7 +301,8 @@ void NotificationManager::notify(const Notice &notice)
 {
     if (m_service) {
         // The service has room for every notice: nothing waits.
-        m_service->show(notice.id, notice.title, notice.text, notice.displayMs);
+        m_service->show(notice.id, notice.title, notice.text, notice.displayMs,
+                        notice.actions.mid(0, Notice::MaxActions));
         if (!notice.sound.isEmpty() && m_soundPlayer)
             m_soundPlayer->playAsync(QUrl(QStringLiteral("qrc:/sounds/") + notice.sound + QStringLiteral(".wav")));
         Q_EMIT noticeAccepted(notice);
@@ -429,7 +432,7 @@ NotificationWindow *NotificationManager::createWindow()
 {
     auto *form = new NotificationWindow(m_desktop);
     connect(form, &NotificationWindow::clicked, this,
-            [this, form](const QString &id) { Q_EMIT popupClicked(form, id); });
+            [this, form](const QString &id, int action) { Q_EMIT popupClicked(form, id, action); });
     connect(form, &NotificationWindow::closeClicked, this, &NotificationManager::popupDismissed);
     connect(form, &NotificationWindow::closing, this, &NotificationManager::popupClosed);
     connect(form, &NotificationWindow::discarded, this, &NotificationManager::popupDiscarded);

@@ -152,7 +152,8 @@ public:
 Q_SIGNALS:
     // A notice was shown or queued.
     void noticeAccepted(const notify::Notice &notice);
-    void popupClicked(QObject *sender, const QString &clickId);
+    // action: the index of the pop-up's action button that was clicked, -1 for the pop-up itself.
+    void popupClicked(QObject *sender, const QString &clickId, int action = -1);
     // The user closed a pop-up with its close image.
     void popupDismissed(const QString &id);
     // popupCount has changed (a pop-up was created or has closed).

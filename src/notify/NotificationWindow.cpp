@@ -13,6 +13,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPointer>
 #include <QToolButton>
 
@@ -174,6 +175,10 @@ NotificationWindow::NotificationWindow(platform::Desktop &desktop)
     m_optionsButton->setPopupMode(QToolButton::InstantPopup);
     m_optionsButton->setFocusPolicy(Qt::NoFocus);
 
+    m_iconLabel = new QLabel(this);
+    m_iconLabel->setAlignment(Qt::AlignCenter);
+    m_iconLabel->hide();
+
     initialize();
     desktop.prepareNotificationWindow(this);
 }
@@ -211,6 +216,17 @@ void NotificationWindow::start(const Notice &notice, int row, int column, QPoint
     m_row = row;
     m_column = column;
     m_actualHeight = size.height();
+    qDeleteAll(std::exchange(m_actionButtons, {}));
+    for (const QString &title : notice.actions.mid(0, Notice::MaxActions)) {
+        auto *button = new QToolButton(this);
+        button->setText(title);
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        const int index = int(m_actionButtons.size());
+        connect(button, &QAbstractButton::clicked, this, [this, index] { onActionClicked(index); });
+        m_actionButtons.append(button);
+    }
     layoutContents(size, notice.title, notice.text);
     m_top = bottomLeft.y();
     m_counter = 0;
@@ -248,10 +264,33 @@ void NotificationWindow::layoutContents(QSize size, const QString &title, const 
     setWindowTitle(title + QStringLiteral(" - ") + text.simplified());
     setAccessibleName(title);
     setAccessibleDescription(shown);
+    // The bottom row: the options button and the notice's actions side by side; the message stays above a
+    // row of actions.
+    const int rowHeight = m_optionsButton->height(), gap = 4;
+    const int rowTop = height - rowHeight - 10;
+    m_optionsButton->setGeometry(10, rowTop, width - 20, rowHeight);
+    QList<QWidget *> row;
+    if (!m_optionsButton->isHidden()) row.append(m_optionsButton);
+    for (QAbstractButton *button : std::as_const(m_actionButtons))
+        row.append(button);
+    const int cell = row.isEmpty() ? 0 : (width - 20 - gap * int(row.size() - 1)) / int(row.size());
+    for (qsizetype i = 0; i < row.size(); ++i)
+        row.at(i)->setGeometry(10 + int(i) * (cell + gap), rowTop, cell, rowHeight);
+    const int below = m_actionButtons.isEmpty() ? 0 : rowHeight + gap;
+    // The icon at the left of the message block, as high as a third of the pop-up.
+    const bool icon = !m_notice.icon.isNull();
+    const int side = icon ? std::min(qRound(40 * fontScale()), height / 3) : 0;
+    const int left = icon ? 10 + side + 6 : 5, messageWidth = width - left - 5;
     // The message wraps at its width and takes the height of the wrapped text, within its limits.
-    m_textLabel->resize(width - 10, m_textLabel->heightFor(width - 10, height - 50));
-    m_textLabel->move((width - m_textLabel->width()) / 2, (height - m_textLabel->height()) / 2);
-    m_optionsButton->setGeometry(10, height - m_optionsButton->height() - 10, width - 20, m_optionsButton->height());
+    m_textLabel->setMaximumSize(messageWidth, height - 50 - below);
+    m_textLabel->resize(messageWidth, m_textLabel->heightFor(messageWidth, height - 50 - below));
+    m_textLabel->move(left + (messageWidth - m_textLabel->width()) / 2, (height - below - m_textLabel->height()) / 2);
+    m_iconLabel->setVisible(icon);
+    if (icon) {
+        m_iconLabel->setPixmap(
+            QPixmap::fromImage(m_notice.icon.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        m_iconLabel->setGeometry(10, (height - below - side) / 2, side, side);
+    }
     m_background = QImage();
 }
 
@@ -449,6 +488,13 @@ void NotificationWindow::onTextClicked()
 {
     const QPointer<NotificationWindow> self(this);
     Q_EMIT clicked(m_notice.id);
+    if (self && m_state != State::Shrinking) close();
+}
+
+void NotificationWindow::onActionClicked(int action)
+{
+    const QPointer<NotificationWindow> self(this);
+    Q_EMIT clicked(m_notice.id, action);
     if (self && m_state != State::Shrinking) close();
 }
 

@@ -4,12 +4,14 @@
 #include "platform/WindowPlace.h"
 
 #include <QImage>
+#include <QList>
 #include <QWidget>
 
 #include <utility>
 #include <vector>
 
 class QAbstractButton;
+class QLabel;
 class QToolButton;
 
 namespace platform {
@@ -77,6 +79,10 @@ public:
     // The pop-ups' fonts grow with the user's font: 1 at the default font, never below.
     static qreal fontScale();
     QToolButton *optionsButton() const { return m_optionsButton; }
+    // The notice's icon, at the left of the message; hidden without one.
+    QLabel *iconLabel() const { return m_iconLabel; }
+    // The notice's action buttons, in the row of the options button.
+    const QList<QAbstractButton *> &actionButtons() const { return m_actionButtons; }
 
     // The background (gradient, frame and bevel) for a pop-up of width x height, as painted.
     static QImage paintBackground(int width, int height, Color startColor, Color endColor);
@@ -84,11 +90,12 @@ public:
     static QImage sharedBackground(int width, int height, Color startColor, Color endColor);
 
     void onTextClicked();
+    void onActionClicked(int action);
     void onCloseClicked();
 
 Q_SIGNALS:
-    // The message was clicked; the identifier is the notice's.
-    void clicked(const QString &id);
+    // The message was clicked (action -1), or the action button of that index; the identifier is the notice's.
+    void clicked(const QString &id, int action = -1);
     // The user closed it with its close image; the identifier is the notice's.
     void closeClicked(const QString &id);
     // The close handler: the pop-up is closing, still holding its cell if it has not shrunk away.
@@ -126,6 +133,8 @@ private:
     NoticeLabel *m_titleLabel = nullptr;
     NoticeLabel *m_textLabel = nullptr;
     QToolButton *m_optionsButton = nullptr;
+    QLabel *m_iconLabel = nullptr;
+    QList<QAbstractButton *> m_actionButtons;
     QImage m_background;
     int m_winLeft = 0;
     int m_winTop = 0;

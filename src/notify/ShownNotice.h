@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QDateTime>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 #include <QtGlobal>
 
 namespace notify {
@@ -24,6 +26,8 @@ struct ShownNotice {
     bool handled = false;
     // The main window was in front since it came (or as it came).
     bool seen = false;
+    // The window that comes forward when it is clicked (that of the page that showed it); null: the main window.
+    QPointer<QWidget> window{};
 };
 
 } // namespace notify

@@ -136,13 +136,20 @@ void TestMissedNotices::webNotificationsShareTheManager()
     QSignalSpy shownSpy(&f.bridge, &notify::NoticeBridge::noticeShown);
     QSignalSpy clickedSpy(&f.bridge, &notify::NoticeBridge::noticeClicked);
 
-    f.bridge.onWebNotification(5, QStringLiteral("Gülşen"), QStringLiteral("  iade?\n"), QStringLiteral("t-1"), false);
+    f.bridge.onWebNotification({.key = 5,
+                                .title = QStringLiteral("Gülşen"),
+                                .body = QStringLiteral("  iade?\n"),
+                                .tag = QStringLiteral("t-1")});
     QCOMPARE(f.manager.popupCount(), 1);
     QCOMPARE(f.manager.popups().at(0)->notice().id, QStringLiteral("t-1"));
     QCOMPARE(f.manager.popups().at(0)->notice().text, QStringLiteral("iade?"));
     QCOMPARE(f.plays(), 1);
     // The same tag: no second pop-up, a silent one no sound, and a click goes to the newer notification.
-    f.bridge.onWebNotification(6, QStringLiteral("Gülşen"), QStringLiteral("yeniden"), QStringLiteral("t-1"), true);
+    f.bridge.onWebNotification({.key = 6,
+                                .title = QStringLiteral("Gülşen"),
+                                .body = QStringLiteral("yeniden"),
+                                .tag = QStringLiteral("t-1"),
+                                .silent = true});
     QCOMPARE(f.manager.popupCount(), 1);
     QCOMPARE(shownSpy.size(), 1);
     QCOMPARE(f.plays(), 1);
@@ -150,10 +157,9 @@ void TestMissedNotices::webNotificationsShareTheManager()
     QCOMPARE(clickedSpy.size(), 1);
     QCOMPARE(clickedSpy.at(0).at(0).value<notify::ShownNotice>().webNotification, quint64(6));
 
-    // Without a tag, title and body tell it apart; the page's close() makes its pop-up go.
-    f.bridge.onWebNotification(7, QStringLiteral("Başlık"), QStringLiteral("gövde"), QString(), false);
-    QCOMPARE(f.manager.popups().at(1)->notice().id,
-             notify::noticeIdentifier(QStringLiteral("Başlık"), QStringLiteral("gövde")));
+    // Without a tag it is a pop-up of its own; the page's close() makes its pop-up go.
+    f.bridge.onWebNotification({.key = 7, .title = QStringLiteral("Başlık"), .body = QStringLiteral("gövde")});
+    QCOMPARE(f.manager.popupCount(), 2);
     f.bridge.onWebNotificationClosed(7);
     QCOMPARE(f.manager.popups().at(1)->state(), notify::NotificationWindow::State::Shrinking);
     QVERIFY(f.manager.popups().at(0)->state() != notify::NotificationWindow::State::Shrinking);

@@ -49,6 +49,8 @@ public:
         emitSignal(u"ActionInvoked"_s, {id, NotificationService::clickAction()});
         emitSignal(u"NotificationClosed"_s, {id, 2u});
     }
+    // The user clicks one of the notice's own actions.
+    void invoke(uint id, const QString &action) { emitSignal(u"ActionInvoked"_s, {id, action}); }
     // The notice expires on the daemon's side.
     void expire(uint id) { emitSignal(u"NotificationClosed"_s, {id, 1u}); }
 
@@ -132,6 +134,7 @@ private Q_SLOTS:
     void expireTimeout_data();
     void expireTimeout();
     void whatIsSent();
+    void actionsAreButtons();
     void kinds_data();
     void kinds();
     void sameNoticeIsShownOnce();
@@ -191,6 +194,22 @@ void TestNoticeService::whatIsSent()
     QCOMPARE(n.hints.value(u"desktop-entry"_s).toString(), u"com.velmora.alarm"_s);
     QCOMPARE(n.timeout, 15000);
     QCOMPARE(n.replaces, 0u);
+}
+
+void TestNoticeService::actionsAreButtons()
+{
+    NotificationService service(client());
+    QSignalSpy actions(&service, &platform::NoticeService::actionClicked);
+    QSignalSpy clicks(&service, &platform::NoticeService::clicked);
+    service.show(u"a"_s, u"Transfer"_s, u"Mehmet"_s, -1, {u"Kabul et"_s, u"Reddet"_s});
+    QTRY_COMPARE(m_daemon->shown.size(), 1);
+    QCOMPARE(m_daemon->shown.at(0).actions,
+             (QStringList{u"default"_s, u"Göster"_s, u"action-0"_s, u"Kabul et"_s, u"action-1"_s, u"Reddet"_s}));
+    QCOMPARE(m_daemon->shown.at(0).timeout, 0);
+    m_daemon->invoke(m_daemon->shown.at(0).id, u"action-1"_s);
+    QTRY_COMPARE(actions.size(), 1);
+    QCOMPARE(actions.at(0), (QVariantList{u"a"_s, 1}));
+    QCOMPARE(clicks.size(), 0);
 }
 
 void TestNoticeService::kinds_data()

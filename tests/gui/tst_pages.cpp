@@ -5,6 +5,7 @@
 #include "PopupTestSupport.h"
 #include "WebEngineTest.h"
 #include "browser/BrowserPage.h"
+#include "browser/DevToolsChannel.h"
 #include "browser/WebNotifications.h"
 #include "downloads/DownloadDispatcher.h"
 #include "fakes/FakeDesktop.h"
@@ -20,7 +21,9 @@
 #include "windows/ChildWindowRouter.h"
 #include "windows/PlainBrowserWindow.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -64,6 +67,12 @@ enum class Behaviour {
     NotificationWithoutArguments,
     NotificationApiUntouched,
     LeavingAsksThePage,
+    // Web notifications that keep their promises
+    NotificationRequiringInteractionStays,
+    ServiceWorkerNotificationSilent,
+    UntaggedNotificationsStayApart,
+    PopOutNotificationRaisesItsWindow,
+    NotificationIconAndActions,
 };
 
 // The main window as the notice bridge sees it.
@@ -107,6 +116,15 @@ void signIn(prompts::SignInDialog *dialog, const QString &user, const QString &p
 
 QString g_documents;
 
+const QColor IconColour(0x1e, 0x88, 0xe5);
+
+// Registers the fixture's service worker (once per origin) and runs then (a function of its registration).
+QString withWorker(const QString &then)
+{
+    return u"navigator.serviceWorker.register('/worker.js').then(() => navigator.serviceWorker.ready).then("_s + then +
+           u"); 1"_s;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Behaviour)
@@ -121,12 +139,15 @@ private Q_SLOTS:
 
 private:
     bool load(const QUrl &url);
-    QVariant evaluate(const QString &script);
+    // Runs script in page (the main page when null) and gives its result.
+    QVariant evaluate(const QString &script, QWebEnginePage *page = nullptr);
     QString bodyText() { return evaluate(u"document.body ? document.body.innerText : ''"_s).toString(); }
     // Clicks the middle of the page once it titled itself "hazır" on seeing the mouse move over it.
     bool clickPage();
     // The pop-up of the notice with this identifier while it is on screen and not leaving.
     notify::NotificationWindow *livePopup(const QString &id) const;
+    // The pop-ups with this title on screen and not leaving, oldest first.
+    QList<notify::NotificationWindow *> livePopupsTitled(const QString &title) const;
     // What the page recorded of its notifications' events (window.events).
     QStringList pageEvents()
     {
@@ -196,9 +217,24 @@ void TestPages::initTestCase()
         "window.addEventListener('beforeunload', e => { if (window.draft) { e.preventDefault(); "
         "e.returnValue = ''; } });</script></body></html>";
     TestPageServer::Reply worker;
-    worker.body = "self.addEventListener('notificationclose', () => {});";
+    // The worker shows what a page posts to it, and tells the pages of each click with its action.
+    worker.body = "self.addEventListener('notificationclose', () => {});"
+                  "self.addEventListener('message', (e) => e.waitUntil("
+                  "  self.registration.showNotification(e.data.title, e.data.options)));"
+                  "self.addEventListener('notificationclick', (e) => e.waitUntil("
+                  "  self.clients.matchAll({type: 'window', includeUncontrolled: true}).then((all) =>"
+                  "    all.forEach((c) => c.postMessage(e.action ? 'action:' + e.action : 'click')))));";
     worker.contentType = "text/javascript";
     m_server.replies["/worker.js"] = worker;
+    m_server.pages["/chat"] = "<html><head><title>Sohbet</title></head><body>sohbet</body></html>";
+    QImage icon(32, 32, QImage::Format_RGB32);
+    icon.fill(IconColour);
+    QBuffer png;
+    QVERIFY(png.open(QIODevice::WriteOnly) && icon.save(&png, "PNG"));
+    TestPageServer::Reply iconReply;
+    iconReply.body = png.data();
+    iconReply.contentType = "image/png";
+    m_server.replies["/icon.png"] = iconReply;
 
     m_profile = new QWebEngineProfile(u"pages-test"_s, this);
     m_profile->setPersistentStoragePath(m_documents.path() + u"/profile"_s);
@@ -210,13 +246,27 @@ void TestPages::initTestCase()
     m_notifications->setManualTicks(true);
     m_bridge = new notify::NoticeBridge(&m_bridgeHost, m_notifications, m_host.get());
     m_webNotifications = new browser::WebNotifications(m_profile, m_host.get());
-    connect(m_webNotifications, &browser::WebNotifications::shown, m_bridge, &notify::NoticeBridge::onWebNotification);
+    m_webNotifications->setDevTools(new browser::DevToolsChannel(m_profile, m_host.get()));
+    connect(m_webNotifications, &browser::WebNotifications::shown, m_bridge,
+            [this](const browser::ShownWebNotification &n) {
+                m_bridge->onWebNotification({.key = n.key,
+                                             .title = n.title,
+                                             .body = n.body,
+                                             .tag = n.tag,
+                                             .silent = n.silent,
+                                             .requireInteraction = n.requireInteraction,
+                                             .icon = n.icon,
+                                             .actions = n.actions,
+                                             .window = n.window});
+            });
     connect(m_webNotifications, &browser::WebNotifications::closed, m_bridge,
             &notify::NoticeBridge::onWebNotificationClosed);
     connect(m_bridge, &notify::NoticeBridge::webNotificationDismissed, m_webNotifications,
             &browser::WebNotifications::close);
     connect(m_bridge, &notify::NoticeBridge::noticeClicked, m_webNotifications,
-            [this](const notify::ShownNotice &notice) { m_webNotifications->click(notice.webNotification); });
+            [this](const notify::ShownNotice &notice, int action) {
+                m_webNotifications->click(notice.webNotification, action);
+            });
     new prompts::SignInPrompts(m_profile, m_host.get(), m_host.get());
     m_media = new prompts::MediaPrompts(m_host.get(), {}, m_host.get());
     m_media->setNotificationOrigin(m_server.url("/"));
@@ -246,10 +296,10 @@ bool TestPages::load(const QUrl &url)
     return spy.wait(20000);
 }
 
-QVariant TestPages::evaluate(const QString &script)
+QVariant TestPages::evaluate(const QString &script, QWebEnginePage *page)
 {
     auto result = std::make_shared<std::optional<QVariant>>();
-    m_host->page->runJavaScript(script, [result](const QVariant &v) { *result = v; });
+    (page ? page : m_host->page)->runJavaScript(script, [result](const QVariant &v) { *result = v; });
     if (!QTest::qWaitFor([&] { return result->has_value(); }, 10000)) return {};
     return **result;
 }
@@ -283,6 +333,14 @@ notify::NotificationWindow *TestPages::livePopup(const QString &id) const
     return nullptr;
 }
 
+QList<notify::NotificationWindow *> TestPages::livePopupsTitled(const QString &title) const
+{
+    QList<notify::NotificationWindow *> found;
+    for (notify::NotificationWindow *popup : m_notifications->popups())
+        if (popup->notice().title == title && livePopup(popup->notice().id) == popup) found.append(popup);
+    return found;
+}
+
 void TestPages::behaviour_data()
 {
     QTest::addColumn<Behaviour>("behaviour");
@@ -305,6 +363,11 @@ void TestPages::behaviour_data()
     QTest::addRow("a notification closed at once") << Behaviour::NotificationClosedAtOnce;
     QTest::addRow("a notification without arguments") << Behaviour::NotificationWithoutArguments;
     QTest::addRow("the notification API untouched") << Behaviour::NotificationApiUntouched;
+    QTest::addRow("a notification that requires interaction stays") << Behaviour::NotificationRequiringInteractionStays;
+    QTest::addRow("a service worker's silent notification") << Behaviour::ServiceWorkerNotificationSilent;
+    QTest::addRow("untagged notifications stay apart") << Behaviour::UntaggedNotificationsStayApart;
+    QTest::addRow("a pop-out's notification raises its window") << Behaviour::PopOutNotificationRaisesItsWindow;
+    QTest::addRow("a notification's icon and actions") << Behaviour::NotificationIconAndActions;
     // Last: a page that was let go has unloaded its document.
     QTest::addRow("leaving asks the page") << Behaviour::LeavingAsksThePage;
 }
@@ -550,8 +613,10 @@ void TestPages::behaviour()
         QCOMPARE(seen,
                  (QVariantList{true, true, u"miras"_s, u"sessiz"_s, u"tr"_s, true, false, u"tr"_s, u"granted"_s}));
         QTRY_COMPARE(shown.size(), 2);
-        for (const QList<QVariant> &args : std::as_const(shown))
-            QCOMPARE(args.at(4).toBool(), args.at(3).toString() == u"sessiz"_s);
+        for (const QList<QVariant> &args : std::as_const(shown)) {
+            const auto n = args.at(0).value<browser::ShownWebNotification>();
+            QCOMPARE(n.silent, n.tag == u"sessiz"_s);
+        }
         m_notifications->closePopup(u"-1"_s);
         break;
     }
@@ -593,6 +658,112 @@ void TestPages::behaviour()
         QVERIFY(allowed.wait(10000));
         QCOMPARE(asked.size(), 2);
         QCOMPARE(refused.size(), 1);
+        break;
+    }
+    case Behaviour::NotificationRequiringInteractionStays: {
+        QVERIFY(load(m_server.url("/notify")));
+        evaluate(
+            u"new Notification('Bekliyor', {tag: 'kalıcı', requireInteraction: true}); "
+            "new Notification('Geçici', {tag: 'geçici'}); "_s +
+            withWorker(u"r => r.showNotification('Hizmet bekliyor', {tag: 'kalıcı-sw', requireInteraction: true})"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(livePopup(u"kalıcı"_s) && livePopup(u"geçici"_s) && livePopup(u"kalıcı-sw"_s), 20000);
+        // Twice the time of an ordinary one.
+        for (int ms = 0; ms < 30000; ms += 20)
+            m_notifications->animationTick();
+        QVERIFY(!livePopup(u"geçici"_s));
+        QVERIFY(livePopup(u"kalıcı"_s));
+        QVERIFY(livePopup(u"kalıcı-sw"_s));
+        // The shutdown's clear takes them away all the same.
+        m_notifications->clearQueue();
+        QVERIFY(!livePopup(u"kalıcı"_s) && !livePopup(u"kalıcı-sw"_s));
+        break;
+    }
+    case Behaviour::ServiceWorkerNotificationSilent: {
+        QVERIFY(load(m_server.url("/notify")));
+        const qsizetype before = m_desktop.played.size();
+        // Shown by the worker itself, and by the page through the worker's registration.
+        evaluate(
+            withWorker(u"r => r.active.postMessage({title: 'Sessiz', options: {tag: 'sessiz-sw', silent: true}})"_s));
+        evaluate(withWorker(u"r => r.showNotification('Sessiz de', {tag: 'sessiz-sayfa', silent: true})"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(livePopup(u"sessiz-sw"_s) && livePopup(u"sessiz-sayfa"_s), 20000);
+        QCOMPARE(m_desktop.played.size(), before);
+        evaluate(withWorker(u"r => r.active.postMessage({title: 'Sesli', options: {tag: 'sesli-sw'}})"_s));
+        QTRY_VERIFY_WITH_TIMEOUT(livePopup(u"sesli-sw"_s), 20000);
+        QCOMPARE(m_desktop.played.size(), before + 1);
+        m_notifications->closePopup(u"-1"_s);
+        break;
+    }
+    case Behaviour::UntaggedNotificationsStayApart: {
+        QVERIFY(load(m_server.url("/notify")));
+        // Two customers who wrote the same.
+        evaluate(u"window.events = []; for (const who of ['a', 'b']) { "
+                 "const n = new Notification('Yeni Mesaj', {body: 'Merhaba'}); "
+                 "n.onshow = () => events.push(who + '-show'); n.onclick = () => events.push(who + '-click'); } 1"_s);
+        QTRY_VERIFY(pageEvents().contains(u"a-show"_s) && pageEvents().contains(u"b-show"_s));
+        QList<notify::NotificationWindow *> popups;
+        QTRY_COMPARE((popups = livePopupsTitled(u"Yeni Mesaj"_s)).size(), 2);
+        popups.at(1)->onTextClicked();
+        QTRY_VERIFY(pageEvents().contains(u"b-click"_s));
+        QVERIFY(!pageEvents().contains(u"a-click"_s));
+        popups.at(0)->onTextClicked();
+        QTRY_VERIFY(pageEvents().contains(u"a-click"_s));
+        break;
+    }
+    case Behaviour::PopOutNotificationRaisesItsWindow: {
+        QVERIFY(load(m_server.url("/opener")));
+        evaluate(u"window.open('/chat', 'sohbet', 'width=400,height=300'); 1"_s);
+        windows::PlainBrowserWindow *chat = nullptr;
+        QTRY_VERIFY((chat = m_host->findChild<windows::PlainBrowserWindow *>()) != nullptr);
+        QTRY_COMPARE(chat->windowTitle(), u"Sohbet"_s);
+        QVERIFY(QTest::qWaitForWindowExposed(chat));
+        chat->showMinimized();
+        QTRY_VERIFY(chat->isMinimized());
+        evaluate(u"window.events = []; const n = new Notification('Ayşe', {body: 'Sohbette yeni mesaj'}); "
+                 "n.onclick = () => { events.push('click'); window.focus(); }; 1"_s,
+                 chat->page());
+        notify::NotificationWindow *popup = nullptr;
+        QTRY_VERIFY((popup = livePopupsTitled(u"Ayşe"_s).value(0)) != nullptr);
+        popup->onTextClicked();
+        QTRY_VERIFY(!chat->isMinimized() && chat->isActiveWindow());
+        QTRY_COMPARE(evaluate(u"window.events.join()"_s, chat->page()).toString(), u"click"_s);
+        // The same for one that it shows through its service worker's registration.
+        chat->showMinimized();
+        QTRY_VERIFY(chat->isMinimized());
+        evaluate(withWorker(u"r => r.showNotification('Ayşe', {body: 'Hizmetten', tag: 'sohbet-sw'})"_s), chat->page());
+        QTRY_VERIFY_WITH_TIMEOUT((popup = livePopup(u"sohbet-sw"_s)) != nullptr, 20000);
+        popup->onTextClicked();
+        QTRY_VERIFY(!chat->isMinimized() && chat->isActiveWindow());
+        chat->close();
+        QTRY_VERIFY(!m_host->findChild<windows::PlainBrowserWindow *>());
+        break;
+    }
+    case Behaviour::NotificationIconAndActions: {
+        QVERIFY(load(m_server.url("/notify")));
+        evaluate(u"window.events = []; navigator.serviceWorker.onmessage = (e) => events.push(e.data); "_s +
+                 withWorker(u"r => r.active.postMessage({title: 'Transfer', options: {body: 'Mehmet: bekliyor', "
+                            "tag: 'eylem', icon: '/icon.png', actions: [{action: 'kabul', title: 'Kabul et'}, "
+                            "{action: 'ret', title: 'Reddet'}]}})"_s));
+        notify::NotificationWindow *popup = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((popup = livePopup(u"eylem"_s)) != nullptr, 20000);
+        // The page's icon, at the left of the message.
+        const QLabel *icon = popup->iconLabel();
+        QVERIFY(!icon->isHidden());
+        const QImage drawn = icon->pixmap().toImage();
+        const QColor middle = drawn.pixelColor(drawn.rect().center());
+        QVERIFY2(qAbs(middle.red() - IconColour.red()) + qAbs(middle.green() - IconColour.green()) +
+                         qAbs(middle.blue() - IconColour.blue()) <=
+                     6,
+                 qPrintable(middle.name()));
+        QVERIFY(icon->geometry().right() < popup->textLabel()->geometry().left());
+        QStringList titles;
+        for (const QAbstractButton *button : popup->actionButtons()) {
+            titles.append(button->text());
+            QVERIFY(button->geometry().top() > popup->textLabel()->geometry().bottom());
+        }
+        QCOMPARE(titles, (QStringList{u"Kabul et"_s, u"Reddet"_s}));
+        popup->actionButtons().at(1)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(pageEvents().contains(u"action:ret"_s), 20000);
+        QVERIFY(!pageEvents().contains(u"click"_s));
         break;
     }
     }

@@ -38,7 +38,8 @@ int NotificationService::expireTimeout(int displayMs)
     return displayMs < 0 ? 0 : displayMs;
 }
 
-void NotificationService::show(const QString &id, const QString &title, const QString &text, int displayMs)
+void NotificationService::show(const QString &id, const QString &title, const QString &text, int displayMs,
+                               const QStringList &actions)
 {
     Shown &shown = m_shown[id];
     const uint replaces = shown.serverId;
@@ -56,10 +57,12 @@ void NotificationService::show(const QString &id, const QString &title, const QS
         QDBusMessage::createMethodCall(serviceName(), objectPath(), interfaceName(), QStringLiteral("Notify"));
     const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral(VELMORA_DESKTOP_ID)},
                             {QStringLiteral("urgency"), QVariant::fromValue(uchar(1))}};
+    QStringList keys{clickAction(), QStringLiteral("Göster")};
+    for (qsizetype i = 0; i < actions.size(); ++i)
+        keys << actionKey(int(i)) << actions.at(i);
     // The body may be read as markup: the page's text is shown as it was written.
     call << QStringLiteral("Velmora Alarm") << replaces << QStringLiteral("velmora-alarm") << title
-         << text.toHtmlEscaped() << QStringList{clickAction(), QStringLiteral("Göster")} << hints
-         << expireTimeout(displayMs);
+         << text.toHtmlEscaped() << keys << hints << expireTimeout(displayMs);
     auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, id](QDBusPendingCallWatcher *w) {
         w->deleteLater();
@@ -138,11 +141,21 @@ void NotificationService::closeOnService(uint serverId)
 void NotificationService::onActionInvoked(uint serverId, const QString &action)
 {
     const QString id = idOf(serverId);
-    if (id.isEmpty() || action != clickAction()) return;
+    if (id.isEmpty()) return;
+    int index = -1;
+    if (action != clickAction()) {
+        bool number = false;
+        const QString prefix = actionKey(0).chopped(1);
+        if (action.startsWith(prefix)) index = action.mid(prefix.size()).toInt(&number);
+        if (!number || index < 0) return;
+    }
     // The service hands a token over with the click: the window that comes forward uses it.
     if (!m_activationToken.isEmpty()) qputenv("XDG_ACTIVATION_TOKEN", m_activationToken.toUtf8());
     m_activationToken.clear();
-    Q_EMIT clicked(id);
+    if (index < 0)
+        Q_EMIT clicked(id);
+    else
+        Q_EMIT actionClicked(id, index);
 }
 
 void NotificationService::onNotificationClosed(uint serverId, uint)

@@ -25,7 +25,10 @@ public:
     explicit NotificationService(const QDBusConnection &bus, QObject *parent = nullptr);
     ~NotificationService() override;
 
-    void show(const QString &id, const QString &title, const QString &text, int displayMs) override;
+    void show(const QString &id, const QString &title, const QString &text, int displayMs,
+              const QStringList &actions = {}) override;
+    // The action the service reports for the notice's action of this index.
+    static QString actionKey(int action) { return QStringLiteral("action-%1").arg(action); }
     void close(const QString &id) override;
     bool isShown(const QString &id) const override;
 
