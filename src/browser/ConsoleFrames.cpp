@@ -152,10 +152,10 @@ void ConsoleFrames::attachedToTarget(Watched &w, const QJsonObject &params)
     m_channel->executeInChildSession(w.page, child, QStringLiteral("Runtime.enable"), {}, m_context.get(), ignore);
     // Its own frames of other sites, and its workers, in turn.
     m_channel->executeInChildSession(w.page, child, QStringLiteral("Target.setAutoAttach"),
-                                {{QStringLiteral("autoAttach"), true},
-                                 {QStringLiteral("waitForDebuggerOnStart"), false},
-                                 {QStringLiteral("flatten"), true}},
-                                m_context.get(), ignore);
+                                     {{QStringLiteral("autoAttach"), true},
+                                      {QStringLiteral("waitForDebuggerOnStart"), false},
+                                      {QStringLiteral("flatten"), true}},
+                                     m_context.get(), ignore);
 }
 
 ConsoleFrames::Report ConsoleFrames::reportOf(const QJsonArray &args)
@@ -263,7 +263,7 @@ void ConsoleFrames::sendBarrier(QWebEnginePage *page)
                        });
     for (const QString &child : sessions)
         m_channel->executeInChildSession(page, child, QStringLiteral("Runtime.getIsolateId"), {}, m_context.get(),
-                                    [answered](const DevToolsReply &) { answered(); });
+                                         [answered](const DevToolsReply &) { answered(); });
 }
 
 void ConsoleFrames::barrierAnswered(QWebEnginePage *page, qsizetype sent, quint64 deliveredBefore, bool pageAnswered)

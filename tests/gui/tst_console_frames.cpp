@@ -5,12 +5,15 @@
 #include "browser/ConsoleFrames.h"
 #include "browser/DevToolsChannel.h"
 
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
+
+#include <csignal>
 
 using namespace Qt::Literals::StringLiterals;
 using Frame = browser::ConsoleFrames::Frame;
@@ -40,6 +43,27 @@ private:
     browser::ConsoleFrames *m_frames;
 };
 
+// Kills every renderer of this process (the pages' and the protocol channel's own): the processes that the
+// engine's zygotes, children of this process, forked. True once there was one.
+bool killRenderers()
+{
+    QHash<QString, QString> parents;
+    QSet<QString> zygotes;
+    for (const QString &pid : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+        QFile stat(u"/proc/"_s + pid + u"/stat"_s), cmdline(u"/proc/"_s + pid + u"/cmdline"_s);
+        if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly)) continue;
+        const QByteArray text = stat.readAll();
+        parents.insert(pid, QString::fromLatin1(text.mid(text.lastIndexOf(')') + 2).split(' ').value(1)));
+        if (parents.value(pid).toLongLong() == QCoreApplication::applicationPid() &&
+            cmdline.readAll().contains("--type=zygote"))
+            zygotes.insert(pid);
+    }
+    bool killed = false;
+    for (auto it = parents.cbegin(); it != parents.cend(); ++it)
+        if (zygotes.contains(it.value())) killed = ::kill(it.key().toInt(), SIGKILL) == 0 || killed;
+    return killed;
+}
+
 QByteArray line(const QByteArray &title)
 {
     return "console.log(JSON.stringify({ntitle: '" + title + "', nmsg: 'x'}));";
@@ -54,6 +78,7 @@ private Q_SLOTS:
     void cleanupTestCase() { delete m_channel; } // its pages go before the profile
     void frameOfEachLine_data();
     void frameOfEachLine();
+    void framesAfterTheRenderersDie();
 
 private:
     QByteArray home() const { return "http://127.0.0.1:" + QByteArray::number(m_home.serverPort()); }
@@ -132,6 +157,24 @@ void TestConsoleFrames::frameOfEachLine()
             QCOMPARE(page.told.last(), told.last());
         }
     }
+}
+
+void TestConsoleFrames::framesAfterTheRenderersDie()
+{
+    browser::ConsoleFrames frames(m_channel, {u"ntitle"_s, u"nmsg"_s});
+    LinePage page(m_profile, &frames);
+    frames.watch(&page);
+    page.load(QUrl(QString::fromLatin1(home() + "/framed")));
+    QTRY_COMPARE_WITH_TIMEOUT(page.told.size(), 4, 20000);
+    const QStringList before = page.told;
+    // The page's sessions, its frames' and the channel's own pages all go; the page loads again.
+    QSignalSpy terminated(&page, &QWebEnginePage::renderProcessTerminated);
+    QVERIFY(killRenderers());
+    QVERIFY(terminated.wait(10000));
+    page.told.clear();
+    page.load(QUrl(QString::fromLatin1(home() + "/framed")));
+    QTRY_COMPARE_WITH_TIMEOUT(page.told.size(), 4, 30000);
+    QCOMPARE(QSet<QString>(page.told.cbegin(), page.told.cend()), QSet<QString>(before.cbegin(), before.cend()));
 }
 
 VELMORA_WEBENGINE_TEST_MAIN(TestConsoleFrames)
