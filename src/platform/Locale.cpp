@@ -58,8 +58,8 @@ QString userLocaleName()
 
 const QList<QByteArray> &CharacterType::otherCategories()
 {
-    static const QList<QByteArray> names{"LC_COLLATE",   "LC_MESSAGES", "LC_MONETARY", "LC_NUMERIC",
-                                         "LC_TIME",      "LC_PAPER",    "LC_NAME",     "LC_ADDRESS",
+    static const QList<QByteArray> names{"LC_COLLATE",   "LC_MESSAGES",    "LC_MONETARY",      "LC_NUMERIC",
+                                         "LC_TIME",      "LC_PAPER",       "LC_NAME",          "LC_ADDRESS",
                                          "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"};
     return names;
 }

@@ -2,6 +2,7 @@
 // authentication, the notification permission from the first script, clipboard writes after a click,
 // reload keys, a server's own error page, media answers per origin, plain windows' captions and
 // downloads, and which frames may raise notices. One row per behaviour, on one shared fixture.
+#include "NginxServer.h"
 #include "PopupTestSupport.h"
 #include "WebEngineTest.h"
 #include "browser/BrowserPage.h"
@@ -64,6 +65,10 @@ enum class Behaviour {
     NotificationWithoutArguments,
     NotificationApiUntouched,
     LeavingAsksThePage,
+    // Shell rows
+    NginxUtf8Realm,
+    NginxLatin1Realm,
+    DigestUtf8Realm,
 };
 
 // The main window as the notice bridge sees it.
@@ -305,6 +310,9 @@ void TestPages::behaviour_data()
     QTest::addRow("a notification closed at once") << Behaviour::NotificationClosedAtOnce;
     QTest::addRow("a notification without arguments") << Behaviour::NotificationWithoutArguments;
     QTest::addRow("the notification API untouched") << Behaviour::NotificationApiUntouched;
+    QTest::addRow("nginx's realm in UTF-8") << Behaviour::NginxUtf8Realm;
+    QTest::addRow("nginx's realm in Latin-1") << Behaviour::NginxLatin1Realm;
+    QTest::addRow("a digest realm in UTF-8") << Behaviour::DigestUtf8Realm;
     // Last: a page that was let go has unloaded its document.
     QTest::addRow("leaving asks the page") << Behaviour::LeavingAsksThePage;
 }
@@ -593,6 +601,39 @@ void TestPages::behaviour()
         QVERIFY(allowed.wait(10000));
         QCOMPARE(asked.size(), 2);
         QCOMPARE(refused.size(), 1);
+        break;
+    }
+    case Behaviour::NginxUtf8Realm:
+    case Behaviour::NginxLatin1Realm: {
+        // nginx sends auth_basic's text as the bytes of its configuration.
+        const bool utf8 = behaviour == Behaviour::NginxUtf8Realm;
+        NginxServer nginx(utf8 ? QByteArray("Destek Masası") : QByteArray("Caf\xe9 Destek"), "ayse", "gizli1",
+                          "<html><body>nginx içeride</body></html>");
+        QVERIFY2(nginx.ok(), qPrintable(u"nginx did not start (scripts/setup installs it): "_s + nginx.log()));
+        QString intro;
+        SignInAnswerer answer([&](prompts::SignInDialog *d) {
+            intro = d->findChildren<QLabel *>().first()->text();
+            signIn(d, u"ayse"_s, u"gizli1"_s);
+        });
+        QVERIFY(load(nginx.url()));
+        QTRY_COMPARE(bodyText(), u"nginx içeride"_s);
+        QCOMPARE(answer.answered, 1);
+        QCOMPARE(intro.section(u'\n', 1), u"Alan: "_s + (utf8 ? u"Destek Masası"_s : u"Café Destek"_s));
+        break;
+    }
+    case Behaviour::DigestUtf8Realm: {
+        TestPageServer::Reply r = m_server.replies.value("/digest");
+        r.realm = "Destek Masası Özel";
+        m_server.replies["/digest-utf8"] = r;
+        QString intro;
+        SignInAnswerer answer([&](prompts::SignInDialog *d) {
+            intro = d->findChildren<QLabel *>().first()->text();
+            signIn(d, u"mehmet"_s, u"parola2"_s);
+        });
+        QVERIFY(load(m_server.url("/digest-utf8")));
+        QTRY_COMPARE(bodyText(), u"digest içeride"_s);
+        QCOMPARE(answer.answered, 1);
+        QCOMPARE(intro.section(u'\n', 1), u"Alan: Destek Masası Özel"_s);
         break;
     }
     }

@@ -78,14 +78,14 @@ void TestLocale::changes_data()
     QTest::addRow("LANG never generated, its categories set")
         << Environment{{"LANG", "fr_FR.UTF-8"}, {"LC_TIME", "tr_TR.UTF-8"}, {"LC_CTYPE", "de_DE.utf8"}}
         << others("C.UTF-8").filter(QRegularExpression(u"^(?!LC_TIME)"_s));
-    QTest::addRow("LC_TIME never generated") << Environment{{"LANG", "tr_TR.UTF-8"}, {"LC_TIME", "fr_FR.UTF-8"}}
-                                             << QStringList{u"LC_TIME=C.UTF-8"_s};
+    QTest::addRow("LC_TIME never generated")
+        << Environment{{"LANG", "tr_TR.UTF-8"}, {"LC_TIME", "fr_FR.UTF-8"}} << QStringList{u"LC_TIME=C.UTF-8"_s};
     QTest::addRow("LC_ALL never generated")
         << Environment{{"LC_ALL", "fr_FR.UTF-8"}} << others("C.UTF-8") + QStringList{u"-LC_ALL"_s} + ctypeC;
     QTest::addRow("Turkish in Latin-5: the same language in UTF-8")
         << Environment{{"LANG", "tr_TR.ISO-8859-9"}} << QStringList{u"LC_CTYPE=tr_TR.UTF-8"_s};
-    QTest::addRow("LC_ALL in Latin-5")
-        << Environment{{"LC_ALL", "tr_TR"}} << others("tr_TR") + QStringList{u"-LC_ALL"_s, u"LC_CTYPE=tr_TR.UTF-8"_s};
+    QTest::addRow("LC_ALL in Latin-5") << Environment{{"LC_ALL", "tr_TR"}}
+                                       << others("tr_TR") + QStringList{u"-LC_ALL"_s, u"LC_CTYPE=tr_TR.UTF-8"_s};
     QTest::addRow("modifier left out") << Environment{{"LANG", "tr_TR@euro"}} << QStringList{u"LC_CTYPE=tr_TR.UTF-8"_s};
 }
 
