@@ -6,6 +6,7 @@
 #include "notify/MissedNotices.h"
 #include "platform/Desktop.h"
 #include "platform/DrawingChoice.h"
+#include "platform/Locale.h"
 #include "platform/PlatformChoice.h"
 #include "platform/SessionBus.h"
 #include "platform/SingleInstance.h"
@@ -25,6 +26,8 @@ int main(int argc, char *argv[])
 
     app::ProgramRestart::recordArguments(argc, argv);
     app::ProgramRestart::current() = app::ProgramRestart::takeState();
+    // A UTF-8 character type for Qt, the engine and the engine's processes, which inherit the environment.
+    platform::CharacterType::apply();
     // Before Qt, the tray or the engine look for a session bus: none of them may start one.
     platform::SessionBus::prepareEnvironment();
     // xcb on a Wayland session with XWayland, unless the user chose: before Qt reads the variable.

@@ -4,6 +4,7 @@
 #include "app/SettingsController.h"
 #include "app/ShutdownController.h"
 #include "app/Tray.h"
+#include "app/TrayBadge.h"
 #include "app/Version.h"
 #include "browser/Browser.h"
 #include "browser/ConsoleFrames.h"
@@ -215,6 +216,12 @@ void ProgramParts::wireMissedNotices()
     connect(bridge, &notify::NoticeBridge::noticeShown, missed, &notify::MissedNotices::add);
     connect(notifications, &notify::NotificationManager::popupClicked, missed,
             [this](QObject *, const QString &id) { missed->clicked(id); });
+    // The page's own unread count, from its badge or its title.
+    const auto pageCount = [this] {
+        tray->setPageCount(TrayBadge::pageCount(mainBrowser->appBadge(), mainBrowser->title()));
+    };
+    connect(mainBrowser, &browser::Browser::titleChanged, tray, pageCount);
+    connect(mainBrowser, &browser::Browser::appBadgeChanged, tray, pageCount);
     connect(missed, &notify::MissedNotices::changed, this, [this] {
         tray->setMissedCount(missed->count());
         tray->setRecentNotices(missed->labels());

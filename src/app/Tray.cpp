@@ -65,10 +65,13 @@ void Tray::onExit()
     m_host->requestExit();
 }
 
-QString Tray::hint(int missedCount, const QString &quiet)
+QString Tray::hint(int missedCount, const QString &quiet, int pageCount)
 {
     QString text = QStringLiteral("Velmora Alarm");
-    if (missedCount > 0) text += QStringLiteral(" — %1 yeni bildirim").arg(missedCount);
+    QStringList counts;
+    if (pageCount > 0) counts.append(QStringLiteral("%1 okunmamış").arg(pageCount));
+    if (missedCount > 0) counts.append(QStringLiteral("%1 yeni bildirim").arg(missedCount));
+    if (!counts.isEmpty()) text += QStringLiteral(" — ") + counts.join(QStringLiteral(", "));
     if (!quiet.isEmpty()) text += QStringLiteral(" — ") + quiet;
     return text;
 }
@@ -78,6 +81,19 @@ void Tray::setMissedCount(int count)
     if (count == m_missedCount) return;
     m_missedCount = count;
     updateIcon();
+}
+
+void Tray::setPageCount(int count)
+{
+    count = qMax(0, count);
+    if (count == m_pageCount) return;
+    m_pageCount = count;
+    updateIcon();
+}
+
+int Tray::shownCount() const
+{
+    return TrayBadge::shownCount(m_pageCount, m_missedCount);
 }
 
 void Tray::setQuiet(const QString &description)
@@ -91,8 +107,9 @@ void Tray::setQuiet(const QString &description)
 void Tray::updateIcon()
 {
     const QIcon base = quiet() ? quietIcon(m_bell) : m_bell;
-    m_trayIcon->setIcon(m_missedCount > 0 ? TrayBadge::icon(base, m_missedCount) : base);
-    m_trayIcon->setToolTip(hint(m_missedCount, m_quiet));
+    const int shown = shownCount();
+    m_trayIcon->setIcon(shown > 0 ? TrayBadge::icon(base, shown) : base);
+    m_trayIcon->setToolTip(hint(m_missedCount, m_quiet, m_pageCount));
 }
 
 QIcon Tray::quietIcon(const QIcon &bell)

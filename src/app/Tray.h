@@ -30,9 +30,16 @@ public:
     QMenu *recentMenu() const { return m_recentMenu; }
     QMenu *quietMenu() const { return m_quietMenu; }
 
-    // Missed notices: the badge on the bell and the hint "Velmora Alarm — N yeni bildirim".
+    // Missed notices: the badge on the bell (unless the page gives a count) and the hint
+    // "Velmora Alarm — N yeni bildirim".
     void setMissedCount(int count);
     int missedCount() const { return m_missedCount; }
+    // The page's own unread count (TrayBadge::pageCount), 0 for none: the bell shows it before the missed
+    // notices, and the hint names both ("Velmora Alarm — 3 okunmamış, 1 yeni bildirim").
+    void setPageCount(int count);
+    int pageCount() const { return m_pageCount; }
+    // The count the bell shows.
+    int shownCount() const;
     // The entries of "Son bildirimler", newest first.
     void setRecentNotices(const QStringList &labels);
     // Quiet mode: the bell struck through, and the hint says until when ("Sessiz mod ..."); empty: off.
@@ -45,7 +52,7 @@ public:
     void onExit();
 
     static QIcon programIcon();
-    static QString hint(int missedCount, const QString &quiet = {});
+    static QString hint(int missedCount, const QString &quiet = {}, int pageCount = 0);
     // The bell struck through, for quiet mode.
     static QIcon quietIcon(const QIcon &bell);
 
@@ -66,6 +73,7 @@ private:
     QAction *m_quietOff;
     QIcon m_bell;
     int m_missedCount = 0;
+    int m_pageCount = 0;
     QString m_quiet;
 
     void updateIcon();

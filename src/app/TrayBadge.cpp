@@ -3,6 +3,9 @@
 #include <QFont>
 #include <QPainter>
 #include <QPixmap>
+#include <QRegularExpression>
+
+#include <limits>
 
 namespace app {
 
@@ -10,6 +13,16 @@ QString TrayBadge::text(int count)
 {
     if (count <= 0) return {};
     return count > 9 ? QStringLiteral("9+") : QString::number(count);
+}
+
+int TrayBadge::pageCount(qint64 badge, const QString &title)
+{
+    constexpr qint64 most = std::numeric_limits<int>::max();
+    if (badge > 0) return int(std::min(badge, most));
+    // Web mail and help desks put the count first, as browsers' tabs then show it.
+    static const QRegularExpression leading(QStringLiteral("^\\s*\\((\\d{1,18})\\)"));
+    const QRegularExpressionMatch match = leading.match(title);
+    return match.hasMatch() ? int(std::min(match.capturedView(1).toLongLong(), most)) : 0;
 }
 
 QIcon TrayBadge::icon(const QIcon &base, int count)

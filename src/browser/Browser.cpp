@@ -44,7 +44,11 @@ bool Browser::createBrowser(QWidget *host, const QUrl &defaultUrl)
     if (host->layout()) host->layout()->addWidget(m_view);
     m_pages.prepend(page);
     m_document = nextDocument();
-    connect(page, &QWebEnginePage::loadStarted, this, [this] { m_document = nextDocument(); });
+    connect(page, &QWebEnginePage::loadStarted, this, [this] {
+        m_document = nextDocument();
+        setAppBadge(0);
+    });
+    connect(page, &BrowserPage::appBadgeChanged, this, &Browser::setAppBadge);
     wire(page);
     connect(page, &QWebEnginePage::titleChanged, this, &Browser::titleChanged);
     connect(page, &QWebEnginePage::fullScreenRequested, this,
@@ -230,6 +234,19 @@ bool Browser::audioMuted() const
 void Browser::setAudioMuted(bool muted)
 {
     if (QWebEnginePage *page = mainPage()) page->setAudioMuted(muted);
+}
+
+QString Browser::title() const
+{
+    const QWebEnginePage *page = mainPage();
+    return page ? page->title() : QString();
+}
+
+void Browser::setAppBadge(qint64 count)
+{
+    if (count == m_appBadge) return;
+    m_appBadge = count;
+    Q_EMIT appBadgeChanged(count);
 }
 
 void Browser::exitFullScreen()

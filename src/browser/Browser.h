@@ -96,6 +96,10 @@ public:
     // Whether the main page shows in full screen.
     bool isFullScreen() const { return m_fullScreen; }
     void exitFullScreen();
+    // The main page's title; empty when there is no browser.
+    QString title() const;
+    // The main page's badge count; 0: none.
+    qint64 appBadge() const { return m_appBadge; }
 
     // DevTools for page, in a new view made in parent (a top-level window when parent is a window of
     // its own); it shows until closeDevTools or until the view goes.
@@ -111,6 +115,9 @@ Q_SIGNALS:
     // The main page exists (mainPage()); it has not loaded yet.
     void afterCreated();
     void titleChanged(const QString &title);
+    // The main page's badge (navigator.setAppBadge): its count, 0 when it has none. A new document starts
+    // without one.
+    void appBadgeChanged(qint64 count);
     // The load progress of an adopted page, in percent.
     void adoptedPageProgress(int percent);
     // A console message of any page of the component; page: the one that logged it (a QWebEnginePage,
@@ -138,6 +145,8 @@ private:
     quint64 m_document = 0;
     quint64 m_consoleDocument = 0;
     bool m_fullScreen = false;
+    qint64 m_appBadge = 0;
+    void setAppBadge(qint64 count);
 };
 
 } // namespace browser

@@ -1,5 +1,6 @@
 #include "browser/BrowserPage.h"
 
+#include "browser/AppBadge.h"
 #include "browser/ProgramScripts.h"
 #include "browser/SignInRequests.h"
 #include "browser/WebNotifications.h"
@@ -110,6 +111,10 @@ void BrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, 
                                            const QString &source)
 {
     if (WebNotifications::takeConsoleMark(this, message)) return;
+    if (const std::optional<qint64> badge = AppBadge::takeMark(message)) {
+        Q_EMIT appBadgeChanged(*badge);
+        return;
+    }
     Q_EMIT consoleMessage(int(level), message, line, source);
 }
 

@@ -38,6 +38,8 @@ Q_SIGNALS:
     void closeRefused();
     // The page asks the user whether to leave it (its beforeunload handler): the question shows next.
     void leaveQuestionAsked();
+    // The page's badge (navigator.setAppBadge): its count, 0 when cleared.
+    void appBadgeChanged(qint64 count);
 
 protected:
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,

@@ -1,5 +1,6 @@
 #include "browser/Runtime.h"
 
+#include "browser/AppBadge.h"
 #include "browser/DevToolsChannel.h"
 #include "browser/ProgramScripts.h"
 #include "browser/ProxyStartup.h"
@@ -138,6 +139,7 @@ Runtime::Runtime()
     report.setSourceCode(QStringLiteral("window.addEventListener('error', function () { console.log(\"") +
                          uncaughtExceptionMarker() + QStringLiteral("\"); });"));
     ProgramScripts::of(m_profile.get())->add(report);
+    ProgramScripts::of(m_profile.get())->add(AppBadge::script());
 
     m_interceptor = new RequestInterceptor(m_profile.get());
     m_profile->setUrlRequestInterceptor(m_interceptor);

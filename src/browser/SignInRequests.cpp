@@ -2,6 +2,7 @@
 
 #include <QAuthenticator>
 #include <QMetaMethod>
+#include <QStringDecoder>
 #include <QWebEngineProfile>
 
 namespace browser {
@@ -26,6 +27,17 @@ void SignInRequests::request(QWidget *window, const QUrl &url, QAuthenticator *a
         return;
     }
     Q_EMIT signInRequired(window, url, authenticator);
+}
+
+QString SignInRequests::realmText(const QString &engineRealm)
+{
+    // A character above U+00FF did not come from the engine's Latin-1 reading: nothing to undo.
+    for (const QChar c : engineRealm)
+        if (c.unicode() > 0xff) return engineRealm;
+    const QByteArray bytes = engineRealm.toLatin1();
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8(bytes);
+    return utf8.hasError() ? engineRealm : decoded;
 }
 
 } // namespace browser

@@ -22,6 +22,12 @@ public:
     // From the page's call: window is the window that shows the page (null when none does).
     void request(QWidget *window, const QUrl &url, QAuthenticator *authenticator);
 
+    // The realm of the engine's authenticator as the server meant it. The engine reads a challenge's
+    // realm as Latin-1, while servers send their configuration's bytes, UTF-8 today (nginx's
+    // auth_basic "Destek Masası" came out as "Destek MasasÄ±"): bytes that are valid UTF-8 are read as such,
+    // others stay Latin-1.
+    static QString realmText(const QString &engineRealm);
+
 Q_SIGNALS:
     void signInRequired(QWidget *window, const QUrl &url, QAuthenticator *authenticator);
 

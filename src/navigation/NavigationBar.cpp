@@ -147,12 +147,16 @@ void NavigationBar::setWindowFullScreen(bool on)
     auto *w = qobject_cast<QMainWindow *>(window());
     if (!w) return;
     if (on) {
+        // The window manager may drop the other states while the window is full screen (openbox takes the
+        // maximised one away), and Qt follows what it reports: the state to come back to is kept here.
+        if (!w->isFullScreen()) m_stateBeforeFullScreen = w->windowState() & ~(Qt::WindowActive | Qt::WindowMinimized);
         hide();
         w->statusBar()->hide();
         w->showFullScreen();
     } else {
-        // After the first full-screen episode the window is a normal one with both bars.
-        w->showNormal();
+        // showNormal() would leave a maximised window at its unmaximised size.
+        if (w->isFullScreen()) w->setWindowState(m_stateBeforeFullScreen | (w->windowState() & Qt::WindowActive));
+        // After the first full-screen episode the window has both bars.
         show();
         w->statusBar()->show();
     }

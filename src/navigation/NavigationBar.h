@@ -30,7 +30,8 @@ public:
     void setNavigationState(bool canGoBack, bool canGoForward, bool loading);
     // Shows url in the address list, adding it when the list does not hold it yet.
     void showAddress(const QString &url);
-    // The window goes full screen without this bar and its status bar, or back to a normal window with both.
+    // The window goes full screen without this bar and its status bar, or back to the state it had before
+    // (maximised or not) with both.
     void setWindowFullScreen(bool on);
 
 Q_SIGNALS:
@@ -51,6 +52,7 @@ private:
     QComboBox *m_addressBox = nullptr;
     QPushButton *m_goButton = nullptr;
     QPushButton *m_toolsButton = nullptr;
+    Qt::WindowStates m_stateBeforeFullScreen;
 };
 
 } // namespace navigation

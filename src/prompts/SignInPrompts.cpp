@@ -24,8 +24,8 @@ void SignInPrompts::onSignInRequired(QWidget *window, const QUrl &url, QAuthenti
     const QString key = server + QLatin1Char('\n') + authenticator->realm();
     const bool refused = m_answered.contains(key);
     // The engine waits for the answer inside its call: the question runs here.
-    SignInDialog dialog(server, authenticator->realm(), m_userNames.value(key), refused,
-                        window ? window : m_dialogParent.data());
+    SignInDialog dialog(server, browser::SignInRequests::realmText(authenticator->realm()), m_userNames.value(key),
+                        refused, window ? window : m_dialogParent.data());
     dialog.setWindowModality(Qt::ApplicationModal);
     if (dialog.exec() != QDialog::Accepted) {
         m_answered.remove(key);

@@ -2,6 +2,7 @@
 // authentication, the notification permission from the first script, clipboard writes after a click,
 // reload keys, a server's own error page, media answers per origin, plain windows' captions and
 // downloads, and which frames may raise notices. One row per behaviour, on one shared fixture.
+#include "NginxServer.h"
 #include "PopupTestSupport.h"
 #include "WebEngineTest.h"
 #include "browser/BrowserPage.h"
@@ -73,6 +74,10 @@ enum class Behaviour {
     UntaggedNotificationsStayApart,
     PopOutNotificationRaisesItsWindow,
     NotificationIconAndActions,
+    // Shell rows
+    NginxUtf8Realm,
+    NginxLatin1Realm,
+    DigestUtf8Realm,
 };
 
 // The main window as the notice bridge sees it.
@@ -368,6 +373,9 @@ void TestPages::behaviour_data()
     QTest::addRow("untagged notifications stay apart") << Behaviour::UntaggedNotificationsStayApart;
     QTest::addRow("a pop-out's notification raises its window") << Behaviour::PopOutNotificationRaisesItsWindow;
     QTest::addRow("a notification's icon and actions") << Behaviour::NotificationIconAndActions;
+    QTest::addRow("nginx's realm in UTF-8") << Behaviour::NginxUtf8Realm;
+    QTest::addRow("nginx's realm in Latin-1") << Behaviour::NginxLatin1Realm;
+    QTest::addRow("a digest realm in UTF-8") << Behaviour::DigestUtf8Realm;
     // Last: a page that was let go has unloaded its document.
     QTest::addRow("leaving asks the page") << Behaviour::LeavingAsksThePage;
 }
@@ -764,6 +772,39 @@ void TestPages::behaviour()
         popup->actionButtons().at(1)->click();
         QTRY_VERIFY_WITH_TIMEOUT(pageEvents().contains(u"action:ret"_s), 20000);
         QVERIFY(!pageEvents().contains(u"click"_s));
+        break;
+    }
+    case Behaviour::NginxUtf8Realm:
+    case Behaviour::NginxLatin1Realm: {
+        // nginx sends auth_basic's text as the bytes of its configuration.
+        const bool utf8 = behaviour == Behaviour::NginxUtf8Realm;
+        NginxServer nginx(utf8 ? QByteArray("Destek Masası") : QByteArray("Caf\xe9 Destek"), "ayse", "gizli1",
+                          "<html><body>nginx içeride</body></html>");
+        QVERIFY2(nginx.ok(), qPrintable(u"nginx did not start (scripts/setup installs it): "_s + nginx.log()));
+        QString intro;
+        SignInAnswerer answer([&](prompts::SignInDialog *d) {
+            intro = d->findChildren<QLabel *>().first()->text();
+            signIn(d, u"ayse"_s, u"gizli1"_s);
+        });
+        QVERIFY(load(nginx.url()));
+        QTRY_COMPARE(bodyText(), u"nginx içeride"_s);
+        QCOMPARE(answer.answered, 1);
+        QCOMPARE(intro.section(u'\n', 1), u"Alan: "_s + (utf8 ? u"Destek Masası"_s : u"Café Destek"_s));
+        break;
+    }
+    case Behaviour::DigestUtf8Realm: {
+        TestPageServer::Reply r = m_server.replies.value("/digest");
+        r.realm = "Destek Masası Özel";
+        m_server.replies["/digest-utf8"] = r;
+        QString intro;
+        SignInAnswerer answer([&](prompts::SignInDialog *d) {
+            intro = d->findChildren<QLabel *>().first()->text();
+            signIn(d, u"mehmet"_s, u"parola2"_s);
+        });
+        QVERIFY(load(m_server.url("/digest-utf8")));
+        QTRY_COMPARE(bodyText(), u"digest içeride"_s);
+        QCOMPARE(answer.answered, 1);
+        QCOMPARE(intro.section(u'\n', 1), u"Alan: Destek Masası Özel"_s);
         break;
     }
     }

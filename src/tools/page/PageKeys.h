@@ -8,9 +8,9 @@ class Browser;
 
 namespace tools {
 
-// The browser's own keys that a page leaves: Esc leaves full screen (as "Exit fullscreen" does), F5
-// and Ctrl+R reload the page in front (the main page or a window's). A key in a page goes to the page
-// first: it counts only when it comes back unconsumed.
+// The browser's own keys: Esc leaves the main page's full screen (as "Exit fullscreen" does) before the
+// page sees it; F5 and Ctrl+R reload the page in front (the main page or a window's), and since these go to
+// the page first, they count only when they come back unconsumed.
 class PageKeys : public QObject {
     Q_OBJECT
 public:
