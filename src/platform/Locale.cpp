@@ -112,13 +112,18 @@ CharacterType::Kind CharacterType::probe(const QByteArray &locale)
 
 void CharacterType::apply()
 {
+    // A copy that the program started again inherits the changed environment: the session's locale comes
+    // along beside it.
+    static const char inherited[] = "VELMORA_SESSION_LOCALE";
+    if (qEnvironmentVariableIsSet(inherited)) sessionLocale() = qgetenv(inherited);
     const QList<Change> list = changes([](const char *name) { return qgetenv(name); }, &probe);
     if (list.isEmpty()) return;
     for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        sessionLocale() = qgetenv(name);
         if (!sessionLocale().isEmpty()) break;
+        sessionLocale() = qgetenv(name);
     }
     if (sessionLocale().isEmpty()) sessionLocale() = "C";
+    ::setenv(inherited, sessionLocale().constData(), 1);
     for (const Change &change : list) {
         if (change.value)
             ::setenv(change.name.constData(), change.value->constData(), 1);

@@ -125,6 +125,9 @@ void TestLocale::applied()
     // The pages' language is still the session's.
     QCOMPARE(platform::systemLocaleName(), u"de_DE"_s);
     QCOMPARE(platform::userLocaleName(), u"de-DE"_s);
+    // A copy of the program started again from here inherits the changed environment, and the session's
+    // locale beside it.
+    QCOMPARE(qgetenv("VELMORA_SESSION_LOCALE"), "de_DE.UTF-8");
 }
 
 QTEST_APPLESS_MAIN(TestLocale)
