@@ -158,7 +158,8 @@ class Handler(BaseHTTPRequestHandler):
         url = urlsplit(self.path)
         query = parse_qs(url.query)
         page = query.get("page", [None])[0]
-        if url.path not in ("/api/console", "/api/flood", "/api/throw", "/api/navigate", "/api/webnotify"):
+        if url.path not in ("/api/console", "/api/flood", "/api/throw", "/api/hang", "/api/navigate",
+                            "/api/webnotify"):
             self.send_text(HTTPStatus.NOT_FOUND, "Bulunamadı")
             return
         length = self.headers.get("Content-Length", "0")
@@ -171,6 +172,10 @@ class Handler(BaseHTTPRequestHandler):
         raw = self.rfile.read(int(length))
         if url.path == "/api/throw":
             self.send_json({"delivered": self.hub.publish("throw", "null", page)})
+            return
+        if url.path == "/api/hang":
+            # The page's script runs for ever, as a runaway script would: the program must notice it.
+            self.send_json({"delivered": self.hub.publish("hang", "null", page)})
             return
         try:
             text = raw.decode("utf-8")

@@ -23,6 +23,9 @@ struct Notice {
     bool showOptions = false;
     // A sound resource (":/sounds/<name>.wav") played when the pop-up appears; empty plays none.
     QString sound{};
+    // The program's own word about itself (a page brought back, a restart): a full queue never pushes it out,
+    // since the operator would not learn otherwise that notices may have been missed.
+    bool neverDropped = false;
 
     bool operator==(const Notice &) const = default;
 };
