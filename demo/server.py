@@ -12,6 +12,7 @@ POST /api/console  body (UTF-8) -> console.log(body) on every page; {"delivered"
 POST /api/flood?count=N&over=MS  body (UTF-8) -> every page logs the body N times, each "{n}" in it
                    numbered from 1, spread evenly over MS milliseconds (0: all at once); {"delivered": N}
 POST /api/throw    -> every page throws an uncaught error; {"delivered": N}
+POST /api/hang     -> every page's script runs for ever, as a runaway script does; {"delivered": N}
 POST /api/navigate -> every page goes to the same-origin path in the body; {"delivered": N}
                    ?host=localhost (or 127.0.0.1): to that path on this host name instead, another origin
 POST /api/webnotify body {"title", "body", "tag", "silent"} -> every page asks for the notification
