@@ -52,8 +52,10 @@ void PageLiveness::ask()
     }
     if (m_asked.isValid()) {
         if (m_asked.elapsed() < silenceMs()) return;
-        qCWarning(lcLiveness, "A page has not answered for %lld s; its renderer (process %lld) is ended so that the "
-                              "page loads again", m_asked.elapsed() / 1000, pid);
+        qCWarning(lcLiveness,
+                  "A page has not answered for %lld s; its renderer (process %lld) is ended so that the "
+                  "page loads again",
+                  m_asked.elapsed() / 1000, pid);
         restart();
         Q_EMIT unresponsive(pid);
         // Nothing cleaner reaches a renderer whose main thread does not come back: the engine sees it end as

@@ -16,9 +16,9 @@ class BrowserPage;
 
 namespace navigation {
 
-// Brings a page back when its renderer process dies (or was ended because its page stopped answering): after a pause that grows while it keeps dying, the
-// page loads its address again, as after a normal start (the program's scripts are given to the new
-// renderer). A page that cannot be brought back in this process is reported once.
+// Brings a page back when its renderer process dies (or was ended because its page stopped answering): after a pause
+// that grows while it keeps dying, the page loads its address again, as after a normal start (the program's scripts are
+// given to the new renderer). A page that cannot be brought back in this process is reported once.
 class RendererRecovery : public QObject {
     Q_OBJECT
 public:

@@ -8,9 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QLoggingCategory>
 #include <QStringDecoder>
 
 #include <algorithm>
@@ -52,7 +52,6 @@ bool isEntryOf(const QString &line, QStringView name)
     const qsizetype eq = line.indexOf(u'=');
     return eq >= 0 && QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0;
 }
-
 
 // The file a save really replaces: QSaveFile follows symbolic links and writes beside their target.
 QFileInfo savedFile(const QString &path)
@@ -177,9 +176,10 @@ bool holdsUtf8Sequence(QByteArrayView bytes)
 {
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto lead = static_cast<unsigned char>(bytes[i]);
-        const qsizetype length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                                                                 : lead >= 0xF0 && lead <= 0xF4   ? 4
-                                                                                                  : 0;
+        const qsizetype length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                                 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                 : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                : 0;
         if (length > 0 && i + length <= bytes.size() && decodeUtf8(bytes.sliced(i, length))) return true;
     }
     return false;
@@ -200,13 +200,20 @@ std::optional<QString> decodeWindows1254(QByteArrayView bytes)
     for (const char byte : bytes) {
         const auto b = static_cast<unsigned char>(byte);
         char16_t c = b;
-        if (b >= 0x80 && b <= 0x9F) c = Low[b - 0x80];
-        else if (b == 0xD0) c = 0x011E; // Ğ
-        else if (b == 0xDD) c = 0x0130; // İ
-        else if (b == 0xDE) c = 0x015E; // Ş
-        else if (b == 0xF0) c = 0x011F; // ğ
-        else if (b == 0xFD) c = 0x0131; // ı
-        else if (b == 0xFE) c = 0x015F; // ş
+        if (b >= 0x80 && b <= 0x9F)
+            c = Low[b - 0x80];
+        else if (b == 0xD0)
+            c = 0x011E; // Ğ
+        else if (b == 0xDD)
+            c = 0x0130; // İ
+        else if (b == 0xDE)
+            c = 0x015E; // Ş
+        else if (b == 0xF0)
+            c = 0x011F; // ğ
+        else if (b == 0xFD)
+            c = 0x0131; // ı
+        else if (b == 0xFE)
+            c = 0x015F; // ş
         if (c == 0) return std::nullopt;
         text.append(QChar(c));
     }
@@ -246,8 +253,8 @@ QList<Line> decodeLines(const QByteArray &bytes, QStringList *warnings)
         } else if (std::optional<QString> turkish = decodeWindows1254(raw)) {
             lines.append({std::move(*turkish), {}});
             if (warnings)
-                warnings->append(QStringLiteral("line %1 is not UTF-8; it was read as Windows-1254 (Turkish)")
-                                     .arg(number));
+                warnings->append(
+                    QStringLiteral("line %1 is not UTF-8; it was read as Windows-1254 (Turkish)").arg(number));
         } else {
             lines.append({{}, raw.toByteArray()});
             if (warnings)

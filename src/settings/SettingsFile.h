@@ -10,8 +10,9 @@ namespace settings {
 // taken verbatim. A line that is not UTF-8 (an editor that saved it in Turkish Windows-1254 or ISO-8859-9) is read
 // as Windows-1254 where its bytes are that, and is otherwise no entry; each such line is warned of once, by its
 // number. A save writes the byte-order mark and every line in UTF-8 with CR LF (a line that could not be read keeps
-// its bytes), keeps every other line in its place, and replaces the file in one step, so a crash or a full disk during a save leaves the old file whole; the
-// temporary files that an interrupted save leaves beside it are removed by the next save.
+// its bytes), keeps every other line in its place, and replaces the file in one step, so a crash or a full disk during
+// a save leaves the old file whole; the temporary files that an interrupted save leaves beside it are removed by the
+// next save.
 //
 // What a read found is kept for the process while the file stays the same unchanged file, so that a large file is not
 // read again for every value; a change by another program is seen at the next read.

@@ -153,7 +153,8 @@ void TestStart::homeAddressHoldsBesideALineNotInUtf8()
         // An editor saved a line of its own in Latin-5, and another with a byte that is no Turkish letter either.
         QFile settings(program.dir() + QStringLiteral("/settings.dat"));
         QVERIFY(settings.open(QIODevice::Append));
-        settings.write("NOT=\xDE" "ehir\r\nBOZUK=\x81\r\n");
+        settings.write("NOT=\xDE"
+                       "ehir\r\nBOZUK=\x81\r\n");
     }
     QVERIFY(program.start());
     // The page of the home address, not the bundled demo's on its own port, connects to the server.

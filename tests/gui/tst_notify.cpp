@@ -447,11 +447,12 @@ void TestNotify::programsOwnNoticesAreNeverDropped_data()
     QTest::addColumn<int>("queued");
     QTest::addColumn<int>("dropped");
     QTest::addColumn<QString>("firstQueued");
-    QTest::newRow("page notices only: the oldest makes way") << QStringLiteral("45p") << 40 << 5 << QStringLiteral("p6");
+    QTest::newRow("page notices only: the oldest makes way")
+        << QStringLiteral("45p") << 40 << 5 << QStringLiteral("p6");
     QTest::newRow("own notice waiting through a flood") << QStringLiteral("o 60p") << 40 << 21 << QStringLiteral("o1");
     QTest::newRow("own notice into a full queue") << QStringLiteral("40p o") << 40 << 1 << QStringLiteral("p2");
-    QTest::newRow("four restarts in a flood") << QStringLiteral("50p o 50p o 50p o 50p o") << 40 << 164
-                                              << QStringLiteral("o1");
+    QTest::newRow("four restarts in a flood")
+        << QStringLiteral("50p o 50p o 50p o 50p o") << 40 << 164 << QStringLiteral("o1");
     QTest::newRow("queue of own notices: the page's make way")
         << QStringLiteral("40o 2p o") << 41 << 2 << QStringLiteral("o1");
 }

@@ -295,10 +295,12 @@ void TestSettingsFile::lineNotInUtf8_data()
 
     const QString turkish = QStringLiteral("it was read as Windows-1254 (Turkish)");
     const QString ignored = QStringLiteral("is neither UTF-8 nor Windows-1254 text; it is ignored");
-    QTest::newRow("Latin-5 letters in another line")
-        << QByteArray("PROGRAM_KISAYOL=Q\r\n\xDE" "ehir=\xDDzmir\r\n") << QStringLiteral("Şehir")
-        << QStringLiteral("İzmir") << QStringList{QStringLiteral("line 2 is not UTF-8; ") + turkish}
-        << marked("PROGRAM_KISAYOL=W\r\n\xC5\x9E" "ehir=\xC4\xB0zmir\r\n");
+    QTest::newRow("Latin-5 letters in another line") << QByteArray("PROGRAM_KISAYOL=Q\r\n\xDE"
+                                                                   "ehir=\xDDzmir\r\n")
+                                                     << QStringLiteral("Şehir") << QStringLiteral("İzmir")
+                                                     << QStringList{QStringLiteral("line 2 is not UTF-8; ") + turkish}
+                                                     << marked("PROGRAM_KISAYOL=W\r\n\xC5\x9E"
+                                                               "ehir=\xC4\xB0zmir\r\n");
     QTest::newRow("the six letters apart from Latin-1")
         << marked("HARFLER=\xD0\xDD\xDE\xF0\xFD\xFE\xC7\xF6\r\nPROGRAM_KISAYOL=Q") << QStringLiteral("HARFLER")
         << QStringLiteral("ĞİŞğışÇö") << QStringList{QStringLiteral("line 1 is not UTF-8; ") + turkish}
@@ -311,9 +313,11 @@ void TestSettingsFile::lineNotInUtf8_data()
         << marked("PROGRAM_KISAYOL=Q\r\nPAROLA=gizli\x81\r\n") << QStringLiteral("PAROLA") << Default
         << QStringList{QStringLiteral("line 2 ") + ignored} << marked("PROGRAM_KISAYOL=W\r\nPAROLA=gizli\x81\r\n");
     QTest::newRow("UTF-8 and Latin-5 in one line")
-        << QByteArray("PAROLA=\xC5\x9E" "ifre \xFEifre\r\nPROGRAM_KISAYOL=Q\r\n") << QStringLiteral("PAROLA")
-        << Default << QStringList{QStringLiteral("line 1 ") + ignored}
-        << marked("PAROLA=\xC5\x9E" "ifre \xFEifre\r\nPROGRAM_KISAYOL=W\r\n");
+        << QByteArray("PAROLA=\xC5\x9E"
+                      "ifre \xFEifre\r\nPROGRAM_KISAYOL=Q\r\n")
+        << QStringLiteral("PAROLA") << Default << QStringList{QStringLiteral("line 1 ") + ignored}
+        << marked("PAROLA=\xC5\x9E"
+                  "ifre \xFEifre\r\nPROGRAM_KISAYOL=W\r\n");
     QTest::newRow("an unreadable entry of the same name is none")
         << marked("PROGRAM_KISAYOL=\x8D\r\nPROGRAM_KISAYOL=Q\r\n") << Key << QStringLiteral("Q")
         << QStringList{QStringLiteral("line 1 ") + ignored} << marked("PROGRAM_KISAYOL=\x8D\r\nPROGRAM_KISAYOL=W\r\n");
