@@ -175,10 +175,10 @@ void TestRecovery::hungPageComesBack()
     QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), UnresponsivePopup).size(), 1, 30000);
     QCOMPARE(m_x.windowsOf(program.pid(), RestoredPopup).size(), 0);
     QCOMPARE(program.countInStderr(ProgramLine), 2);
+    // The page's renderer was ended and another shows it; the program's other pages keep theirs.
     const QList<qint64> after = renderers(program.pid());
-    QVERIFY(!after.isEmpty());
-    for (qint64 pid : before)
-        QVERIFY(!after.contains(pid));
+    QVERIFY(std::any_of(before.cbegin(), before.cend(), [&](qint64 pid) { return !after.contains(pid); }));
+    QVERIFY(std::any_of(after.cbegin(), after.cend(), [&](qint64 pid) { return !before.contains(pid); }));
 
     QVERIFY(pageConnected(server));
     QCOMPARE(server.console(QStringLiteral(R"({"ntype":1,"ntitle":"Yine burada","nmsg":"Deniz: merhaba"})")), 200);
