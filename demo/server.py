@@ -12,6 +12,7 @@ POST /api/console  body (UTF-8) -> console.log(body) on every page; {"delivered"
 POST /api/flood?count=N&over=MS  body (UTF-8) -> every page logs the body N times, each "{n}" in it
                    numbered from 1, spread evenly over MS milliseconds (0: all at once); {"delivered": N}
 POST /api/throw    -> every page throws an uncaught error; {"delivered": N}
+POST /api/hang     -> every page's script runs for ever, as a runaway script does; {"delivered": N}
 POST /api/navigate -> every page goes to the same-origin path in the body; {"delivered": N}
                    ?host=localhost (or 127.0.0.1): to that path on this host name instead, another origin
 POST /api/webnotify body {"title", "body", "tag", "silent"} -> every page asks for the notification
@@ -158,7 +159,8 @@ class Handler(BaseHTTPRequestHandler):
         url = urlsplit(self.path)
         query = parse_qs(url.query)
         page = query.get("page", [None])[0]
-        if url.path not in ("/api/console", "/api/flood", "/api/throw", "/api/navigate", "/api/webnotify"):
+        if url.path not in ("/api/console", "/api/flood", "/api/throw", "/api/hang", "/api/navigate",
+                            "/api/webnotify"):
             self.send_text(HTTPStatus.NOT_FOUND, "Bulunamadı")
             return
         length = self.headers.get("Content-Length", "0")
@@ -171,6 +173,10 @@ class Handler(BaseHTTPRequestHandler):
         raw = self.rfile.read(int(length))
         if url.path == "/api/throw":
             self.send_json({"delivered": self.hub.publish("throw", "null", page)})
+            return
+        if url.path == "/api/hang":
+            # The page's script runs for ever, as a runaway script would: the program must notice it.
+            self.send_json({"delivered": self.hub.publish("hang", "null", page)})
             return
         try:
             text = raw.decode("utf-8")

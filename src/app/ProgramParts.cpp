@@ -254,15 +254,21 @@ void ProgramParts::wireRecovery()
     host.closing = [this] { return shutdown->exitRequested(); };
     recovery = new navigation::RendererRecovery(host, this);
     connect(
-        recovery, &navigation::RendererRecovery::pageRestored, this, [this](navigation::RendererRecovery::Role role) {
+        recovery, &navigation::RendererRecovery::pageRestored, this,
+        [this](navigation::RendererRecovery::Role role, browser::RendererExit exit) {
             const bool main = role == navigation::RendererRecovery::Role::MainPage;
-            bridge->notify(
-                {.title = QStringLiteral("Velmora Alarm"),
-                 .text =
-                     main ? QStringLiteral("Sayfa beklenmedik biçimde kapandı ve yeniden yüklendi.")
-                          : QStringLiteral("Bir pencerenin sayfası beklenmedik biçimde kapandı ve yeniden yüklendi."),
-                 .id = main ? QStringLiteral("velmora-page-restarted") : QStringLiteral("velmora-window-restarted"),
-                 .displayMs = 15000});
+            QString text;
+            QString id;
+            if (exit == browser::RendererExit::Unresponsive) {
+                text = main ? QStringLiteral("Sayfa yanıt vermediği için yeniden yüklendi.")
+                            : QStringLiteral("Bir pencerenin sayfası yanıt vermediği için yeniden yüklendi.");
+                id = main ? QStringLiteral("velmora-page-unresponsive") : QStringLiteral("velmora-window-unresponsive");
+            } else {
+                text = main ? QStringLiteral("Sayfa beklenmedik biçimde kapandı ve yeniden yüklendi.")
+                            : QStringLiteral("Bir pencerenin sayfası beklenmedik biçimde kapandı ve yeniden yüklendi.");
+                id = main ? QStringLiteral("velmora-page-restarted") : QStringLiteral("velmora-window-restarted");
+            }
+            bridge->notify({.title = QStringLiteral("Velmora Alarm"), .text = text, .id = id, .displayMs = 15000});
         });
     connect(recovery, &navigation::RendererRecovery::unrecoverable, this, &ProgramParts::restartProgram);
     connect(m_runtime->devTools(), &browser::DevToolsChannel::unrecoverable, this, &ProgramParts::restartProgram);

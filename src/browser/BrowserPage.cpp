@@ -1,6 +1,7 @@
 #include "browser/BrowserPage.h"
 
 #include "browser/AppBadge.h"
+#include "browser/PageLiveness.h"
 #include "browser/ProgramScripts.h"
 #include "browser/SignInRequests.h"
 #include "browser/WebNotifications.h"
@@ -55,8 +56,16 @@ BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent) : QWebEngi
         SignInRequests::of(this->profile())->request(view ? view->window() : nullptr, url, auth);
     });
     connect(this, &QWebEnginePage::windowCloseRequested, this, [this] {
+        m_closeDeadline.stop();
         if (std::exchange(m_closeAsked, false)) Q_EMIT closeAllowed();
     });
+    m_closeDeadline.setSingleShot(true);
+    m_closeDeadline.setInterval(CloseAnswerMs);
+    connect(&m_closeDeadline, &QTimer::timeout, this, [this] {
+        if (std::exchange(m_closeAsked, false)) Q_EMIT closeAllowed();
+    });
+    connect(new PageLiveness(this), &PageLiveness::unresponsive, this,
+            [this](qint64 pid) { m_unresponsiveRenderer = pid; });
     connect(this, &QWebEnginePage::renderProcessTerminated, this,
             [this](RenderProcessTerminationStatus status, int exitCode) {
                 RendererExit exit = RendererExit::Abnormal;
@@ -74,6 +83,8 @@ BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent) : QWebEngi
                     exit = RendererExit::Killed;
                     break;
                 }
+                if (std::exchange(m_unresponsiveRenderer, 0) != 0 && exit == RendererExit::Killed)
+                    exit = RendererExit::Unresponsive;
                 Q_EMIT rendererTerminated(exit, exitCode);
             });
 }
@@ -81,6 +92,7 @@ BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent) : QWebEngi
 void BrowserPage::askToClose()
 {
     m_closeAsked = true;
+    m_closeDeadline.start();
     triggerAction(RequestClose);
 }
 
@@ -89,12 +101,38 @@ QString BrowserPage::leaveQuestion()
     return QStringLiteral("Bu sayfadan ayrılmak istiyor musunuz? Yaptığınız değişiklikler kaydedilmemiş olabilir.");
 }
 
+void BrowserPage::javaScriptAlert(const QUrl &securityOrigin, const QString &message)
+{
+    ++m_dialogs;
+    QWebEnginePage::javaScriptAlert(securityOrigin, message);
+    --m_dialogs;
+}
+
+bool BrowserPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &message, const QString &defaultValue,
+                                   QString *result)
+{
+    ++m_dialogs;
+    const bool accepted = QWebEnginePage::javaScriptPrompt(securityOrigin, message, defaultValue, result);
+    --m_dialogs;
+    return accepted;
+}
+
 bool BrowserPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &message)
 {
     // The engine asks its leave-page question through the page's confirm, with its own text.
     static const QString engineQuestion = QCoreApplication::translate(
         "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
-    if (message != engineQuestion) return QWebEnginePage::javaScriptConfirm(securityOrigin, message);
+    ++m_dialogs;
+    const bool yes =
+        message == engineQuestion ? confirmLeave() : QWebEnginePage::javaScriptConfirm(securityOrigin, message);
+    --m_dialogs;
+    return yes;
+}
+
+bool BrowserPage::confirmLeave()
+{
+    // The user decides now, however long it takes.
+    m_closeDeadline.stop();
     Q_EMIT leaveQuestionAsked();
     QWidget *view = QWebEngineView::forPage(this);
     QMessageBox box(QMessageBox::Question, QStringLiteral("Velmora Alarm"), leaveQuestion(), QMessageBox::NoButton,

@@ -23,6 +23,8 @@ const char *exitName(browser::RendererExit exit)
         return "crashed";
     case browser::RendererExit::Killed:
         return "was killed";
+    case browser::RendererExit::Unresponsive:
+        return "was ended because its page did not answer";
     }
     return "ended";
 }
@@ -99,6 +101,7 @@ void RendererRecovery::onTerminated(browser::BrowserPage *page, browser::Rendere
     // While the page waits for its next load, the engine may report the same end again and again.
     if (it->pause->isActive()) return;
     it->stall->stop();
+    it->exit = exit;
     scheduleReload(*it, exit);
 }
 
@@ -137,7 +140,7 @@ void RendererRecovery::loadEnded(browser::BrowserPage *page)
     it->stall->stop();
     it->schedule.recovered(m_host.now());
     it->reported = false;
-    Q_EMIT pageRestored(it->role);
+    Q_EMIT pageRestored(it->role, it->exit);
 }
 
 } // namespace navigation

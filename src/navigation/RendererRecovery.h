@@ -16,9 +16,9 @@ class BrowserPage;
 
 namespace navigation {
 
-// Brings a page back when its renderer process dies: after a pause that grows while it keeps dying, the
-// page loads its address again, as after a normal start (the program's scripts are given to the new
-// renderer). A page that cannot be brought back in this process is reported once.
+// Brings a page back when its renderer process dies (or was ended because its page stopped answering): after a pause
+// that grows while it keeps dying, the page loads its address again, as after a normal start (the program's scripts are
+// given to the new renderer). A page that cannot be brought back in this process is reported once.
 class RendererRecovery : public QObject {
     Q_OBJECT
 public:
@@ -43,8 +43,8 @@ public:
 Q_SIGNALS:
     // The page's renderer died; it loads again after pauseMs.
     void rendererLost(navigation::RendererRecovery::Role role, browser::RendererExit exit, int pauseMs);
-    // The page loaded again after its renderer died.
-    void pageRestored(navigation::RendererRecovery::Role role);
+    // The page loaded again after its renderer died; exit: how the renderer that brought this about ended.
+    void pageRestored(navigation::RendererRecovery::Role role, browser::RendererExit exit);
     // The page cannot be brought back in this process (its new renderers die or never load it).
     void unrecoverable(navigation::RendererRecovery::Role role);
 
@@ -56,6 +56,7 @@ private:
         QTimer *pause = nullptr;
         QTimer *stall = nullptr;
         bool reported = false;
+        browser::RendererExit exit = browser::RendererExit::Abnormal; // the end the page comes back from
     };
 
     void onTerminated(browser::BrowserPage *page, browser::RendererExit exit);

@@ -30,6 +30,9 @@ struct Notice {
     // Buttons in the pop-up's bottom row (at most MaxActions); a click on one is the pop-up's click with its index.
     QStringList actions{};
     static constexpr int MaxActions = 2;
+    // The program's own word about itself (a page brought back, a restart): a full queue never pushes it out,
+    // since the operator would not learn otherwise that notices may have been missed.
+    bool neverDropped = false;
 
     bool operator==(const Notice &) const = default;
 };

@@ -146,7 +146,10 @@ bool NoticeBridge::liveSupportPageInFront() const
 
 void NoticeBridge::notify(const Notice &notice)
 {
-    if (!m_notifications->findPopup(notice.id)) m_notifications->notify(notice);
+    if (m_notifications->findPopup(notice.id)) return;
+    Notice own = notice;
+    own.neverDropped = true;
+    m_notifications->notify(own);
 }
 
 QString NoticeBridge::soundFile() const

@@ -55,7 +55,7 @@ public:
     // The user closed a pop-up with its close image.
     void onPopupDismissed(const QString &id);
 
-    // The program's own notice, unless a pop-up with its identifier is on screen.
+    // The program's own notice, unless a pop-up with its identifier is on screen; a full queue never drops it.
     void notify(const Notice &notice);
     // Plays the notification sound, unless the sound gate says no (quiet mode); customer: a notice of
     // kinds 2 and 3.

@@ -227,9 +227,7 @@ void NotificationManager::relayout()
     m_inRelayout = false;
     for (qsizetype i = requeued.size() - 1; i >= 0; --i)
         m_queue.prepend(requeued.at(i));
-    while (m_queue.size() > MaxQueued) {
-        m_queue.removeLast();
-        setDroppedCount(m_droppedCount + 1);
+    while (m_queue.size() > MaxQueued && dropOneQueued(false)) {
     }
     showQueued(false);
 }
@@ -319,9 +317,12 @@ void NotificationManager::notify(const Notice &notice)
     } else {
         // A notice that is on screen or waits already is dropped whole, like a duplicate of a pop-up.
         if (hasPopupWithId(notice.id) || findQueued(notice.id)) return;
-        if (m_queue.size() >= MaxQueued) {
-            m_queue.removeFirst();
+        // The program's own notices may make the queue longer than its bound; a page's notice that finds it full of
+        // them is the one dropped.
+        if (m_queue.size() >= MaxQueued && !dropOneQueued(true) && !notice.neverDropped) {
             setDroppedCount(m_droppedCount + 1);
+            updateQueueTimer();
+            return;
         }
         QueuedNotice queued{notice};
         queued.forCell = m_maxPopups == -1 || m_popupCount < m_maxPopups;
@@ -329,6 +330,19 @@ void NotificationManager::notify(const Notice &notice)
         updateQueueTimer();
     }
     Q_EMIT noticeAccepted(notice);
+}
+
+bool NotificationManager::dropOneQueued(bool oldest)
+{
+    const qsizetype n = m_queue.size();
+    for (qsizetype k = 0; k < n; ++k) {
+        const qsizetype i = oldest ? k : n - 1 - k;
+        if (m_queue.at(i).neverDropped) continue;
+        m_queue.removeAt(i);
+        setDroppedCount(m_droppedCount + 1);
+        return true;
+    }
+    return false;
 }
 
 bool NotificationManager::findQueued(const QString &id) const

@@ -42,7 +42,8 @@ struct QueuedNotice : Notice {
 //
 // The queue is bounded so that a flood never buries the newest notice: it holds at most MaxQueued
 // notices, a new one that finds it full pushes the oldest out, and once the queue has drained a
-// pop-up tells how many were dropped. A notice that waits for a free cell alone is shown as soon as
+// pop-up tells how many were dropped. The program's own notices about itself (Notice::neverDropped) are never
+// pushed out: the page's notices make way for them. A notice that waits for a free cell alone is shown as soon as
 // a pop-up gives its cell up; one that waits because of maxPopups waits for the queue timer.
 //
 // The cells of the screen are the manager's own: row 1 is the bottom row, column 1 the rightmost,
@@ -166,6 +167,9 @@ private:
     bool hasPopupWithId(const QString &id) const;
     void showQueued(bool cellFreed);
     void setDroppedCount(int count);
+    // Drops the oldest (or else the newest) waiting notice that may be dropped and counts it; false when every
+    // waiting notice is the program's own.
+    bool dropOneQueued(bool oldest);
     void updateQueueTimer();
     std::optional<std::pair<int, int>> freeCell() const;
     // The grid's bottom left corner of the cell, where a pop-up grows from.

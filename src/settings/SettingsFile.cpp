@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QStringDecoder>
@@ -21,6 +22,8 @@
 #include <sys/stat.h>
 
 namespace settings {
+
+Q_LOGGING_CATEGORY(lcSettings, "velmora.settings", QtWarningMsg)
 
 namespace {
 
@@ -48,13 +51,6 @@ bool isEntryOf(const QString &line, QStringView name)
 {
     const qsizetype eq = line.indexOf(u'=');
     return eq >= 0 && QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0;
-}
-
-qsizetype indexOfName(const QStringList &lines, QStringView name)
-{
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        if (isEntryOf(lines[i], name)) return i;
-    return -1;
 }
 
 // The file a save really replaces: QSaveFile follows symbolic links and writes beside their target.
@@ -141,9 +137,9 @@ struct FileIdentity {
     }
 };
 
-// The file's text, without its byte-order mark; the identity of what was read when identity is given (none when
-// the system does not say). False with the reason when it cannot be read or decoded.
-bool loadText(const QString &path, QString &text, QString &reason, std::optional<FileIdentity> *identity = nullptr)
+// The file's bytes, without its byte-order mark; the identity of what was read when identity is given (none when
+// the system does not say). False with the reason when it cannot be read.
+bool loadBytes(const QString &path, QByteArray &bytes, QString &reason, std::optional<FileIdentity> *identity = nullptr)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -155,24 +151,138 @@ bool loadText(const QString &path, QString &text, QString &reason, std::optional
         struct stat st;
         if (::fstat(file.handle(), &st) == 0) identity->emplace(st);
     }
-    QByteArray bytes = file.readAll();
+    bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         reason = QStringLiteral("Dosya okunurken hata oluştu (%1).").arg(file.errorString());
         return false;
     }
-
     if (bytes.startsWith(Utf8Bom)) bytes.remove(0, Utf8Bom.size());
-    // Only the one mark already removed is skipped; strict decoding, so that bytes which are not UTF-8 are
-    // reported instead of being replaced and then written back.
+    return true;
+}
+
+// Strict decoding, so that bytes which are not UTF-8 are never replaced and then written back; only the one mark
+// already removed is skipped.
+std::optional<QString> decodeUtf8(QByteArrayView bytes)
+{
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-    text = decoder(bytes);
-    if (decoder.hasError()) {
-        text.clear();
-        reason = QStringLiteral("Dosya geçerli bir UTF-8 metni değil.");
-        return false;
+    QString text = decoder(bytes);
+    if (decoder.hasError()) return std::nullopt;
+    return text;
+}
+
+// Whether bytes hold at least one well-formed UTF-8 sequence of more than one byte.
+bool holdsUtf8Sequence(QByteArrayView bytes)
+{
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const qsizetype length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                                 : lead >= 0xE0 && lead <= 0xEF ? 3
+                                 : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                                : 0;
+        if (length > 0 && i + length <= bytes.size() && decodeUtf8(bytes.sliced(i, length))) return true;
     }
-    return true;
+    return false;
+}
+
+// A line in Windows-1254 (and so ISO-8859-9, which lacks only its 0x80-0x9F letters), as Turkish editors save it:
+// Latin-1 but for six letters, and Windows' signs at 0x80-0x9F. None for bytes that Windows-1254 leaves undefined,
+// and for a line that also holds UTF-8 letters, which would be read as mojibake.
+std::optional<QString> decodeWindows1254(QByteArrayView bytes)
+{
+    static constexpr char16_t Low[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                         0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0,      0,
+                                         0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                         0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0,      0x0178};
+    if (holdsUtf8Sequence(bytes)) return std::nullopt;
+    QString text;
+    text.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        char16_t c = b;
+        if (b >= 0x80 && b <= 0x9F)
+            c = Low[b - 0x80];
+        else if (b == 0xD0)
+            c = 0x011E; // Ğ
+        else if (b == 0xDD)
+            c = 0x0130; // İ
+        else if (b == 0xDE)
+            c = 0x015E; // Ş
+        else if (b == 0xF0)
+            c = 0x011F; // ğ
+        else if (b == 0xFD)
+            c = 0x0131; // ı
+        else if (b == 0xFE)
+            c = 0x015F; // ş
+        if (c == 0) return std::nullopt;
+        text.append(QChar(c));
+    }
+    return text;
+}
+
+// One line of the file as read.
+struct Line {
+    QString text;
+    // The line's bytes when they are neither UTF-8 nor Windows-1254: no entry, kept as they are by a save.
+    QByteArray unreadable;
+    bool isEntryOf(QStringView name) const;
+};
+
+QList<Line> toLines(const QStringList &texts)
+{
+    QList<Line> lines;
+    lines.reserve(texts.size());
+    for (const QString &text : texts)
+        lines.append({text, {}});
+    return lines;
+}
+
+// The file's lines. A line that is not UTF-8 (an editor that saved it in another encoding) costs that line only:
+// Windows-1254 text is read as such, anything else is left out, each said once in a warning that names the line,
+// never its text, which may be a secret. warnings: what to say, appended.
+QList<Line> decodeLines(const QByteArray &bytes, QStringList *warnings)
+{
+    if (const std::optional<QString> text = decodeUtf8(bytes)) return toLines(splitLines(*text));
+    QList<Line> lines;
+    qsizetype start = 0;
+    const auto take = [&](qsizetype end) {
+        const QByteArrayView raw = QByteArrayView(bytes).sliced(start, end - start);
+        const qsizetype number = lines.size() + 1;
+        if (std::optional<QString> text = decodeUtf8(raw)) {
+            lines.append({std::move(*text), {}});
+        } else if (std::optional<QString> turkish = decodeWindows1254(raw)) {
+            lines.append({std::move(*turkish), {}});
+            if (warnings)
+                warnings->append(
+                    QStringLiteral("line %1 is not UTF-8; it was read as Windows-1254 (Turkish)").arg(number));
+        } else {
+            lines.append({{}, raw.toByteArray()});
+            if (warnings)
+                warnings->append(
+                    QStringLiteral("line %1 is neither UTF-8 nor Windows-1254 text; it is ignored").arg(number));
+        }
+    };
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n') continue;
+        take(i);
+        if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size()) take(bytes.size());
+    return lines;
+}
+
+bool Line::isEntryOf(QStringView name) const
+{
+    return unreadable.isEmpty() && settings::isEntryOf(text, name);
+}
+
+qsizetype indexOfName(const QList<Line> &lines, QStringView name)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        if (lines[i].isEntryOf(name)) return i;
+    return -1;
 }
 
 // The program looks values up one at a time, often, and settings.dat may be large: what a read found is kept per
@@ -212,12 +322,26 @@ public:
 
         auto entry = std::make_shared<Entry>();
         std::optional<FileIdentity> read;
-        QString text;
-        entry->ok = loadText(path, text, entry->reason, &read);
-        if (entry->ok) collectValues(text, entry->values);
+        QByteArray bytes;
+        QStringList warnings;
+        entry->ok = loadBytes(path, bytes, entry->reason, &read);
+        if (entry->ok) {
+            if (const std::optional<QString> text = decodeUtf8(bytes)) {
+                collectValues(*text, entry->values);
+            } else {
+                for (const Line &line : decodeLines(bytes, &warnings))
+                    if (line.unreadable.isEmpty()) collectValues(line.text, entry->values);
+            }
+        }
 
         const QMutexLocker lock(&m_mutex);
         m_entries.remove(path);
+        // Once per version of the file, however often a file that is still changing is read again.
+        if (!warnings.isEmpty() && read && m_warned.value(path) != *read) {
+            m_warned.insert(path, *read);
+            for (const QString &warning : std::as_const(warnings))
+                qCWarning(lcSettings).noquote() << QDir::toNativeSeparators(path) + u':' << warning;
+        }
         if (read && isSettled(*read)) {
             // A few paths at most in the program; tests use many.
             if (m_entries.size() >= MaxPaths) m_entries.clear();
@@ -273,21 +397,24 @@ private:
 
     QMutex m_mutex;
     QHash<QString, Kept> m_entries;
+    QHash<QString, FileIdentity> m_warned; // the version of each file whose lines were last warned of
 };
+
+// The file's lines; no file gives none. False with the reason when it cannot be read.
+bool loadLines(const QString &path, QList<Line> &lines, QString &reason)
+{
+    lines.clear();
+    if (!QFileInfo::exists(path)) return true;
+    QByteArray bytes;
+    if (!loadBytes(path, bytes, reason)) return false;
+    // The reads have warned of the lines already.
+    lines = decodeLines(bytes, nullptr);
+    return true;
+}
 
 } // namespace
 
 SettingsFile::SettingsFile(QString path) : m_path(std::move(path)) {}
-
-bool SettingsFile::loadLines(QStringList &lines, QString &reason) const
-{
-    lines.clear();
-    if (!QFileInfo::exists(m_path)) return true;
-    QString text;
-    if (!loadText(m_path, text, reason)) return false;
-    lines = splitLines(text);
-    return true;
-}
 
 QString SettingsFile::readValue(const QString &name, const QString &defaultValue, QString *error) const
 {
@@ -318,9 +445,9 @@ bool SettingsFile::writeValue(const QString &name, const QString &value, QString
         return false;
     }
 
-    QStringList lines;
+    QList<Line> lines;
     QString reason;
-    if (!loadLines(lines, reason)) {
+    if (!loadLines(m_path, lines, reason)) {
         report(error, writeError(m_path, reason));
         return false;
     }
@@ -329,17 +456,18 @@ bool SettingsFile::writeValue(const QString &name, const QString &value, QString
         const QString line = name + u'=' + value;
         const qsizetype index = indexOfName(lines, name);
         if (index >= 0)
-            lines[index] = line;
+            lines[index] = {line, {}};
         else
-            lines.append(line);
+            lines.append({line, {}});
     } else {
         // Every line of the name, not only the first: otherwise a cleared setting would come back from a duplicate.
-        lines.removeIf([&name](const QString &line) { return isEntryOf(line, name); });
+        lines.removeIf([&name](const Line &line) { return line.isEntryOf(name); });
     }
 
+    // UTF-8 throughout, but for a line that could not be read: the user's bytes are not the program's to drop.
     QByteArray bytes = Utf8Bom;
-    for (const QString &line : std::as_const(lines)) {
-        bytes += line.toUtf8();
+    for (const Line &line : std::as_const(lines)) {
+        bytes += line.unreadable.isEmpty() ? line.text.toUtf8() : line.unreadable;
         bytes += "\r\n";
     }
 

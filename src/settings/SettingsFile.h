@@ -7,9 +7,12 @@ namespace settings {
 
 // settings.dat: UTF-8 text of name=value lines. Reading skips a leading byte-order mark and splits lines at
 // CR LF, lone CR and lone LF; names are matched without regard to case and the first match wins; values are
-// taken verbatim. A save writes the byte-order mark and every line with CR LF, keeps every other line in its
-// place, and replaces the file in one step, so a crash or a full disk during a save leaves the old file whole; the
-// temporary files that an interrupted save leaves beside it are removed by the next save.
+// taken verbatim. A line that is not UTF-8 (an editor that saved it in Turkish Windows-1254 or ISO-8859-9) is read
+// as Windows-1254 where its bytes are that, and is otherwise no entry; each such line is warned of once, by its
+// number. A save writes the byte-order mark and every line in UTF-8 with CR LF (a line that could not be read keeps
+// its bytes), keeps every other line in its place, and replaces the file in one step, so a crash or a full disk during
+// a save leaves the old file whole; the temporary files that an interrupted save leaves beside it are removed by the
+// next save.
 //
 // What a read found is kept for the process while the file stays the same unchanged file, so that a large file is not
 // read again for every value; a change by another program is seen at the next read.
@@ -22,7 +25,7 @@ public:
     const QString &path() const { return m_path; }
 
     // The value of name, or defaultValue when there is no file, no entry or an empty value. A file that cannot be
-    // read or is not valid UTF-8 also gives defaultValue, and the message in *error (cleared on success).
+    // read also gives defaultValue, and the message in *error (cleared on success).
     QString readValue(const QString &name, const QString &defaultValue, QString *error = nullptr) const;
 
     // Sets name's first entry to value in place, or appends it; an empty value deletes every entry of name, so that no
@@ -32,9 +35,6 @@ public:
     bool writeValue(const QString &name, const QString &value, QString *error = nullptr) const;
 
 private:
-    // The file's lines; no file gives none. False with the reason when it cannot be read or decoded.
-    bool loadLines(QStringList &lines, QString &reason) const;
-
     QString m_path;
 };
 

@@ -522,6 +522,13 @@ public:
         }
     }
     QString dir() const { return m_dir.path(); }
+    // An environment variable for the program, before start().
+    void setEnvironment(const QString &name, const QString &value)
+    {
+        QProcessEnvironment env = m_process.processEnvironment();
+        env.insert(name, value);
+        m_process.setProcessEnvironment(env);
+    }
     QProcess &process() { return m_process; }
     qint64 pid() const { return m_process.processId(); }
     bool start()

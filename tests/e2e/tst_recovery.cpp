@@ -15,6 +15,9 @@ namespace {
 
 const QString ProgramLine = QStringLiteral("console: velmora-demo program 1.02.06");
 const QString RestoredPopup = QStringLiteral("Velmora Alarm - Sayfa beklenmedik biçimde kapandı ve yeniden yüklendi.");
+const QString UnresponsivePopup = QStringLiteral("Velmora Alarm - Sayfa yanıt vermediği için yeniden yüklendi.");
+// The hang limit, shortened for these tests only.
+const QString ShortSilenceMs = QStringLiteral("3000");
 
 struct ProcessInfo {
     qint64 pid = 0;
@@ -92,6 +95,8 @@ class TestRecovery : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void killedRendererComesBack();
+    void hungPageComesBack();
+    void pageInTheTrayIsNotTakenForHung();
     void engineThatCannotStartRenderersRestarts_data();
     void engineThatCannotStartRenderersRestarts();
 
@@ -151,6 +156,59 @@ void TestRecovery::killedRendererComesBack()
     clickAt(m_x.windowsOf(program.pid(), popup).value(0).geometry.center());
     QTRY_COMPARE_WITH_TIMEOUT(clickEvents(program, QStringLiteral("Geri geldi")), 1, 10000);
     QVERIFY(processAlive(program.pid()));
+}
+
+void TestRecovery::hungPageComesBack()
+{
+    DemoServer server;
+    QVERIFY(server.ok());
+    Program program(server.url(QStringLiteral("/")), false);
+    program.setEnvironment(QStringLiteral("VELMORA_TEST_UNRESPONSIVE_MS"), ShortSilenceMs);
+    QVERIFY(program.start());
+    QVERIFY(pageConnected(server));
+    QTRY_COMPARE_WITH_TIMEOUT(program.countInStderr(ProgramLine), 1, 10000);
+    const QList<qint64> before = renderers(program.pid());
+    QVERIFY(!before.isEmpty());
+
+    // The page's script runs for ever: no crash, no signal of the engine's.
+    QCOMPARE(server.post(QStringLiteral("/api/hang"), {}), 200);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), UnresponsivePopup).size(), 1, 30000);
+    QCOMPARE(m_x.windowsOf(program.pid(), RestoredPopup).size(), 0);
+    QCOMPARE(program.countInStderr(ProgramLine), 2);
+    // The page's renderer was ended and another shows it; the program's other pages keep theirs.
+    const QList<qint64> after = renderers(program.pid());
+    QVERIFY(std::any_of(before.cbegin(), before.cend(), [&](qint64 pid) { return !after.contains(pid); }));
+    QVERIFY(std::any_of(after.cbegin(), after.cend(), [&](qint64 pid) { return !before.contains(pid); }));
+
+    QVERIFY(pageConnected(server));
+    QCOMPARE(server.console(QStringLiteral(R"({"ntype":1,"ntitle":"Yine burada","nmsg":"Deniz: merhaba"})")), 200);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), QStringLiteral("Yine burada - Deniz: merhaba")).size(), 1,
+                              10000);
+}
+
+void TestRecovery::pageInTheTrayIsNotTakenForHung()
+{
+    DemoServer server;
+    QVERIFY(server.ok());
+    // The page retitles itself every second and says so in its console: a clock that runs while it is away.
+    Program program(server.url(QStringLiteral("/title")), false);
+    program.setEnvironment(QStringLiteral("VELMORA_TEST_UNRESPONSIVE_MS"), ShortSilenceMs);
+    QVERIFY(program.start());
+    QVERIFY(pageConnected(server));
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 20000);
+    const quint32 main = m_x.windowsOf(program.pid(), MainCaption).value(0).id;
+    const QList<qint64> before = renderers(program.pid());
+    m_x.closeWindow(main);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_x.isViewable(main), 10000);
+
+    // Four times the limit in the tray, and the page goes on as it was.
+    const QString tick = QStringLiteral("console: velmora-demo title");
+    const int ticks = program.countInStderr(tick);
+    QTRY_VERIFY_WITH_TIMEOUT(program.countInStderr(tick) >= ticks + 4 * ShortSilenceMs.toInt() / 1000, 30000);
+    QCOMPARE(renderers(program.pid()), before);
+    QVERIFY2(!program.stderrText().contains(QStringLiteral("has not answered")), qPrintable(program.stderrText()));
+    QCOMPARE(m_x.windowsOf(program.pid(), UnresponsivePopup).size(), 0);
+    QCOMPARE(program.countInStderr(ProgramLine), 1);
 }
 
 void TestRecovery::engineThatCannotStartRenderersRestarts_data()

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(m_x.ok()); }
     void hotKeyAndSettingsDialog();
     void trayIconAndExit();
+    void exitWhilePageHangs();
     void captionAndCaptionButtons();
 
 private:
@@ -156,6 +157,37 @@ void TestShell::trayIconAndExit()
     QVERIFY(program.process().waitForFinished(20000));
     QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.process().exitCode(), 0);
+}
+
+void TestShell::exitWhilePageHangs()
+{
+    DemoServer server;
+    QVERIFY(server.ok());
+    Program program(server.url(QStringLiteral("/")), false, {}, QStringLiteral("K"));
+    // The page stays hung for the whole test: only the close's own deadline can end the program.
+    program.setEnvironment(QStringLiteral("VELMORA_TEST_UNRESPONSIVE_MS"), QStringLiteral("600000"));
+    QVERIFY(program.start());
+    QTRY_COMPARE_WITH_TIMEOUT(server.clients(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 20000);
+    XWindow icon;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const XWindow &w : m_x.allWindowsOf(program.pid()))
+                if (w.geometry.width() <= 64 && w.geometry.height() <= 64 && w.geometry.width() > 0) icon = w;
+            return icon.id != 0;
+        }(),
+        10000);
+    QCOMPARE(server.post(QStringLiteral("/api/hang"), {}), 200);
+    // The hung page has left the event stream's server unanswered.
+    QCOMPARE(server.console(QStringLiteral("velmora-test after the hang")), 200);
+
+    openMenu(icon);
+    key(QStringLiteral("Up"));
+    key(QStringLiteral("Return"));
+    QVERIFY(program.process().waitForFinished(20000));
+    QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.process().exitCode(), 0);
+    QCOMPARE(program.countInStderr(QStringLiteral("console: velmora-test after the hang")), 0);
 }
 
 void TestShell::captionAndCaptionButtons()

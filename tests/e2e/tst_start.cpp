@@ -126,6 +126,7 @@ class TestStart : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void startsMaximisedOverTheWorkArea();
+    void homeAddressHoldsBesideALineNotInUtf8();
     void unmaximisedFitsASmallScreen_data();
     void unmaximisedFitsASmallScreen();
     void drawsInSoftwareWithoutDirectRendering();
@@ -141,6 +142,28 @@ void TestStart::initTestCase()
 {
     QVERIFY2(m_x.ok(), "needs the X server of the test command");
     QVERIFY(QFile::exists(binDir() + QStringLiteral("/velmora-alarm")));
+}
+
+void TestStart::homeAddressHoldsBesideALineNotInUtf8()
+{
+    DemoServer server;
+    QVERIFY(server.ok());
+    Program program(server.url(QStringLiteral("/")), false);
+    {
+        // An editor saved a line of its own in Latin-5, and another with a byte that is no Turkish letter either.
+        QFile settings(program.dir() + QStringLiteral("/settings.dat"));
+        QVERIFY(settings.open(QIODevice::Append));
+        settings.write("NOT=\xDE"
+                       "ehir\r\nBOZUK=\x81\r\n");
+    }
+    QVERIFY(program.start());
+    // The page of the home address, not the bundled demo's on its own port, connects to the server.
+    QTRY_VERIFY_WITH_TIMEOUT(server.clients() >= 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(program.stderrText().contains(QStringLiteral("line 2 is not UTF-8; it was read as "
+                                                                          "Windows-1254")),
+                             10000);
+    QVERIFY(program.stderrText().contains(QStringLiteral("line 3 is neither UTF-8 nor Windows-1254 text")));
+    QVERIFY(!program.stderrText().contains(QStringLiteral("ehir")));
 }
 
 void TestStart::startsMaximisedOverTheWorkArea()

@@ -3,15 +3,18 @@
 // An input is the file's bytes, then up to eight saves, each a NUL byte followed by the name, byte 01 and the value
 // (UTF-8, broken bytes replaced; without byte 01 the value is empty, which clears the name). An input without file
 // bytes starts without a file. Each run starts in a fresh folder holding the file, a temporary left by an interrupted
-// save and a backup of the user's. The target aborts when a read or a save disagrees with the model: a value saved
-// that does not read back, a cleared name that still reads, a line other than the saved name's that moves or
-// changes, a refusal or a failure that changes the file, a stale temporary that survives a save, or another file
-// that a save touches.
+// save and a backup of the user's. The model splits the file's bytes into lines and reads each as UTF-8, else as
+// Windows-1254 (no undefined byte, no UTF-8 sequence beside the other bytes), else as no entry whose bytes a save
+// keeps. The target aborts when a read or a save disagrees with the model: a value saved that does not read back, a
+// cleared name that still reads, a line other than the saved name's that moves or changes (a line read as
+// Windows-1254 is written in UTF-8), a refusal or a failure that changes the file, a stale temporary that survives a
+// save, or another file that a save touches.
 #include "settings/SettingsFile.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -77,44 +80,85 @@ std::optional<QString> decodeUtf8(const QByteArray &bytes)
     return text;
 }
 
-QStringList splitLines(const QString &text)
+// A line as the model reads it: its text, or the bytes of a line that reads as neither encoding.
+struct Line {
+    QString text;
+    std::optional<QByteArray> unreadable;
+};
+
+// Windows-1254 by its code chart, apart from the reader's table.
+std::optional<QString> decodeWindows1254(const QByteArray &bytes)
 {
-    QStringList lines;
-    QString line;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == u'\n' || text[i] == u'\r') {
-            lines.append(line);
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        for (int length = 2; length <= 4; ++length)
+            if (static_cast<unsigned char>(bytes[i]) >= 0xC2 && i + length <= bytes.size() &&
+                decodeUtf8(bytes.mid(i, length)))
+                return std::nullopt;
+    const QHash<int, char16_t> chart{
+        {0x80, u'€'}, {0x82, u'‚'}, {0x83, u'ƒ'}, {0x84, u'„'}, {0x85, u'…'}, {0x86, u'†'}, {0x87, u'‡'}, {0x88, u'ˆ'},
+        {0x89, u'‰'}, {0x8A, u'Š'}, {0x8B, u'‹'}, {0x8C, u'Œ'}, {0x91, u'‘'}, {0x92, u'’'}, {0x93, u'“'}, {0x94, u'”'},
+        {0x95, u'•'}, {0x96, u'–'}, {0x97, u'—'}, {0x98, u'˜'}, {0x99, u'™'}, {0x9A, u'š'}, {0x9B, u'›'}, {0x9C, u'œ'},
+        {0x9F, u'Ÿ'}, {0xD0, u'Ğ'}, {0xDD, u'İ'}, {0xDE, u'Ş'}, {0xF0, u'ğ'}, {0xFD, u'ı'}, {0xFE, u'ş'}};
+    QString text;
+    for (const char byte : bytes) {
+        const int b = static_cast<unsigned char>(byte);
+        if (chart.contains(b))
+            text += QChar(chart.value(b));
+        else if (b >= 0x80 && b <= 0x9F)
+            return std::nullopt;
+        else
+            text += QChar(char16_t(b));
+    }
+    return text;
+}
+
+QList<Line> splitLines(const QByteArray &bytes)
+{
+    QList<QByteArray> raw;
+    QByteArray line;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n' || bytes[i] == '\r') {
+            raw.append(line);
             line.clear();
-            if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
         } else {
-            line += text[i];
+            line += bytes[i];
         }
     }
-    if (!line.isEmpty()) lines.append(line);
+    if (!line.isEmpty()) raw.append(line);
+    QList<Line> lines;
+    for (const QByteArray &r : std::as_const(raw)) {
+        if (const std::optional<QString> text = decodeUtf8(r))
+            lines.append({*text, std::nullopt});
+        else if (const std::optional<QString> turkish = decodeWindows1254(r))
+            lines.append({*turkish, std::nullopt});
+        else
+            lines.append({QString(), r});
+    }
     return lines;
 }
 
-bool isEntryOf(const QString &line, const QString &name)
+bool isEntryOf(const Line &line, const QString &name)
 {
-    const qsizetype eq = line.indexOf(u'=');
-    return eq >= 0 && QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0;
+    const qsizetype eq = line.text.indexOf(u'=');
+    return !line.unreadable && eq >= 0 && QStringView(line.text).left(eq).compare(name, Qt::CaseInsensitive) == 0;
 }
 
-QString modelRead(const QStringList &lines, const QString &name)
+QString modelRead(const QList<Line> &lines, const QString &name)
 {
-    for (const QString &line : lines) {
+    for (const Line &line : lines) {
         if (!isEntryOf(line, name)) continue;
-        const QString value = line.mid(line.indexOf(u'=') + 1);
+        const QString value = line.text.mid(line.text.indexOf(u'=') + 1);
         return value.isEmpty() ? Default : value;
     }
     return Default;
 }
 
-QByteArray modelBytes(const QStringList &lines)
+QByteArray modelBytes(const QList<Line> &lines)
 {
     QByteArray bytes = Bom;
-    for (const QString &line : lines)
-        bytes += line.toUtf8() + "\r\n";
+    for (const Line &line : lines)
+        bytes += (line.unreadable ? *line.unreadable : line.text.toUtf8()) + "\r\n";
     return bytes;
 }
 
@@ -167,23 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QStringList untouched = folderEntries(folder);
 
     const settings::SettingsFile file(path);
-    const std::optional<QString> text = decodeUtf8(fileBytes.startsWith(Bom) ? fileBytes.mid(Bom.size()) : fileBytes);
     if (saves.isEmpty()) saves.append({QStringLiteral("PROGRAM_KISAYOL"), QStringLiteral("Q")});
-
-    if (!text) {
-        // Bytes that are not UTF-8 are reported, never replaced and written back.
-        QString error;
-        EXPECT(file.readValue(saves.first().name, Default, &error) == Default);
-        EXPECT(!error.isEmpty());
-        error.clear();
-        EXPECT(!file.writeValue(saves.first().name, saves.first().value, &error));
-        EXPECT(!error.isEmpty());
-        EXPECT(readBytes(path) == fileBytes);
-        EXPECT(folderEntries(folder) == untouched);
-        return 0;
-    }
-
-    QStringList lines = splitLines(*text);
+    QList<Line> lines = splitLines(fileBytes.startsWith(Bom) ? fileBytes.mid(Bom.size()) : fileBytes);
     bool saved = false;
     for (const Save &save : std::as_const(saves)) {
         QString error = QStringLiteral("eski");
@@ -203,15 +232,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         saved = true;
 
         if (save.value.isEmpty()) {
-            lines.removeIf([&save](const QString &line) { return isEntryOf(line, save.name); });
+            lines.removeIf([&save](const Line &line) { return isEntryOf(line, save.name); });
         } else {
             const QString line = save.name + u'=' + save.value;
             const auto first =
-                std::find_if(lines.begin(), lines.end(), [&save](const QString &l) { return isEntryOf(l, save.name); });
+                std::find_if(lines.begin(), lines.end(), [&save](const Line &l) { return isEntryOf(l, save.name); });
             if (first != lines.end())
-                *first = line;
+                *first = {line, std::nullopt};
             else
-                lines.append(line);
+                lines.append({line, std::nullopt});
         }
         EXPECT(readBytes(path) == modelBytes(lines));
         EXPECT(file.readValue(save.name, Default) == (save.value.isEmpty() ? Default : save.value));

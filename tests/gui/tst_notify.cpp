@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QScreen>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -144,6 +145,8 @@ private Q_SLOTS:
     void fullQueueDropsOldestAndReportsOnceDrained();
     void dropReportWaitsForACellAndCountsOn();
     void floodNeverBuriesTheNewest();
+    void programsOwnNoticesAreNeverDropped_data();
+    void programsOwnNoticesAreNeverDropped();
     void hugeNoticesAreKeptCut();
     void growShowShrinkInTicks_data();
     void growShowShrinkInTicks();
@@ -434,6 +437,71 @@ void TestNotify::floodNeverBuriesTheNewest()
     QVERIFY(f.tickUntil([&] { return f.popupWithText(report) != nullptr; }, DisplayCycleTicks) > 0);
     QCOMPARE(f.notify.droppedCount(), 0);
     QCOMPARE(dropped.at(dropped.count() - 2).at(0).toInt(), 2002 - 42 - notify::NotificationManager::MaxQueued);
+}
+
+void TestNotify::programsOwnNoticesAreNeverDropped_data()
+{
+    // Arrivals once the screen is full: "p" a page's notice, "o" one of the program's own about itself, a number
+    // before either repeats it.
+    QTest::addColumn<QString>("arrivals");
+    QTest::addColumn<int>("queued");
+    QTest::addColumn<int>("dropped");
+    QTest::addColumn<QString>("firstQueued");
+    QTest::newRow("page notices only: the oldest makes way")
+        << QStringLiteral("45p") << 40 << 5 << QStringLiteral("p6");
+    QTest::newRow("own notice waiting through a flood") << QStringLiteral("o 60p") << 40 << 21 << QStringLiteral("o1");
+    QTest::newRow("own notice into a full queue") << QStringLiteral("40p o") << 40 << 1 << QStringLiteral("p2");
+    QTest::newRow("four restarts in a flood")
+        << QStringLiteral("50p o 50p o 50p o 50p o") << 40 << 164 << QStringLiteral("o1");
+    QTest::newRow("queue of own notices: the page's make way")
+        << QStringLiteral("40o 2p o") << 41 << 2 << QStringLiteral("o1");
+}
+
+void TestNotify::programsOwnNoticesAreNeverDropped()
+{
+    QFETCH(QString, arrivals);
+    QFETCH(int, queued);
+    QFETCH(int, dropped);
+    QFETCH(QString, firstQueued);
+
+    Fixture f;
+    TrayHost host;
+    notify::NoticeBridge bridge(&host, &f.notify);
+    for (int i = 1; i <= 42; ++i)
+        f.show(QStringLiteral("screen%1").arg(i));
+    int pages = 0;
+    QStringList own;
+    for (const QString &step : arrivals.split(u' ')) {
+        const int times = step.size() > 1 ? step.chopped(1).toInt() : 1;
+        for (int i = 0; i < times; ++i) {
+            if (step.endsWith(u'p')) {
+                f.show(QStringLiteral("p%1").arg(++pages));
+            } else {
+                own.append(QStringLiteral("o%1").arg(own.size() + 1));
+                bridge.notify({.title = QStringLiteral("Velmora Alarm"),
+                               .text = QStringLiteral("Sayfa yanıt vermediği için yeniden yüklendi."),
+                               .id = own.constLast(),
+                               .displayMs = 15000});
+            }
+        }
+    }
+    QCOMPARE(f.notify.queue().size(), queued);
+    QCOMPARE(f.notify.droppedCount(), dropped);
+    QCOMPARE(f.notify.queue().constFirst().id, firstQueued);
+
+    // Every one of the program's own notices reaches the screen.
+    QSet<QString> shown;
+    const int ticks = f.tickUntil(
+        [&] {
+            for (notify::NotificationWindow *form : f.notify.popups())
+                if (form->notice().id.startsWith(u'o')) shown.insert(form->notice().id);
+            return f.notify.queue().isEmpty();
+        },
+        4 * DisplayCycleTicks);
+    QVERIFY(ticks > 0);
+    for (notify::NotificationWindow *form : f.notify.popups())
+        if (form->notice().id.startsWith(u'o')) shown.insert(form->notice().id);
+    QCOMPARE(shown, QSet<QString>(own.cbegin(), own.cend()));
 }
 
 void TestNotify::hugeNoticesAreKeptCut()

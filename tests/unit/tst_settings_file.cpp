@@ -151,8 +151,8 @@ private Q_SLOTS:
     void read();
     void write_data();
     void write();
-    void invalidUtf8_data();
-    void invalidUtf8();
+    void lineNotInUtf8_data();
+    void lineNotInUtf8();
     void unwritable_data();
     void unwritable();
     void refusedEntry_data();
@@ -167,7 +167,7 @@ private Q_SLOTS:
     void changeBehindTheProgramIsRead_data();
     void changeBehindTheProgramIsRead();
     void readsAfterSaveGiveNewValue();
-    void invalidFileStaysReported();
+    void unreadableLineWarnedOncePerVersion();
 };
 
 void TestSettingsFile::read_data()
@@ -285,22 +285,64 @@ void TestSettingsFile::write()
     QCOMPARE(file.readValue(name, Default), value.isEmpty() ? Default : value);
 }
 
-void TestSettingsFile::invalidUtf8_data()
+void TestSettingsFile::lineNotInUtf8_data()
 {
     QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("warnings");
+    QTest::addColumn<QByteArray>("afterSave"); // of Key=W
 
-    QTest::newRow("lone continuation byte") << marked("PROGRAM_KISAYOL=\x80\r\n");
-    QTest::newRow("truncated sequence at the end") << marked("PROGRAM_KISAYOL=\xC3");
-    QTest::newRow("overlong form") << marked("PROGRAM_KISAYOL=\xC0\xAF\r\n");
-    QTest::newRow("encoded surrogate") << marked("PROGRAM_KISAYOL=\xED\xA0\x80\r\n");
-    QTest::newRow("beyond U+10FFFF") << marked("PROGRAM_KISAYOL=\xF4\x90\x80\x80\r\n");
-    QTest::newRow("Windows-1254 in another line") << QByteArray("PROGRAM_KISAYOL=Q\r\n\xDE"
-                                                                "ehir=\xDDzmir\r\n");
+    const QString turkish = QStringLiteral("it was read as Windows-1254 (Turkish)");
+    const QString ignored = QStringLiteral("is neither UTF-8 nor Windows-1254 text; it is ignored");
+    QTest::newRow("Latin-5 letters in another line") << QByteArray("PROGRAM_KISAYOL=Q\r\n\xDE"
+                                                                   "ehir=\xDDzmir\r\n")
+                                                     << QStringLiteral("Şehir") << QStringLiteral("İzmir")
+                                                     << QStringList{QStringLiteral("line 2 is not UTF-8; ") + turkish}
+                                                     << marked("PROGRAM_KISAYOL=W\r\n\xC5\x9E"
+                                                               "ehir=\xC4\xB0zmir\r\n");
+    QTest::newRow("the six letters apart from Latin-1")
+        << marked("HARFLER=\xD0\xDD\xDE\xF0\xFD\xFE\xC7\xF6\r\nPROGRAM_KISAYOL=Q") << QStringLiteral("HARFLER")
+        << QStringLiteral("ĞİŞğışÇö") << QStringList{QStringLiteral("line 1 is not UTF-8; ") + turkish}
+        << marked("HARFLER=ĞİŞğışÇö\r\nPROGRAM_KISAYOL=W\r\n");
+    QTest::newRow("Windows signs at 0x80-0x9F, lone CR")
+        << QByteArray("PROGRAM_KISAYOL=Q\rNOT=\x80 \x93tamam\x94 \x9F") << QStringLiteral("NOT")
+        << QStringLiteral("€ “tamam” Ÿ") << QStringList{QStringLiteral("line 2 is not UTF-8; ") + turkish}
+        << marked("PROGRAM_KISAYOL=W\r\nNOT=€ “tamam” Ÿ\r\n");
+    QTest::newRow("byte that Windows-1254 leaves undefined")
+        << marked("PROGRAM_KISAYOL=Q\r\nPAROLA=gizli\x81\r\n") << QStringLiteral("PAROLA") << Default
+        << QStringList{QStringLiteral("line 2 ") + ignored} << marked("PROGRAM_KISAYOL=W\r\nPAROLA=gizli\x81\r\n");
+    QTest::newRow("UTF-8 and Latin-5 in one line")
+        << QByteArray("PAROLA=\xC5\x9E"
+                      "ifre \xFEifre\r\nPROGRAM_KISAYOL=Q\r\n")
+        << QStringLiteral("PAROLA") << Default << QStringList{QStringLiteral("line 1 ") + ignored}
+        << marked("PAROLA=\xC5\x9E"
+                  "ifre \xFEifre\r\nPROGRAM_KISAYOL=W\r\n");
+    QTest::newRow("an unreadable entry of the same name is none")
+        << marked("PROGRAM_KISAYOL=\x8D\r\nPROGRAM_KISAYOL=Q\r\n") << Key << QStringLiteral("Q")
+        << QStringList{QStringLiteral("line 1 ") + ignored} << marked("PROGRAM_KISAYOL=\x8D\r\nPROGRAM_KISAYOL=W\r\n");
+    QTest::newRow("two lines, each its warning")
+        << QByteArray("A=\xFD\r\nPROGRAM_KISAYOL=Q\r\nB=\x90\r\n") << QStringLiteral("A") << QStringLiteral("ı")
+        << QStringList{QStringLiteral("line 1 is not UTF-8; ") + turkish, QStringLiteral("line 3 ") + ignored}
+        << marked("A=ı\r\nPROGRAM_KISAYOL=W\r\nB=\x90\r\n");
 }
 
-void TestSettingsFile::invalidUtf8()
+namespace {
+QStringList settingsWarnings;
+
+void keepSettingsWarning(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtWarningMsg && qstrcmp(context.category, "velmora.settings") == 0) settingsWarnings.append(message);
+}
+} // namespace
+
+void TestSettingsFile::lineNotInUtf8()
 {
     QFETCH(QByteArray, content);
+    QFETCH(QString, name);
+    QFETCH(QString, value);
+    QFETCH(QStringList, warnings);
+    QFETCH(QByteArray, afterSave);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -308,17 +350,28 @@ void TestSettingsFile::invalidUtf8()
     writeBytes(path, content);
     const settings::SettingsFile file(path);
 
-    QString error;
-    QCOMPARE(file.readValue(Key, Default, &error), Default);
-    QVERIFY2(error.startsWith(QStringLiteral("Ayar dosyası okunamadı:\n") + path), qPrintable(error));
-    QVERIFY2(error.contains(QStringLiteral("UTF-8")), qPrintable(error));
+    settingsWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepSettingsWarning);
+    QString error = QStringLiteral("stale");
+    const QString read = file.readValue(name, Default, &error);
+    const QString other = file.readValue(Key, Default);
+    qInstallMessageHandler(previous);
 
-    error.clear();
-    QVERIFY(!file.writeValue(Key, QStringLiteral("W"), &error));
-    QVERIFY2(error.startsWith(QStringLiteral("Ayar dosyası kaydedilemedi; dosya değiştirilmedi:\n") + path),
-             qPrintable(error));
-    QVERIFY2(error.contains(QStringLiteral("UTF-8")), qPrintable(error));
-    QCOMPARE(readBytes(path), content);
+    QCOMPARE(read, value);
+    QCOMPARE(error, QString());
+    QCOMPARE(other, QStringLiteral("Q"));
+    // Once for both reads, by line number, never with what the line holds.
+    QCOMPARE(settingsWarnings.size(), warnings.size());
+    for (qsizetype i = 0; i < warnings.size(); ++i) {
+        QVERIFY2(settingsWarnings.at(i).startsWith(path + QStringLiteral(": ")), qPrintable(settingsWarnings.at(i)));
+        QVERIFY2(settingsWarnings.at(i).endsWith(warnings.at(i)), qPrintable(settingsWarnings.at(i)));
+    }
+
+    // The program's saves write UTF-8; what it could not read stays the user's, byte for byte.
+    QVERIFY(file.writeValue(Key, QStringLiteral("W"), &error));
+    QCOMPARE(error, QString());
+    QCOMPARE(readBytes(path), afterSave);
+    QCOMPARE(file.readValue(name, Default), name == Key ? QStringLiteral("W") : value);
 }
 
 // Layouts that fail for root as well, for whom permission bits stop nothing.
@@ -628,24 +681,32 @@ void TestSettingsFile::readsAfterSaveGiveNewValue()
     QCOMPARE(file.readValue(QStringLiteral("GÜNEŞ"), Default), Default);
 }
 
-void TestSettingsFile::invalidFileStaysReported()
+void TestSettingsFile::unreadableLineWarnedOncePerVersion()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("settings.dat"));
-    writeBytes(path, marked("PROGRAM_KISAYOL=\x80\r\n"));
+    writeBytes(path, marked("PROGRAM_KISAYOL=\x81\r\n"));
     setModified(path, -3600);
     const settings::SettingsFile file(path);
 
+    settingsWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepSettingsWarning);
     for (int read = 0; read < 2; ++read) {
-        QString error;
+        QString error = QStringLiteral("stale");
         QCOMPARE(file.readValue(Key, Default, &error), Default);
-        QVERIFY2(error.startsWith(QStringLiteral("Ayar dosyası okunamadı:\n") + path), qPrintable(error));
-        QVERIFY2(error.contains(QStringLiteral("UTF-8")), qPrintable(error));
+        QCOMPARE(error, QString());
     }
+    QCOMPARE(settingsWarnings.size(), 1);
+    // Another version of the file is another warning.
+    overwriteInPlace(path, marked("PROGRAM_KISAYOL=\x9D\r\n"));
+    setModified(path, -3599);
+    QCOMPARE(file.readValue(Key, Default), Default);
+    qInstallMessageHandler(previous);
+    QCOMPARE(settingsWarnings.size(), 2);
 
     overwriteInPlace(path, marked("PROGRAM_KISAYOL=Z\r\n"));
-    setModified(path, -3599);
+    setModified(path, -3598);
     QString error = QStringLiteral("stale");
     QCOMPARE(file.readValue(Key, Default, &error), QStringLiteral("Z"));
     QCOMPARE(error, QString());

@@ -177,6 +177,9 @@ function connectPush() {
   });
   source.addEventListener('flood', (event) => flood(JSON.parse(event.data)));
   source.addEventListener('throw', () => throwUncaught('sunucunun istediği hata'));
+  source.addEventListener('hang', () => {
+    for (;;) {}
+  });
   source.addEventListener('navigate', (event) => {
     const path = JSON.parse(event.data);
     const local = /^http:\/\/(localhost|127\.0\.0\.1):\d+\//.test(path);
