@@ -174,7 +174,7 @@ void TestRecovery::hungPageComesBack()
     QCOMPARE(server.post(QStringLiteral("/api/hang"), {}), 200);
     QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), UnresponsivePopup).size(), 1, 30000);
     QCOMPARE(m_x.windowsOf(program.pid(), RestoredPopup).size(), 0);
-    QCOMPARE(program.countInStderr(ProgramLine), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(program.countInStderr(ProgramLine), 2, 10000);
     // The page's renderer was ended and another shows it; the program's other pages keep theirs.
     const QList<qint64> after = renderers(program.pid());
     QVERIFY(std::any_of(before.cbegin(), before.cend(), [&](qint64 pid) { return !after.contains(pid); }));
