@@ -50,6 +50,7 @@ protected:
 private:
     FileChooser m_fileChooser;
     bool m_closeAsked = false;
+    QUrl m_documentUrl; // of the main frame's last navigation
 };
 
 } // namespace browser
