@@ -94,7 +94,8 @@ bool HistoryWriter::finish()
         });
         m_pending.reset();
     }
-    m_thread->quit();
+    // Posted behind the writes: quit() alone would leave what waits in the thread's queue unwritten.
+    QMetaObject::invokeMethod(m_worker, [] { QThread::currentThread()->quit(); });
     if (m_thread->wait(QDeadlineTimer(StopWaitMs))) return true;
     // Destroying a thread that still runs would abort the program: the hung write is left to the end of the
     // process.
