@@ -42,7 +42,9 @@ bool BrowserPage::acceptNavigationRequest(const QUrl &url, NavigationType type, 
         const bool allowed = rule != autoplayRules().end() && rule->second(url);
         settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, !allowed);
     }
-    return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    const bool accepted = QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    if (accepted && isMainFrame) m_documentUrl = url;
+    return accepted;
 }
 
 BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
@@ -53,7 +55,8 @@ BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent) : QWebEngi
     settings()->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, true);
     connect(this, &QWebEnginePage::authenticationRequired, this, [this](const QUrl &url, QAuthenticator *auth) {
         QWidget *view = QWebEngineView::forPage(this);
-        SignInRequests::of(this->profile())->request(view ? view->window() : nullptr, url, auth);
+        SignInChallenge challenge{view ? view->window() : nullptr, url, auth->realm(), url == m_documentUrl, this};
+        SignInRequests::of(this->profile())->request(challenge, auth);
     });
     connect(this, &QWebEnginePage::windowCloseRequested, this, [this] {
         m_closeDeadline.stop();

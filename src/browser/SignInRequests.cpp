@@ -3,6 +3,7 @@
 #include <QAuthenticator>
 #include <QMetaMethod>
 #include <QStringDecoder>
+#include <QWebEnginePage>
 #include <QWebEngineProfile>
 
 namespace browser {
@@ -19,14 +20,25 @@ SignInRequests *SignInRequests::of(QWebEngineProfile *profile)
     return new SignInRequests(profile);
 }
 
-void SignInRequests::request(QWidget *window, const QUrl &url, QAuthenticator *authenticator)
+void SignInRequests::request(const SignInChallenge &challenge, QAuthenticator *authenticator)
 {
     if (!isSignalConnected(QMetaMethod::fromSignal(&SignInRequests::signInRequired))) {
         // Empty credentials would only be sent again and again.
         *authenticator = QAuthenticator();
         return;
     }
-    Q_EMIT signInRequired(window, url, authenticator);
+    Q_EMIT signInRequired(challenge, authenticator);
+}
+
+void SignInRequests::retry(const SignInChallenge &challenge)
+{
+    auto *page = qobject_cast<QWebEnginePage *>(challenge.page.data());
+    if (!challenge.document || !page) return;
+    // Shown (the server's page of the refusal) or still on its way; otherwise the user went elsewhere.
+    if (page->url() == challenge.url)
+        page->triggerAction(QWebEnginePage::Reload);
+    else if (page->requestedUrl() == challenge.url)
+        page->load(challenge.url);
 }
 
 QString SignInRequests::realmText(const QString &engineRealm)

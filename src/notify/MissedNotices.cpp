@@ -17,24 +17,20 @@ MissedNotices::MissedNotices(platform::Desktop &desktop, QWidget *window, QObjec
     : QObject(parent), m_desktop(desktop), m_window(window)
 {
     if (window) window->installEventFilter(this);
-    m_saveTimer.setSingleShot(true);
-    m_saveTimer.setInterval(SaveDelayMs);
-    connect(&m_saveTimer, &QTimer::timeout, this, &MissedNotices::saveNow);
 }
 
-MissedNotices::~MissedNotices()
-{
-    saveNow();
-}
+// The writer's destructor writes what still waits.
+MissedNotices::~MissedNotices() = default;
 
 bool MissedNotices::inFront() const
 {
     return m_desktop.windowInFront(m_window);
 }
 
-void MissedNotices::useHistoryFile(const QString &path)
+void MissedNotices::useHistoryFile(const QString &path, HistoryWriter::Write write)
 {
     m_historyFile = path;
+    m_writer = std::make_unique<HistoryWriter>(path, std::move(write));
     HistoryFile::Loaded loaded = HistoryFile::read(path, MaxRecent);
     // What came before the file was read (nothing, at start) stays in front of it.
     m_recent.append(loaded.notices);
@@ -42,19 +38,9 @@ void MissedNotices::useHistoryFile(const QString &path)
     Q_EMIT changed();
 }
 
-void MissedNotices::saveNow()
-{
-    m_saveTimer.stop();
-    if (m_historyFile.isEmpty()) return;
-    QString reason;
-    // The reason names no notice; the texts are never logged.
-    if (!HistoryFile::write(m_historyFile, m_recent, &reason))
-        qCWarning(lcHistory, "The history of notices could not be saved: %s", qPrintable(reason));
-}
-
 void MissedNotices::touched()
 {
-    if (!m_historyFile.isEmpty() && !m_saveTimer.isActive()) m_saveTimer.start();
+    if (m_writer) m_writer->save(m_recent);
     Q_EMIT changed();
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "notify/HistoryFile.h"
+#include "notify/HistoryWriter.h"
 #include "notify/ShownNotice.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
-#include <QTimer>
+
+#include <memory>
 
 class QWidget;
 
@@ -24,18 +27,16 @@ class MissedNotices : public QObject {
     Q_OBJECT
 public:
     static constexpr int MaxRecent = 100;
-    // Saves wait this long, so that a flood of notices writes the file once.
-    static constexpr int SaveDelayMs = 500;
 
     MissedNotices(platform::Desktop &desktop, QWidget *window, QObject *parent = nullptr);
     ~MissedNotices() override;
 
-    // Reads the history from path (a damaged file is set aside) and keeps it there from now on.
-    void useHistoryFile(const QString &path);
+    // Reads the history from path (a damaged file is set aside) and keeps it there from now on, written by
+    // write on a thread of its own (see HistoryWriter).
+    void useHistoryFile(const QString &path, HistoryWriter::Write write = &HistoryFile::write);
     const QString &historyFile() const { return m_historyFile; }
-    // Writes the history now, if anything waits to be written.
-    void saveNow();
-    bool savePending() const { return m_saveTimer.isActive(); }
+    // Null until a history file is used.
+    HistoryWriter *historyWriter() const { return m_writer.get(); }
 
     void add(const ShownNotice &notice);
     // The pop-up or list entry with this identifier was clicked: the notice is handled.
@@ -70,7 +71,7 @@ private:
     QPointer<QWidget> m_window;
     QList<ShownNotice> m_recent;
     QString m_historyFile;
-    QTimer m_saveTimer;
+    std::unique_ptr<HistoryWriter> m_writer;
 };
 
 } // namespace notify

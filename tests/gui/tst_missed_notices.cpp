@@ -1,8 +1,11 @@
 // What a click on a pop-up carries to the page, how missed notices are counted and listed, the badge
-// on the tray's bell, web notifications in the bridge, and the origin that may show them.
+// on the tray's bell, web notifications in the bridge, the origin that may show them, and the history's
+// file beside a slow or failing disk.
+#include "SmallDisk.h"
 #include "app/Tray.h"
 #include "app/TrayBadge.h"
 #include "fakes/FakeDesktop.h"
+#include "notify/HistoryFile.h"
 #include "notify/MissedNotices.h"
 #include "notify/NoticeBridge.h"
 #include "notify/NoticeProtocol.h"
@@ -15,8 +18,13 @@
 #include <QJsonObject>
 #include <QMenu>
 #include <QPainter>
+#include <QSemaphore>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -53,6 +61,27 @@ notify::ShownNotice shown(const QString &title, const QString &text = QStringLit
     return {QDateTime(QDate(2026, 12, 31), QTime(9, 5)), title, text, notify::noticeIdentifier(title, text), {}, 0, 0};
 }
 
+// A file system that answers only when the test lets it (a hung network home): each write of the history
+// waits for a permit, then writes the file as the program does. A write on the test's own thread would
+// wait for ever, so it gives up and fails the test instead.
+struct HeldDisk {
+    QSemaphore permits;
+    std::atomic<int> started{0};
+    notify::HistoryWriter::Write write()
+    {
+        return [this](const QString &path, const QList<notify::ShownNotice> &notices, QString *reason) {
+            ++started;
+            if (!permits.tryAcquire(1, 30000)) return false;
+            return notify::HistoryFile::write(path, notices, reason);
+        };
+    }
+};
+
+QList<notify::ShownNotice> historyIn(const QString &path)
+{
+    return notify::HistoryFile::read(path, notify::MissedNotices::MaxRecent).notices;
+}
+
 } // namespace
 
 class TestMissedNotices : public QObject {
@@ -70,6 +99,9 @@ private Q_SLOTS:
     void trayClicks();
     void notificationOrigin_data();
     void notificationOrigin();
+    void historyIsWrittenBesideTheNotices();
+    void aFailedWriteIsTriedAgain();
+    void aNormalStopWritesTheLastState();
 };
 
 void TestMissedNotices::clickCarriesTheNoticeAsThePageSentIt()
@@ -338,4 +370,79 @@ void TestMissedNotices::notificationOrigin()
 }
 
 QTEST_MAIN(TestMissedNotices)
+void TestMissedNotices::historyIsWrittenBesideTheNotices()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.json"));
+    HeldDisk disk;
+    BridgeFixture f;
+    auto missed = std::make_unique<notify::MissedNotices>(f.desktop, nullptr);
+    missed->useHistoryFile(path, disk.write());
+    QObject::connect(&f.bridge, &notify::NoticeBridge::noticeShown, missed.get(), &notify::MissedNotices::add);
+    const auto notice = [&f](int n) {
+        f.bridge.onConsoleMessage(QStringLiteral(R"({"ntype":0,"ntitle":"Akış","nmsg":"bildirim %1"})").arg(n));
+    };
+    const auto popupWith = [&f](const QString &text) {
+        const QList<notify::NotificationWindow *> popups = f.manager.popups();
+        return std::any_of(popups.cbegin(), popups.cend(),
+                           [&text](notify::NotificationWindow *p) { return p->notice().text == text; });
+    };
+    notice(1);
+    QTRY_COMPARE(disk.started.load(), 1);
+    // The first write hangs; a flood meanwhile shows its pop-ups and waits as one state.
+    for (int n = 2; n <= 40; ++n)
+        notice(n);
+    QVERIFY(popupWith(QStringLiteral("bildirim 2")));
+    QVERIFY(popupWith(QStringLiteral("bildirim 40")) ||
+            f.manager.findQueued(notify::noticeIdentifier(QStringLiteral("Akış"), QStringLiteral("bildirim 40"))));
+    QCOMPARE(disk.started.load(), 1);
+    disk.permits.release(100);
+    QTRY_COMPARE(historyIn(path).size(), 40);
+    QCOMPARE(historyIn(path).first().text, QStringLiteral("bildirim 40"));
+    QTRY_VERIFY(missed->historyWriter()->idle());
+    QCOMPARE(disk.started.load(), 2);
+}
+
+void TestMissedNotices::aFailedWriteIsTriedAgain()
+{
+    SmallDisk disk(64 * 1024);
+    if (!disk.isMounted()) QSKIP(qPrintable(disk.why()));
+    const QString path = disk.filePath(QStringLiteral("history.json"));
+    QVERIFY(disk.fill());
+    fakes::FakeDesktop desktop;
+    notify::MissedNotices missed(desktop, nullptr);
+    missed.useHistoryFile(path);
+    missed.historyWriter()->setIntervals(notify::HistoryWriter::GapMs, 200);
+    QSignalSpy written(missed.historyWriter(), &notify::HistoryWriter::written);
+    missed.add(shown(QStringLiteral("Dolu disk")));
+    QTRY_VERIFY(!written.isEmpty());
+    QCOMPARE(written.first().first().toBool(), false);
+    // Room again: the notice reaches the file with no other notice to carry it.
+    QVERIFY(QFile::remove(disk.filePath(QStringLiteral("filler"))));
+    QTRY_COMPARE(historyIn(path).value(0).title, QStringLiteral("Dolu disk"));
+    QTRY_VERIFY(written.last().first().toBool());
+}
+
+void TestMissedNotices::aNormalStopWritesTheLastState()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("history.json"));
+    HeldDisk disk;
+    fakes::FakeDesktop desktop;
+    auto missed = std::make_unique<notify::MissedNotices>(desktop, nullptr);
+    missed->useHistoryFile(path, disk.write());
+    // No second write before the end but the one the end makes.
+    missed->historyWriter()->setIntervals(3600 * 1000, 3600 * 1000);
+    missed->add(shown(QStringLiteral("Birinci")));
+    QTRY_COMPARE(disk.started.load(), 1);
+    missed->add(shown(QStringLiteral("İkinci")));
+    missed->add(shown(QStringLiteral("Son")));
+    disk.permits.release(100);
+    missed.reset();
+    QCOMPARE(disk.started.load(), 2);
+    const QList<notify::ShownNotice> kept = historyIn(path);
+    QCOMPARE(kept.size(), 3);
+    QCOMPARE(kept.first().title, QStringLiteral("Son"));
+}
+
 #include "tst_missed_notices.moc"

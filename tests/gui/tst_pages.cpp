@@ -40,6 +40,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,6 +54,7 @@ enum class Behaviour {
     DigestSignIn,
     RefusedSignInAsksAgain,
     CancelShowsServerPage,
+    BackgroundSignInKeepsNotices,
     NotificationPermissionAtFirstScript,
     ClipboardWriteAfterClick,
     ReloadKeys,
@@ -89,8 +91,16 @@ public:
     void showProgram() override {}
 };
 
-// Answers the sign-in dialog once it is the active modal widget: it runs inside the engine's call, so
-// the answer comes from the event loop that the dialog runs.
+// The sign-in questions on screen.
+QList<prompts::SignInDialog *> openSignInDialogs()
+{
+    QList<prompts::SignInDialog *> open;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<prompts::SignInDialog *>(w); dialog && dialog->isVisible()) open.append(dialog);
+    return open;
+}
+
+// Answers each sign-in dialog once it is on screen.
 class SignInAnswerer : public QObject {
 public:
     using Act = std::function<void(prompts::SignInDialog *)>;
@@ -98,7 +108,7 @@ public:
     {
         m_timer.setInterval(20);
         connect(&m_timer, &QTimer::timeout, this, [this] {
-            if (auto *dialog = qobject_cast<prompts::SignInDialog *>(QApplication::activeModalWidget())) {
+            if (auto *dialog = openSignInDialogs().value(0)) {
                 ++answered;
                 m_act(dialog);
             }
@@ -190,6 +200,18 @@ void TestPages::initTestCase()
     digest.user = "mehmet";
     digest.password = "parola2";
     m_server.replies["/digest"] = digest;
+    TestPageServer::Reply api = TestPageServer::html("tamam");
+    api.authScheme = "Basic";
+    api.realm = "Arka";
+    api.user = "zeynep";
+    api.password = "gizli3";
+    m_server.replies["/api/poll"] = api;
+    m_server.replies["/api/other"] = api;
+    // A help-desk page that polls its server in the background, as pages of the web app do.
+    m_server.pages["/poller"] = "<html><body>panel<script>window.statuses = [];"
+                                "function poll() { fetch('/api/poll').then(r => r.status, () => 0)"
+                                ".then(s => { statuses.push(s); setTimeout(poll, 100); }); } poll();"
+                                "</script></body></html>";
     m_server.pages["/permission"] =
         "<html><head><script>window.firstPermission = Notification.permission;</script></head><body>p</body></html>";
     m_server.pages["/copy"] =
@@ -353,6 +375,7 @@ void TestPages::behaviour_data()
     QTest::addRow("digest sign-in") << Behaviour::DigestSignIn;
     QTest::addRow("refused sign-in asks again") << Behaviour::RefusedSignInAsksAgain;
     QTest::addRow("cancel shows the server's page") << Behaviour::CancelShowsServerPage;
+    QTest::addRow("a background sign-in keeps the notices") << Behaviour::BackgroundSignInKeepsNotices;
     QTest::addRow("notification permission at the first script") << Behaviour::NotificationPermissionAtFirstScript;
     QTest::addRow("clipboard write after a click") << Behaviour::ClipboardWriteAfterClick;
     QTest::addRow("F5 and Ctrl+R reload") << Behaviour::ReloadKeys;
@@ -431,6 +454,43 @@ void TestPages::behaviour()
         QVERIFY(load(m_server.url("/basic-cancel")));
         QTRY_COMPARE(bodyText(), u"sunucunun 401 sayfasi"_s);
         QCOMPARE(answer.answered, 1);
+        break;
+    }
+    case Behaviour::BackgroundSignInKeepsNotices: {
+        const QMetaObject::Connection notices =
+            connect(m_host->page, &browser::BrowserPage::consoleMessage, m_bridge,
+                    [this](int, const QString &message) { m_bridge->onConsoleMessage(message); });
+        const auto popupWith = [this](const QString &text) {
+            const QList<notify::NotificationWindow *> popups = m_notifications->popups();
+            return std::any_of(popups.cbegin(), popups.cend(),
+                               [&text](notify::NotificationWindow *p) { return p->notice().text == text; });
+        };
+        const auto statuses = [this] { return evaluate(u"window.statuses.join(',')"_s).toString().split(u','); };
+        QVERIFY(load(m_server.url("/poller")));
+        prompts::SignInDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = openSignInDialogs().value(0)));
+        // While the question waits the page goes on: its requests are refused, its notices become pop-ups,
+        // and the refused requests ask no second question.
+        for (int n = 1; n <= 3; ++n) {
+            const QString text = u"Soru bekliyor %1"_s.arg(n);
+            evaluate(u"console.log(JSON.stringify({ntype: 0, ntitle: 'Arka plan', nmsg: '%1'})); 1"_s.arg(text));
+            QTRY_VERIFY(popupWith(text));
+        }
+        QTRY_VERIFY(statuses().count(u"401"_s) >= 3);
+        QCOMPARE(openSignInDialogs().size(), 1);
+        QCOMPARE(bodyText(), u"panel"_s);
+        signIn(dialog, u"zeynep"_s, u"gizli3"_s);
+        QTRY_VERIFY(statuses().count(u"200"_s) >= 3);
+        // The answer holds for the realm's other requests, without a question.
+        evaluate(u"fetch('/api/other').then(r => r.text()).then(t => document.title = 'other ' + t); 1"_s);
+        QTRY_COMPARE(m_host->page->title(), u"other tamam"_s);
+        QVERIFY(openSignInDialogs().isEmpty());
+        QVERIFY(m_server.authorization.contains("Basic " + QByteArray("zeynep:gizli3").toBase64()));
+        disconnect(notices);
+        QVERIFY(load(QUrl(u"about:blank"_s)));
+        // Gone before the rows that count pop-ups: the manager's ticks are driven here.
+        m_notifications->closePopup(u"-1"_s);
+        QTRY_COMPARE((m_notifications->animationTick(), m_notifications->popupCount()), 0);
         break;
     }
     case Behaviour::NotificationPermissionAtFirstScript:
