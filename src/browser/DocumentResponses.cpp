@@ -30,11 +30,12 @@ DocumentResponses::DocumentResponses(DevToolsChannel *channel, QWebEnginePage *p
     wants.mustContain = {QStringLiteral("\"Document\"")};
     // In order with the load's end, which the answer is read for.
     wants.immediate = true;
-    m_channel->subscribe(page, this,
-                         [this](const QString &, const QString &method, const QJsonObject &params) {
-                             if (method == ResponseReceived) onResponse(params);
-                         },
-                         wants);
+    m_channel->subscribe(
+        page, this,
+        [this](const QString &, const QString &method, const QJsonObject &params) {
+            if (method == ResponseReceived) onResponse(params);
+        },
+        wants);
     m_channel->execute(page, QStringLiteral("Network.enable"),
                        {{QStringLiteral("maxTotalBufferSize"), 0},
                         {QStringLiteral("maxResourceBufferSize"), 0},

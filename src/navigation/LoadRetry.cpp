@@ -70,20 +70,21 @@ bool sameAddress(const QUrl &a, const QUrl &b)
     return !a.isEmpty() && !b.isEmpty() && normal(a) == normal(b);
 }
 
-// An HTTP date in any of the three forms that HTTP asks recipients to read (RFC 9110, 5.6.7).
+// An HTTP date in any of the three forms that HTTP asks recipients to read (RFC 9110, 5.6.7). The day's
+// name is left out: it says nothing the date does not, and a two-digit year would have it checked against
+// the wrong century.
 QDateTime httpDate(const QString &text)
 {
     static const QRegularExpression spaces(QStringLiteral("\\s+"));
-    const QString plain = text.trimmed().replace(spaces, QStringLiteral(" "));
+    static const QRegularExpression dayName(QStringLiteral("^[A-Za-z]+,? "));
+    const QString plain = text.trimmed().replace(spaces, QStringLiteral(" ")).remove(dayName);
     const QLocale c = QLocale::c();
-    for (const QString &format : {QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"),
-                                  QStringLiteral("dddd, dd-MMM-yy HH:mm:ss 'GMT'"),
-                                  QStringLiteral("ddd MMM d HH:mm:ss yyyy")}) {
+    for (const QString &format : {QStringLiteral("dd MMM yyyy HH:mm:ss 'GMT'"),
+                                  QStringLiteral("dd-MMM-yy HH:mm:ss 'GMT'"), QStringLiteral("MMM d HH:mm:ss yyyy")}) {
         QDateTime parsed = c.toDateTime(plain, format);
         if (!parsed.isValid()) continue;
-        // Two-digit years are read as the nearest century that puts them less than 50 years ahead.
-        if (format.contains(QLatin1String("-yy ")) && parsed.date().year() < 1970)
-            parsed = parsed.addYears(100);
+        // A two-digit year is of this century.
+        if (parsed.date().year() < 2000) parsed = parsed.addYears(100);
         return QDateTime(parsed.date(), parsed.time(), Qt::UTC);
     }
     return {};

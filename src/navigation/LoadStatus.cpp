@@ -196,7 +196,8 @@ void LoadStatus::serverFailed(const QWebEngineLoadingInfo &info)
     if (m_answer.status == status && m_answer.url == info.url()) retryAfter = m_answer.retryAfter;
     const QDateTime next = m_retry->serverFailed(info.url(), status, retryAfter);
     m_serverFailure = {info.url(), status, info.errorString()};
-    onLoadError(info.url(), status, info.errorString(), next.isValid() ? LoadRetry::nextTryLine(next.time()) : QString());
+    onLoadError(info.url(), status, info.errorString(),
+                next.isValid() ? LoadRetry::nextTryLine(next.time()) : QString());
 }
 
 void LoadStatus::onAnswer(const QUrl &url, int status, const QString &retryAfter, const QString &date)

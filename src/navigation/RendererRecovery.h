@@ -58,9 +58,9 @@ private:
         QTimer *pause = nullptr;
         QTimer *stall = nullptr;
         bool reported = false;
-        QUrl address;               // of the last main-frame load that was not the program's error page
-        bool complete = false;      // that load succeeded
-        bool errorPageLoad = false; // the load under way is the program's error page
+        QUrl address;                // of the last main-frame load that was not the program's error page
+        bool complete = false;       // that load succeeded
+        bool errorPageLoad = false;  // the load under way is the program's error page
         bool restorePending = false; // a reload failed for another reason: the next success restores it
     };
 

@@ -64,12 +64,12 @@ void TestUnreachableStart::pageLoadsOnceTheServerIsUp()
 void TestUnreachableStart::serverErrorsAtTheStart_data()
 {
     QTest::addColumn<QByteArray>("status");
-    QTest::addColumn<int>("failures");      // the first requests answered with status
-    QTest::addColumn<QByteArray>("headers"); // of those answers
+    QTest::addColumn<int>("failures");         // the first requests answered with status
+    QTest::addColumn<QByteArray>("headers");   // of those answers
     QTest::addColumn<int>("retryAfterDateIn"); // >= 0: a Retry-After date this far after the answer's Date
     QTest::addColumn<bool>("tried");           // the address is tried again
-    QTest::newRow("500 while the server restarts") << QByteArray("500 Internal Server Error") << 2 << QByteArray()
-                                                   << -1 << true;
+    QTest::newRow("500 while the server restarts")
+        << QByteArray("500 Internal Server Error") << 2 << QByteArray() << -1 << true;
     QTest::newRow("502 from a proxy") << QByteArray("502 Bad Gateway") << 1 << QByteArray() << -1 << true;
     QTest::newRow("503 with Retry-After seconds")
         << QByteArray("503 Service Unavailable") << 3 << QByteArray("Retry-After: 7\r\n") << -1 << true;
@@ -88,9 +88,9 @@ void TestUnreachableStart::serverErrorsAtTheStart()
     TestPageServer server;
     // The server's own error page, which says when it was shown; then the help-desk itself.
     server.pages["/"] = R"(<html><body><script>console.log('velmora-test yüklendi')</script></body></html>)";
-    TestPageServer::Reply error = TestPageServer::html(
-        "<html><body><script>console.log('velmora-test hata');"
-        "setTimeout(() => console.log('velmora-test hata sürüyor'), 3000)</script></body></html>");
+    TestPageServer::Reply error =
+        TestPageServer::html("<html><body><script>console.log('velmora-test hata');"
+                             "setTimeout(() => console.log('velmora-test hata sürüyor'), 3000)</script></body></html>");
     error.status = status;
     error.headers = headers;
     error.retryAfterDateIn = retryAfterDateIn;
@@ -102,7 +102,7 @@ void TestUnreachableStart::serverErrorsAtTheStart()
         QTRY_COMPARE_WITH_TIMEOUT(program.countInStderr(QStringLiteral("console: velmora-test hata sürüyor")), 1,
                                   30000);
         QCOMPARE(server.requested.count("/"), 1);
-        QCOMPARE(program.countInStderr(QStringLiteral("console: velmora-test hata")), 1);
+        QCOMPARE(program.countInStderr(QStringLiteral("console: velmora-test hata\n")), 1);
         return;
     }
     QTRY_COMPARE_WITH_TIMEOUT(program.countInStderr(QStringLiteral("console: velmora-test yüklendi")), 1, 90000);

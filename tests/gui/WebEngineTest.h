@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QLocale>
 #include <QHash>
+#include <QLocale>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
