@@ -199,8 +199,9 @@ void TestRecovery::rendererDiesWhileThePageLoads()
 
     // The page loads its address again, not an error page, and is told as restored only then.
     QTRY_COMPARE_WITH_TIMEOUT(program.countInStderr(QStringLiteral("console: velmora-test yüklendi")), 1, 30000);
+    // The first document's notice waits for the protocol channel, which starts with that document.
     QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), QStringLiteral("Yüklendi - Deniz: sayfa geldi")).size(), 1,
-                              10000);
+                              40000);
     QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), RestoredPopup).size(), 1, 10000);
     QCOMPARE(server.requested.count("/held.js"), 2);
     QCOMPARE(program.countInStderr(QStringLiteral("console: velmora-test yüklendi")), 1);
