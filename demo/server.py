@@ -17,6 +17,9 @@ POST /api/navigate -> every page goes to the same-origin path in the body; {"del
                    ?host=localhost (or 127.0.0.1): to that path on this host name instead, another origin
 POST /api/webnotify body {"title", "body", "tag", "silent"} -> every page asks for the notification
                    permission and shows a web notification (new Notification); {"delivered": N}
+POST /api/stream-fault?status=S&count=N  (or &seconds=T) -> the open event streams end, and the next N
+                   requests to /events (or those of the next T seconds) are answered with status S (500-599);
+                   {"closed": N}. The pages' streams come back by themselves once it is over.
 GET  /api/clients  -> {"clients": N}, the pages connected to /events
 A ?page=NAME query (dashboard, live, frames, frame, title) limits the three to one kind of page.
 GET  /_showfile.php?file=NAME  -> site/files/NAME as an attachment
@@ -31,6 +34,7 @@ import signal
 import socket
 import sys
 import threading
+import time
 from http import HTTPStatus
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, urlsplit
@@ -69,6 +73,30 @@ class Hub:
         self._lock = threading.Lock()
         self._clients = {}  # queue -> page name the client gave
         self.stopping = threading.Event()
+        self._fault_status = 0
+        self._fault_count = 0
+        self._fault_until = 0.0  # time.monotonic()
+
+    def start_fault(self, status, count, seconds):
+        """Ends the open streams; the next count requests (or those of seconds) get status."""
+        with self._lock:
+            self._fault_status = status
+            self._fault_count = count
+            self._fault_until = time.monotonic() + seconds
+            targets = list(self._clients)
+        for q in targets:
+            q.put((None, None))
+        return len(targets)
+
+    def take_fault(self):
+        """The status that a request to /events gets now; 0 when it is served."""
+        with self._lock:
+            if self._fault_count > 0:
+                self._fault_count -= 1
+                return self._fault_status
+            if time.monotonic() < self._fault_until:
+                return self._fault_status
+            return 0
 
     def add(self, page):
         q = queue.SimpleQueue()
@@ -160,8 +188,17 @@ class Handler(BaseHTTPRequestHandler):
         query = parse_qs(url.query)
         page = query.get("page", [None])[0]
         if url.path not in ("/api/console", "/api/flood", "/api/throw", "/api/hang", "/api/navigate",
-                            "/api/webnotify"):
+                            "/api/webnotify", "/api/stream-fault"):
             self.send_text(HTTPStatus.NOT_FOUND, "Bulunamadı")
+            return
+        if url.path == "/api/stream-fault":
+            status, count = query.get("status", ["500"])[0], query.get("count", ["0"])[0]
+            seconds = query.get("seconds", ["0"])[0]
+            if not (status.isdigit() and 500 <= int(status) <= 599 and count.isdigit() and seconds.isdigit()
+                    and int(seconds) <= 3600):
+                self.send_text(HTTPStatus.BAD_REQUEST, "status 500-599, count ve seconds (0-3600) olmalı")
+                return
+            self.send_json({"closed": self.hub.start_fault(int(status), int(count), int(seconds))})
             return
         length = self.headers.get("Content-Length", "0")
         if not length.isdigit():
@@ -228,6 +265,10 @@ class Handler(BaseHTTPRequestHandler):
         self.send_file(path, [("Content-Disposition", 'attachment; filename="%s"' % name)])
 
     def stream_events(self, page):
+        fault = self.hub.take_fault()
+        if fault:
+            self.send_text(fault, "Canlı akış şu an kullanılamıyor")
+            return
         self.send_response(HTTPStatus.OK)
         self.send_header("Content-Type", "text/event-stream; charset=utf-8")
         self.send_header("Cache-Control", "no-store")
@@ -250,6 +291,8 @@ class Handler(BaseHTTPRequestHandler):
                         self.wfile.write(b": keep-alive\n\n")
                         idle = 0.0
                     continue
+                if event is None:
+                    break  # a fault ends the stream
                 self.wfile.write(("event: %s\ndata: %s\n\n" % (event, data)).encode("utf-8"))
                 idle = 0.0
         except OSError:

@@ -257,6 +257,26 @@ class ServerTest(unittest.TestCase):
         self.assertEqual(json.loads(data), "http://localhost:%d/operator/live" % self.port)
         self.assertEqual(self.request("POST", "/api/navigate?host=example.com", b"/")[0], 400)
 
+    def test_stream_fault_ends_the_streams_and_fails_the_next_requests(self):
+        stream = self.open_stream("live")
+        self.wait_for_clients(1)
+        status, _, _, reply = self.request("POST", "/api/stream-fault?status=500&count=1", b"")
+        self.assertEqual((status, json.loads(reply)), (200, {"closed": 1}))
+        with self.assertRaises(EOFError):
+            stream.next_event()
+        self.assertEqual(self.request("GET", "/events")[0], 500)
+        self.open_stream()  # served again
+        # For some seconds: every request in them fails, the first one after is served.
+        self.assertEqual(self.request("POST", "/api/stream-fault?status=503&seconds=1", b"")[0], 200)
+        self.assertEqual(self.request("GET", "/events")[0], 503)
+        deadline = time.monotonic() + WAIT
+        while self.request("HEAD", "/events")[0] != 200:
+            self.assertLess(time.monotonic(), deadline, "the outage did not end")
+            time.sleep(0.1)
+        for query in ["status=404&count=1", "status=500&count=x", "status=500&seconds=9999"]:
+            with self.subTest(query=query):
+                self.assertEqual(self.request("POST", "/api/stream-fault?" + query, b"")[0], 400)
+
 
 if __name__ == "__main__":
     unittest.main()

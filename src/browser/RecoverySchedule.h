@@ -23,6 +23,9 @@ public:
     void recovered(qint64 nowMs);
     // The reload did not end in time.
     void reloadStalled();
+    // The reload's load failed for a reason of its own (the network, the server): its renderer lives, so
+    // no reload failed, yet the page is not back either.
+    void reloadFailed() { m_reloading = false; }
 
     bool isReloading() const { return m_reloading; }
     int failedReloads() const { return m_failedReloads; }

@@ -1,6 +1,8 @@
 #include "navigation/LoadRetry.h"
 
+#include <QLocale>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -68,6 +70,26 @@ bool sameAddress(const QUrl &a, const QUrl &b)
     return !a.isEmpty() && !b.isEmpty() && normal(a) == normal(b);
 }
 
+// An HTTP date in any of the three forms that HTTP asks recipients to read (RFC 9110, 5.6.7). The day's
+// name is left out: it says nothing the date does not, and a two-digit year would have it checked against
+// the wrong century.
+QDateTime httpDate(const QString &text)
+{
+    static const QRegularExpression spaces(QStringLiteral("\\s+"));
+    static const QRegularExpression dayName(QStringLiteral("^[A-Za-z]+,? "));
+    const QString plain = text.trimmed().replace(spaces, QStringLiteral(" ")).remove(dayName);
+    const QLocale c = QLocale::c();
+    for (const QString &format : {QStringLiteral("dd MMM yyyy HH:mm:ss 'GMT'"),
+                                  QStringLiteral("dd-MMM-yy HH:mm:ss 'GMT'"), QStringLiteral("MMM d HH:mm:ss yyyy")}) {
+        QDateTime parsed = c.toDateTime(plain, format);
+        if (!parsed.isValid()) continue;
+        // A two-digit year is of this century.
+        if (parsed.date().year() < 2000) parsed = parsed.addYears(100);
+        return QDateTime(parsed.date(), parsed.time(), Qt::UTC);
+    }
+    return {};
+}
+
 } // namespace
 
 LoadRetry::LoadRetry(std::function<bool()> stopping, std::unique_ptr<Clock> clock, QObject *parent)
@@ -106,6 +128,38 @@ bool LoadRetry::retries(int errorCode)
     }
 }
 
+bool LoadRetry::retriesStatus(int status)
+{
+    switch (status) {
+    case 429: // Too Many Requests
+    case 500: // Internal Server Error: often a server that is starting or restarting
+    case 502: // Bad Gateway
+    case 503: // Service Unavailable
+    case 504: // Gateway Timeout
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<std::chrono::seconds> LoadRetry::retryAfter(const QString &value, const QString &date,
+                                                          const QDateTime &now)
+{
+    const QString text = value.trimmed();
+    if (text.isEmpty()) return {};
+    bool isNumber = false;
+    const qlonglong seconds = text.toLongLong(&isNumber);
+    if (isNumber) {
+        if (seconds < 0 || text.startsWith(QLatin1Char('+')) || text.startsWith(QLatin1Char('-'))) return {};
+        return std::chrono::seconds(seconds);
+    }
+    const QDateTime at = httpDate(text);
+    if (!at.isValid()) return {};
+    const QDateTime serverNow = httpDate(date);
+    const qint64 delay = (serverNow.isValid() ? serverNow : now).secsTo(at);
+    return std::chrono::seconds(std::max<qint64>(delay, 0));
+}
+
 std::chrono::seconds LoadRetry::pauseAfter(int failures)
 {
     if (failures < 1) return Pauses.front();
@@ -124,13 +178,41 @@ QDateTime LoadRetry::loadFailed(const QUrl &url, int errorCode)
         reset();
         return {};
     }
+    const QDateTime next = failed(url, {});
+    qCInfo(lcRetry) << "load failed with" << errorCode << "- try" << m_failures + 1 << "at" << next.time();
+    return next;
+}
+
+QDateTime LoadRetry::serverFailed(const QUrl &url, int status, std::optional<std::chrono::seconds> retryAfter)
+{
+    if (m_stopping() || !retriesStatus(status)) {
+        reset();
+        return {};
+    }
+    const QDateTime next = failed(url, retryAfter);
+    qCInfo(lcRetry) << "server answered" << status << "- try" << m_failures + 1 << "at" << next.time();
+    return next;
+}
+
+QDateTime LoadRetry::serverAsked(const QUrl &url, std::chrono::seconds retryAfter)
+{
+    if (!waiting() || !sameAddress(url, m_url) || m_stopping()) return m_nextTry;
+    const QDateTime at = m_failedAt.addSecs(std::clamp(retryAfter, MinimumPause, LongestRetryAfter).count());
+    schedule(std::chrono::milliseconds(std::max<qint64>(m_clock->now().msecsTo(at), 0)));
+    qCInfo(lcRetry) << "the server asked for the try at" << m_nextTry.time();
+    return m_nextTry;
+}
+
+QDateTime LoadRetry::failed(const QUrl &url, std::optional<std::chrono::seconds> retryAfter)
+{
     if (!sameAddress(url, m_url)) {
         reset();
         m_url = url;
     }
     ++m_failures;
-    schedule(pauseAfter(m_failures));
-    qCInfo(lcRetry) << "load failed with" << errorCode << "- try" << m_failures + 1 << "at" << m_nextTry.time();
+    m_failedAt = m_clock->now();
+    // The server knows best when it is back; the schedule's own pause applies when it does not say.
+    schedule(retryAfter ? std::clamp(*retryAfter, MinimumPause, LongestRetryAfter) : pauseAfter(m_failures));
     return m_nextTry;
 }
 

@@ -1,6 +1,7 @@
 #include "navigation/LoadStatus.h"
 
 #include "browser/DevToolsChannel.h"
+#include "browser/DocumentResponses.h"
 #include "browser/FrameTree.h"
 #include "navigation/LoadRetry.h"
 
@@ -93,6 +94,14 @@ void LoadStatus::watchFrameEvents()
         browser::readFrameTree(channel, page, this, [this](const browser::FrameTree &tree) {
             if (!tree.frames.isEmpty()) m_mainFrameId = tree.mainFrameId();
         });
+        // A server's Retry-After is heard only through the channel; without it the tries keep their schedule.
+        if (m_retry && !m_responses) {
+            m_responses = new browser::DocumentResponses(channel, page, this);
+            connect(m_responses, &browser::DocumentResponses::answered, this,
+                    [this](const browser::DocumentResponses::Answer &a) {
+                        onAnswer(a.url, a.status, a.retryAfter, a.date);
+                    });
+        }
     }
 }
 
@@ -153,9 +162,19 @@ void LoadStatus::onLoadingChanged(const QWebEngineLoadingInfo &info)
         onLoadFinished(true);
     else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
              info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
-        // The server answered with a page of its own (404, 500...): it shows as it came.
+        // The engine gives the main frame's HTTP status as the error code.
+        if (m_retry && !ofErrorPage && LoadRetry::retriesStatus(info.errorCode())) {
+            serverFailed(info);
+            return;
+        }
+        // The server's answer (404, 403...): its page shows as it came.
         if (m_retry && !ofErrorPage) m_retry->loadFailed(info.url(), 0);
         onLoadFinished(false);
+    } else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.errorCode() == 0 &&
+               info.errorDomain() == QWebEngineLoadingInfo::NoErrorDomain) {
+        // A load that ends without an error of its own lost its renderer (the renderer's recovery loads it
+        // again) or had nothing to show (a 204): an error page would only stand in the recovery's way.
+        return;
     } else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
         const int code = info.errorCode() > 0 ? -info.errorCode() : info.errorCode();
         QString note;
@@ -169,6 +188,28 @@ void LoadStatus::onLoadingChanged(const QWebEngineLoadingInfo &info)
     }
 }
 
+void LoadStatus::serverFailed(const QWebEngineLoadingInfo &info)
+{
+    const int status = info.errorCode();
+    // The answer is read as it comes, mostly before the load ends; when it comes later, the try moves then.
+    std::optional<std::chrono::seconds> retryAfter;
+    if (m_answer.status == status && m_answer.url == info.url()) retryAfter = m_answer.retryAfter;
+    const QDateTime next = m_retry->serverFailed(info.url(), status, retryAfter);
+    m_serverFailure = {info.url(), status, info.errorString()};
+    onLoadError(info.url(), status, info.errorString(),
+                next.isValid() ? LoadRetry::nextTryLine(next.time()) : QString());
+}
+
+void LoadStatus::onAnswer(const QUrl &url, int status, const QString &retryAfter, const QString &date)
+{
+    m_answer = {url, status, LoadRetry::retryAfter(retryAfter, date, QDateTime::currentDateTimeUtc())};
+    if (!m_retry || !m_answer.retryAfter || status != m_serverFailure.status || url != m_serverFailure.url ||
+        !m_retry->waiting() || m_host.closing())
+        return;
+    const QDateTime next = m_retry->serverAsked(url, *m_answer.retryAfter);
+    onLoadError(url, status, m_serverFailure.errorText, LoadRetry::nextTryLine(next.time()));
+}
+
 bool LoadStatus::feedRetry(const QWebEngineLoadingInfo &info)
 {
     if (!m_retry) return false;
@@ -176,7 +217,10 @@ bool LoadStatus::feedRetry(const QWebEngineLoadingInfo &info)
         // The error page comes as a data address, also when it loads again after its renderer died; its load
         // leaves the failed address in place.
         m_errorPageLoading = info.url().scheme() == QLatin1String("data");
-        if (!m_errorPageLoading) m_retry->loadStarted(info.url());
+        if (!m_errorPageLoading) {
+            m_retry->loadStarted(info.url());
+            m_serverFailure = {};
+        }
         return m_errorPageLoading;
     }
     if (std::exchange(m_errorPageLoading, false)) return true;

@@ -8,7 +8,9 @@
 #include <QString>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 
 class QWebEngineFullScreenRequest;
 class QWebEngineLoadingInfo;
@@ -16,7 +18,8 @@ class QWebEnginePage;
 
 namespace browser {
 class DevToolsChannel;
-}
+class DocumentResponses;
+} // namespace browser
 
 namespace navigation {
 
@@ -79,12 +82,29 @@ private:
 
     void onFrameEvent(const QString &method, const QJsonObject &params);
     void watchFrameEvents();
+    // The server failed the main frame's load with a status that waiting can mend: tried again.
+    void serverFailed(const QWebEngineLoadingInfo &info);
+    // The main document's answer (status, Retry-After) as the channel read it.
+    void onAnswer(const QUrl &url, int status, const QString &retryAfter, const QString &date);
 
     Host m_host;
     QPointer<QWebEnginePage> m_page;
     browser::DevToolsChannel *m_channel = nullptr;
     QPointer<LoadRetry> m_retry;
     bool m_errorPageLoading = false;   // the error page's load is under way
+    browser::DocumentResponses *m_responses = nullptr;
+    // The main document's last answer, while its load is the last one.
+    struct Answer {
+        QUrl url;
+        int status = 0;
+        std::optional<std::chrono::seconds> retryAfter;
+    } m_answer;
+    // The server's failure whose error page is shown, while a try waits.
+    struct ServerFailure {
+        QUrl url;
+        int status = 0;
+        QString errorText;
+    } m_serverFailure;
     bool m_frameEventsPending = false; // the frame events are watched from the first document's end on
     bool m_subFramesFromTree = false;  // that document's sub-frames are reported from its tree
     QString m_mainFrameId;

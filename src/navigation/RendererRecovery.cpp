@@ -80,11 +80,8 @@ void RendererRecovery::watch(browser::BrowserPage *page, Role role)
     m_pages.insert(page, w);
     connect(page, &browser::BrowserPage::rendererTerminated, this,
             [this, page](browser::RendererExit exit, int) { onTerminated(page, exit); });
-    connect(page, &QWebEnginePage::loadingChanged, this, [this, page](const QWebEngineLoadingInfo &info) {
-        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus ||
-            info.status() == QWebEngineLoadingInfo::LoadFailedStatus)
-            loadEnded(page);
-    });
+    connect(page, &QWebEnginePage::loadingChanged, this,
+            [this, page](const QWebEngineLoadingInfo &info) { loadChanged(page, info); });
     connect(page, &QObject::destroyed, this, [this, page] {
         const auto it = m_pages.find(page);
         if (it == m_pages.end()) return;
@@ -123,24 +120,64 @@ void RendererRecovery::reload(browser::BrowserPage *page)
 {
     const auto it = m_pages.find(page);
     if (it == m_pages.end() || !it->page || m_host.closing()) return;
+    // A load that its renderer's death cut short is made again: the page holds no document of it, or the
+    // engine's error document, which a reload would only bring back.
+    const QUrl unfinished = it->complete ? QUrl() : it->address;
     // A page that never showed a document has nothing to bring back: its next load gets a renderer.
-    if (page->url().isEmpty() || page->url() == QUrl(QStringLiteral("about:blank"))) {
+    if (unfinished.isEmpty() && (page->url().isEmpty() || page->url() == QUrl(QStringLiteral("about:blank")))) {
         it->schedule.recovered(m_host.now());
         return;
     }
     it->schedule.reloading();
     it->stall->start();
-    page->triggerAction(QWebEnginePage::Reload);
+    if (unfinished.isEmpty())
+        page->triggerAction(QWebEnginePage::Reload);
+    else
+        page->load(unfinished);
 }
 
-void RendererRecovery::loadEnded(browser::BrowserPage *page)
+void RendererRecovery::loadChanged(browser::BrowserPage *page, const QWebEngineLoadingInfo &info)
 {
     const auto it = m_pages.find(page);
-    if (it == m_pages.end() || !it->schedule.isReloading()) return;
-    it->stall->stop();
-    it->schedule.recovered(m_host.now());
-    it->reported = false;
-    Q_EMIT pageRestored(it->role, it->exit);
+    if (it == m_pages.end()) return;
+    Watched &w = *it;
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        // The program's error page comes as a data address and leaves the failed address in place.
+        w.errorPageLoad = info.url().scheme() == QLatin1String("data");
+        if (!w.errorPageLoad) {
+            w.address = info.url();
+            w.complete = false;
+        }
+        return;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        if (std::exchange(w.errorPageLoad, false)) return; // an error shown is no page restored
+        w.complete = true;
+        if (w.schedule.isReloading() || w.restorePending) restored(w);
+        return;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        if (std::exchange(w.errorPageLoad, false)) return;
+        // A load that ends without an error of its own lost its renderer: the end of the renderer, or the
+        // reload's stall, decides what comes next.
+        if (info.errorCode() == 0 && info.errorDomain() == QWebEngineLoadingInfo::NoErrorDomain) return;
+        if (!w.schedule.isReloading()) return;
+        // The renderer lives, but the network or the server failed the load: the page's own retries take
+        // it on, and the first load that succeeds brings the page back.
+        w.stall->stop();
+        w.schedule.reloadFailed();
+        w.restorePending = true;
+        return;
+    }
+}
+
+void RendererRecovery::restored(Watched &w)
+{
+    w.stall->stop();
+    w.schedule.recovered(m_host.now());
+    w.reported = false;
+    w.restorePending = false;
+    Q_EMIT pageRestored(w.role, w.exit);
 }
 
 } // namespace navigation

@@ -6,10 +6,12 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 
 #include <functional>
 
 class QTimer;
+class QWebEngineLoadingInfo;
 namespace browser {
 class BrowserPage;
 }
@@ -43,7 +45,7 @@ public:
 Q_SIGNALS:
     // The page's renderer died; it loads again after pauseMs.
     void rendererLost(navigation::RendererRecovery::Role role, browser::RendererExit exit, int pauseMs);
-    // The page loaded again after its renderer died; exit: how the renderer that brought this about ended.
+    // A load of the page succeeded after its renderer died; exit: how the renderer that brought this about ended.
     void pageRestored(navigation::RendererRecovery::Role role, browser::RendererExit exit);
     // The page cannot be brought back in this process (its new renderers die or never load it).
     void unrecoverable(navigation::RendererRecovery::Role role);
@@ -57,12 +59,17 @@ private:
         QTimer *stall = nullptr;
         bool reported = false;
         browser::RendererExit exit = browser::RendererExit::Abnormal; // the end the page comes back from
+        QUrl address;                // of the last main-frame load that was not the program's error page
+        bool complete = false;       // that load succeeded
+        bool errorPageLoad = false;  // the load under way is the program's error page
+        bool restorePending = false; // a reload failed for another reason: the next success restores it
     };
 
     void onTerminated(browser::BrowserPage *page, browser::RendererExit exit);
     void scheduleReload(Watched &w, browser::RendererExit exit);
     void reload(browser::BrowserPage *page);
-    void loadEnded(browser::BrowserPage *page);
+    void loadChanged(browser::BrowserPage *page, const QWebEngineLoadingInfo &info);
+    void restored(Watched &w);
 
     Host m_host;
     QHash<const browser::BrowserPage *, Watched> m_pages;

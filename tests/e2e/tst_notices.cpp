@@ -34,6 +34,8 @@ class TestNotices : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void noticesBecomePopups();
+    void liveStreamComesBackAfterAFault_data();
+    void liveStreamComesBackAfterAFault();
     void liveSupportPageInFrontKeepsQuiet();
     void soundPlaysOnlyWithTheFile();
     void floodNeverBuriesTheNewest();
@@ -273,6 +275,29 @@ void TestNotices::sigtermEndsInOrder()
     QCOMPARE(program.process().exitCode(), 0);
     for (qint64 pid : helpers)
         QTRY_VERIFY_WITH_TIMEOUT(!processAlive(pid), 10000);
+}
+
+void TestNotices::liveStreamComesBackAfterAFault_data()
+{
+    QTest::addColumn<QString>("fault"); // the query of /api/stream-fault
+    QTest::newRow("one 500") << QStringLiteral("status=500&count=1");
+    QTest::newRow("a 10 s outage") << QStringLiteral("status=503&seconds=10");
+}
+
+void TestNotices::liveStreamComesBackAfterAFault()
+{
+    QFETCH(QString, fault);
+    DemoServer server;
+    QVERIFY(server.ok());
+    Program program(server.url(QStringLiteral("/")), false);
+    QVERIFY(program.start());
+    QVERIFY(pageConnected(server));
+    QCOMPARE(server.post(QStringLiteral("/api/stream-fault?") + fault, {}), 200);
+    QTRY_COMPARE_WITH_TIMEOUT(server.clients(), 0, 10000);
+    // The page's stream comes back by itself, and a notice pushed then shows.
+    QVERIFY(pageConnected(server));
+    QCOMPARE(server.console(QStringLiteral(R"({"ntype":1,"ntitle":"Akış","nmsg":"Ece: geri geldi"})")), 200);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), QStringLiteral("Akış - Ece: geri geldi")).size(), 1, 10000);
 }
 
 QTEST_MAIN(TestNotices)

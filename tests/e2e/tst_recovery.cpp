@@ -2,6 +2,7 @@
 // flow as before; when the engine can no longer start renderers, the program starts itself again as
 // the operator left it. The real program against the demo help-desk.
 #include "ProgramHarness.h"
+#include "gui/WebEngineTest.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -97,6 +98,8 @@ private Q_SLOTS:
     void killedRendererComesBack();
     void hungPageComesBack();
     void pageInTheTrayIsNotTakenForHung();
+    void rendererDiesWhileThePageLoads_data();
+    void rendererDiesWhileThePageLoads();
     void engineThatCannotStartRenderersRestarts_data();
     void engineThatCannotStartRenderersRestarts();
 
@@ -209,6 +212,58 @@ void TestRecovery::pageInTheTrayIsNotTakenForHung()
     QVERIFY2(!program.stderrText().contains(QStringLiteral("has not answered")), qPrintable(program.stderrText()));
     QCOMPARE(m_x.windowsOf(program.pid(), UnresponsivePopup).size(), 0);
     QCOMPARE(program.countInStderr(ProgramLine), 1);
+}
+
+void TestRecovery::rendererDiesWhileThePageLoads_data()
+{
+    QTest::addColumn<int>("kills"); // of every renderer, 75 ms apart
+    QTest::newRow("one kill") << 1;
+    QTest::newRow("two kills in a burst") << 2;
+}
+
+void TestRecovery::rendererDiesWhileThePageLoads()
+{
+    QFETCH(int, kills);
+    TestPageServer server;
+    // The page's script is held on its first request, so that the page is still loading when its
+    // renderer goes; once loaded, the page raises a notice.
+    server.pages["/"] = "<html><body><script src=\"/held.js\"></script></body></html>";
+    TestPageServer::Reply script = TestPageServer::html(
+        R"(console.log('velmora-test yüklendi');)"
+        R"(console.log(JSON.stringify({ntype: 1, ntitle: 'Yüklendi', nmsg: 'Deniz: sayfa geldi'}));)");
+    script.contentType = "text/javascript";
+    TestPageServer::Reply held;
+    held.mode = TestPageServer::Reply::Hang;
+    server.replies["/held.js"] = script;
+    server.next["/held.js"] = {held};
+    Program program(server.url("/"), false);
+    QVERIFY(program.start());
+    QTRY_VERIFY_WITH_TIMEOUT(server.requested.contains("/held.js"), 30000);
+    QVERIFY(!renderers(program.pid()).isEmpty());
+    int killed = 0;
+    const auto killRenderers = [&] {
+        killAll(renderers(program.pid()));
+        ++killed;
+    };
+    killRenderers();
+    QTimer burst;
+    burst.setInterval(75);
+    connect(&burst, &QTimer::timeout, this, [&] {
+        if (killed < kills) killRenderers();
+    });
+    burst.start();
+    QTRY_COMPARE_WITH_TIMEOUT(killed, kills, 5000);
+    burst.stop();
+
+    // The page loads its address again, not an error page, and is told as restored only then.
+    QTRY_COMPARE_WITH_TIMEOUT(program.countInStderr(QStringLiteral("console: velmora-test yüklendi")), 1, 30000);
+    // The first document's notice waits for the protocol channel, which starts with that document.
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), QStringLiteral("Yüklendi - Deniz: sayfa geldi")).size(), 1,
+                              40000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), RestoredPopup).size(), 1, 10000);
+    QCOMPARE(server.requested.count("/held.js"), 2);
+    QCOMPARE(program.countInStderr(QStringLiteral("console: velmora-test yüklendi")), 1);
+    QVERIFY(processAlive(program.pid()));
 }
 
 void TestRecovery::engineThatCannotStartRenderersRestarts_data()

@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QHash>
+#include <QLocale>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -29,13 +31,18 @@ public:
         QByteArray authScheme;
         QByteArray realm, user, password;
         QByteArray unauthorized = QByteArrayLiteral("<html><body>sunucunun 401 sayfasi</body></html>");
+        QByteArray status = QByteArrayLiteral("200 OK");
+        QByteArray headers;        // "Name: value\r\n" lines of this reply
+        int retryAfterDateIn = -1; // >= 0: a Retry-After of the HTTP date this many seconds after Date
     };
     QHash<QByteArray, QByteArray> pages; // HTML bodies
     QHash<QByteArray, Reply> replies;    // full replies; they come before pages
+    QHash<QByteArray, QList<Reply>> next; // the replies to the next requests of a path, one each, first
     QByteArray extraHeaders;             // "Name: value\r\n" lines added to every reply
     int splitDelayMs = 0;                // > 0: the body comes in two parts, this far apart
     QByteArray notFound = QByteArrayLiteral("not found");
     QByteArrayList requested;     // the paths asked for, in order
+    QList<QDateTime> requestedAt; // when each came
     QByteArrayList authorization; // the Authorization headers that came, in order
 
     TestPageServer()
@@ -61,9 +68,11 @@ public:
     QString origin() const { return QStringLiteral("http://127.0.0.1:%1/").arg(serverPort()); }
 
 private:
-    Reply find(const QByteArray &path) const
+    Reply find(const QByteArray &path)
     {
         const QByteArray bare = path.split('?').value(0);
+        for (const QByteArray &key : {path, bare})
+            if (!next.value(key).isEmpty()) return next[key].takeFirst();
         for (const QByteArray &key : {path, bare})
             if (replies.contains(key)) return replies.value(key);
         for (const QByteArray &key : {path, bare})
@@ -77,6 +86,7 @@ private:
         const QByteArray request = m_buffers.take(s);
         const QByteArray path = request.split(' ').value(1);
         requested.append(path);
+        requestedAt.append(QDateTime::currentDateTimeUtc());
         const Reply reply = find(path);
         if (!reply.authScheme.isEmpty()) {
             const QByteArray given = header(request, "authorization");
@@ -100,8 +110,12 @@ private:
             s->abort();
             return;
         }
-        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: " + reply.contentType +
-                          "\r\nCache-Control: no-store\r\nConnection: close\r\n" + extraHeaders;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QByteArray head = "HTTP/1.1 " + reply.status + "\r\nContent-Type: " + reply.contentType +
+                          "\r\nCache-Control: no-store\r\nConnection: close\r\nDate: " + httpDate(now) + "\r\n" +
+                          extraHeaders + reply.headers;
+        if (reply.retryAfterDateIn >= 0)
+            head += "Retry-After: " + httpDate(now.addSecs(reply.retryAfterDateIn)) + "\r\n";
         if (!reply.disposition.isEmpty()) head += "Content-Disposition: " + reply.disposition + "\r\n";
         if (reply.knownLength) head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
         s->write(head + "\r\n");
@@ -118,6 +132,10 @@ private:
         });
     }
 
+    static QByteArray httpDate(const QDateTime &at)
+    {
+        return QLocale::c().toString(at.toUTC(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'")).toLatin1();
+    }
     static QByteArray header(const QByteArray &request, const QByteArray &name)
     {
         for (const QByteArray &line : request.split('\n')) {

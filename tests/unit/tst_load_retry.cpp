@@ -7,6 +7,7 @@
 #include <QTest>
 
 using namespace std::chrono_literals;
+using namespace Qt::Literals::StringLiterals;
 using navigation::LoadRetry;
 
 namespace {
@@ -39,6 +40,13 @@ private Q_SLOTS:
     void pauseGrowsToAMinute();
     void errorsTriedAgain_data();
     void errorsTriedAgain();
+    void statusesTriedAgain_data();
+    void statusesTriedAgain();
+    void retryAfterValues_data();
+    void retryAfterValues();
+    void serverDecidesThePause_data();
+    void serverDecidesThePause();
+    void retryAfterLearnedLaterMovesTheTry();
     void tryReloadsTheFailedAddress();
     void successEndsTheTries();
     void loadOfAnotherAddressEndsTheTries();
@@ -130,6 +138,107 @@ void TestLoadRetry::errorsTriedAgain()
         QVERIFY(!rig.retry.waiting());
         QVERIFY(!rig.clock->fire);
     }
+}
+
+void TestLoadRetry::statusesTriedAgain_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("tried");
+    QTest::newRow("500 internal error") << 500 << true;
+    QTest::newRow("502 bad gateway") << 502 << true;
+    QTest::newRow("503 unavailable") << 503 << true;
+    QTest::newRow("504 gateway timeout") << 504 << true;
+    QTest::newRow("429 too many requests") << 429 << true;
+    QTest::newRow("401 unauthorized") << 401 << false;
+    QTest::newRow("403 forbidden") << 403 << false;
+    QTest::newRow("404 not found") << 404 << false;
+    QTest::newRow("501 not implemented") << 501 << false;
+}
+
+void TestLoadRetry::statusesTriedAgain()
+{
+    QFETCH(int, status);
+    QFETCH(bool, tried);
+    Rig rig;
+    rig.retry.loadFailed(Home, Refused); // a try waits already
+    QCOMPARE(rig.retry.serverFailed(Home, status).isValid(), tried);
+    QCOMPARE(rig.retry.waiting(), tried);
+    if (tried) QCOMPARE(rig.clock->delay, std::chrono::milliseconds(5s)); // the second failure in a row
+}
+
+void TestLoadRetry::retryAfterValues_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("date"); // the answer's Date header
+    QTest::addColumn<int>("seconds");  // -1: no pause asked for
+    QTest::newRow("seconds") << u"120"_s << QString() << 120;
+    QTest::newRow("seconds with spaces") << u" 7 "_s << QString() << 7;
+    QTest::newRow("zero") << u"0"_s << QString() << 0;
+    QTest::newRow("date against Date") << u"Mon, 04 Mar 2024 14:33:30 GMT"_s << u"Mon, 04 Mar 2024 14:33:00 GMT"_s
+                                       << 30;
+    // The server's clock runs 10 minutes behind: its own Date decides, not ours.
+    QTest::newRow("date against a late Date")
+        << u"Mon, 04 Mar 2024 14:22:30 GMT"_s << u"Mon, 04 Mar 2024 14:22:00 GMT"_s << 30;
+    QTest::newRow("date against now") << u"Mon, 04 Mar 2024 14:32:45 GMT"_s << QString() << 45;
+    QTest::newRow("RFC 850 date") << u"Monday, 04-Mar-24 14:32:20 GMT"_s << QString() << 20;
+    QTest::newRow("asctime date") << u"Mon Mar  4 14:32:10 2024"_s << QString() << 10;
+    QTest::newRow("date in the past") << u"Mon, 04 Mar 2024 14:00:00 GMT"_s << QString() << 0;
+    QTest::newRow("negative") << u"-5"_s << QString() << -1;
+    QTest::newRow("fraction") << u"1.5"_s << QString() << -1;
+    QTest::newRow("words") << u"soon"_s << QString() << -1;
+    QTest::newRow("empty") << QString() << QString() << -1;
+}
+
+void TestLoadRetry::retryAfterValues()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, date);
+    QFETCH(int, seconds);
+    const QDateTime now(QDate(2024, 3, 4), QTime(14, 32, 0), Qt::UTC);
+    const std::optional<std::chrono::seconds> pause = LoadRetry::retryAfter(value, date, now);
+    QCOMPARE(pause ? int(pause->count()) : -1, seconds);
+}
+
+void TestLoadRetry::serverDecidesThePause_data()
+{
+    QTest::addColumn<int>("retryAfter"); // -1: the answer says nothing
+    QTest::addColumn<int>("seconds");    // the pause
+    QTest::newRow("nothing said: the schedule") << -1 << 2;
+    QTest::newRow("later than the schedule") << 30 << 30;
+    QTest::newRow("sooner than the schedule, never sooner than the shortest pause") << 0 << 2;
+    QTest::newRow("a day: the longest followed") << 86400 << 600;
+}
+
+void TestLoadRetry::serverDecidesThePause()
+{
+    QFETCH(int, retryAfter);
+    QFETCH(int, seconds);
+    Rig rig;
+    std::optional<std::chrono::seconds> asked;
+    if (retryAfter >= 0) asked = std::chrono::seconds(retryAfter);
+    const QDateTime next = rig.retry.serverFailed(Home, 503, asked);
+    QCOMPARE(rig.clock->delay, std::chrono::milliseconds(std::chrono::seconds(seconds)));
+    QCOMPARE(next, rig.clock->now.addSecs(seconds));
+    QVERIFY(fireWaitingTry(*rig.clock));
+    QCOMPARE(rig.tries.size(), 1);
+}
+
+void TestLoadRetry::retryAfterLearnedLaterMovesTheTry()
+{
+    Rig rig;
+    const QDateTime failedAt = rig.clock->now;
+    rig.retry.serverFailed(Home, 503);
+    rig.clock->now = rig.clock->now.addMSecs(300);
+    // Counted from the failure, not from when the header was read.
+    QCOMPARE(rig.retry.serverAsked(Home, 20s), failedAt.addSecs(20));
+    QCOMPARE(rig.clock->delay, std::chrono::milliseconds(19700));
+    // Another address's answer moves nothing.
+    QCOMPARE(rig.retry.serverAsked(Other, 50s), failedAt.addSecs(20));
+    QVERIFY(fireWaitingTry(*rig.clock));
+    QCOMPARE(rig.tries.size(), 1);
+    // Nothing waits: nothing to move.
+    QVERIFY(!rig.retry.serverAsked(Home, 20s).isValid());
+    QVERIFY(!rig.clock->fire);
 }
 
 void TestLoadRetry::tryReloadsTheFailedAddress()

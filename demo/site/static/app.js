@@ -166,30 +166,55 @@ function renderWebNotifyButton() {
   box.append(fieldset);
 }
 
+// The live stream comes back by itself after an outage, as a help-desk's client does: an EventSource
+// gives up for good on an HTTP error (a server restarting answers 500, a proxy 502 or 503), so each error
+// closes it and a new one follows after a pause that doubles up to 30 seconds, with some jitter so that
+// many pages do not come back in step.
+const PUSH_FIRST_PAUSE_MS = 1000;
+const PUSH_LONGEST_PAUSE_MS = 30000;
+
 function connectPush() {
   const page = document.body.dataset.page || '';
   const status = document.getElementById('push-status');
-  const source = new EventSource('/events?page=' + encodeURIComponent(page));
-  source.addEventListener('console', (event) => {
-    const text = JSON.parse(event.data);
-    console.log(text);
-    remember('sunucu', text);
-  });
-  source.addEventListener('flood', (event) => flood(JSON.parse(event.data)));
-  source.addEventListener('throw', () => throwUncaught('sunucunun istediği hata'));
-  source.addEventListener('hang', () => {
-    for (;;) {}
-  });
-  source.addEventListener('navigate', (event) => {
-    const path = JSON.parse(event.data);
-    const local = /^http:\/\/(localhost|127\.0\.0\.1):\d+\//.test(path);
-    if (local || (path.startsWith('/') && !path.startsWith('//'))) window.location.assign(path);
-  });
-  source.addEventListener('webnotify', (event) => webNotify(JSON.parse(event.data)));
-  if (status) {
-    source.addEventListener('open', () => { status.textContent = 'Canlı bağlantı açık'; status.className = 'on'; });
-    source.addEventListener('error', () => { status.textContent = 'Bağlantı bekleniyor…'; status.className = 'off'; });
-  }
+  const show = (open) => {
+    if (!status) return;
+    status.textContent = open ? 'Canlı bağlantı açık' : 'Bağlantı bekleniyor…';
+    status.className = open ? 'on' : 'off';
+  };
+  let pause = PUSH_FIRST_PAUSE_MS;
+  let timer = 0;
+  const open = () => {
+    timer = 0;
+    const source = new EventSource('/events?page=' + encodeURIComponent(page));
+    source.addEventListener('console', (event) => {
+      const text = JSON.parse(event.data);
+      console.log(text);
+      remember('sunucu', text);
+    });
+    source.addEventListener('flood', (event) => flood(JSON.parse(event.data)));
+    source.addEventListener('throw', () => throwUncaught('sunucunun istediği hata'));
+    source.addEventListener('hang', () => {
+      for (;;) {}
+    });
+    source.addEventListener('navigate', (event) => {
+      const path = JSON.parse(event.data);
+      const local = /^http:\/\/(localhost|127\.0\.0\.1):\d+\//.test(path);
+      if (local || (path.startsWith('/') && !path.startsWith('//'))) window.location.assign(path);
+    });
+    source.addEventListener('webnotify', (event) => webNotify(JSON.parse(event.data)));
+    source.addEventListener('open', () => {
+      pause = PUSH_FIRST_PAUSE_MS;
+      show(true);
+    });
+    source.addEventListener('error', () => {
+      show(false);
+      source.close();
+      if (timer) return;
+      timer = setTimeout(open, pause * (0.8 + Math.random() * 0.4));
+      pause = Math.min(pause * 2, PUSH_LONGEST_PAUSE_MS);
+    });
+  };
+  open();
 }
 
 console.log('velmora-demo program ' + (window.velmoraAlarm ? window.velmoraAlarm.version : 'none'));
