@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "app/ProgramRestart.h"
+#include "app/Watchdog.h"
 #include "browser/Runtime.h"
 #include "notify/MissedNotices.h"
 #include "platform/Desktop.h"
@@ -86,7 +87,12 @@ int main(int argc, char *argv[])
         window->startInTray();
     else
         window->showMaximized();
+    // From here on a main thread that stops answering ends the program and starts it again.
+    app::Watchdog watchdog([&window] { return !window->isVisible(); });
+    app::Watchdog::installTestHang(&watchdog);
+    watchdog.start();
     const int result = QApplication::exec();
+    watchdog.stop();
 
     // The web engine's profile goes before the window, once the window's pages are gone.
     const std::optional<app::ProgramRestart::State> restart = window->restartState();
