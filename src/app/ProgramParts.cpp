@@ -115,7 +115,7 @@ void ProgramParts::buildNotices()
     notifications->setStartColor(15921131);
     notifications->setEndColor(4564776);
     notifications->setPopupScreen(notify::readPopupScreen(), m_window.widget);
-    notifications->installKeys(m_window.widget);
+    notifications->installKeys();
     connect(settingsController, &SettingsController::popupScreenChosen, notifications,
             [this](notify::PopupScreen screen) { notifications->setPopupScreen(screen, m_window.widget); });
     connect(notifications, &notify::NotificationManager::popupCountChanged, shutdown,

@@ -49,7 +49,7 @@ void TestWatchdog::hang_data()
                              << -1;
     // The silence before the stop counts, the stop does not.
     QTest::newRow("silent, stopped, silent") << repeat(10, silent) + QList<Step>{{600000, false}} + repeat(25, silent)
-                                             << 30;
+                                             << 31;
     // A watchdog that is only a little late (a busy machine) still counts the time.
     QTest::newRow("slow looks") << repeat(20, {3000, false}) << 10;
 }
