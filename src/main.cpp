@@ -1,5 +1,6 @@
 // Velmora Alarm: start-up, the main window and the event loop.
 #include "app/CommandLine.h"
+#include "app/DialogFit.h"
 #include "app/MainWindow.h"
 #include "app/ProgramRestart.h"
 #include "app/Watchdog.h"
@@ -46,6 +47,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_DESKTOP_ID));
     // The program lives in the tray: a hidden main window keeps it running.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Every dialog on the screen, however small the screen and large the text.
+    const app::DialogFit dialogFit;
 
     const settings::ProgramFiles &files = settings::ProgramFiles::current();
     if (!files.makeUserDirectories())
