@@ -126,7 +126,8 @@ void DialogFit::fit(QDialog *dialog)
     }
     if (dialog->minimumWidth() > room.width() || dialog->minimumHeight() > room.height())
         dialog->setMinimumSize(dialog->minimumSize().boundedTo(room));
-    if (dialog->width() > room.width() || dialog->height() > room.height()) dialog->resize(dialog->size().boundedTo(room));
+    if (dialog->width() > room.width() || dialog->height() > room.height())
+        dialog->resize(dialog->size().boundedTo(room));
 
     // Inside the area, frame and all (a window's position is its frame's).
     const QRect outside(dialog->pos(), dialog->size().grownBy(frame));

@@ -5,12 +5,12 @@
 #include "platform/NoticeService.h"
 #include "platform/SoundPlayer.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
-#include <QApplication>
-#include <QKeyEvent>
 #include <QToolButton>
 #include <QWidget>
 

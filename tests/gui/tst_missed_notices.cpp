@@ -12,12 +12,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
-#include <QScreen>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -318,11 +318,9 @@ void TestMissedNotices::longRecentListFitsTheScreen()
     QVERIFY(QTest::qWaitForWindowExposed(menu));
 
     // The list stays on the screen, its entries too, the long ones shortened with "…", whole in their tool tips.
-    QVERIFY2(available.contains(menu->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
-                                                                  .arg(menu->x())
-                                                                  .arg(menu->y())
-                                                                  .arg(menu->width())
-                                                                  .arg(menu->height())));
+    QVERIFY2(
+        available.contains(menu->geometry()),
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(menu->x()).arg(menu->y()).arg(menu->width()).arg(menu->height())));
     const QList<QAction *> entries = menu->actions();
     QCOMPARE(entries.size(), 93);
     QVERIFY(entries.at(0)->text().endsWith(QChar(0x2026)));

@@ -53,8 +53,7 @@ void TestSmallScreen::dialogsFit_data()
         return new prompts::SignInDialog(QStringLiteral("destek.firma.com.tr"), QStringLiteral("Destek Masası"),
                                          QString(), true, w);
     }) << QStringLiteral("Oturum aç");
-    QTest::newRow("folder") << Factory([](QWidget *w) { return new prompts::FolderDialog(w); })
-                            << QStringLiteral("Ok");
+    QTest::newRow("folder") << Factory([](QWidget *w) { return new prompts::FolderDialog(w); }) << QStringLiteral("Ok");
     QTest::newRow("text viewer") << Factory([](QWidget *w) { return new tools::TextViewer(w); }) << QString();
     QTest::newRow("media question") << Factory([](QWidget *w) {
         return new QMessageBox(QMessageBox::Question, QStringLiteral("Confirm"),
@@ -108,9 +107,9 @@ int main(int argc, char **argv)
                              QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display))))
         ++display;
     QProcess xvfb;
-    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"),
-                                        QStringLiteral("0"), QStringLiteral("1024x600x24"),
-                                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    xvfb.start(QStringLiteral("Xvfb"),
+               {QStringLiteral(":%1").arg(display), QStringLiteral("-screen"), QStringLiteral("0"),
+                QStringLiteral("1024x600x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!xvfb.waitForStarted(10000)) return 1;
     const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(display);
     QDeadlineTimer ready(10000);

@@ -41,15 +41,15 @@ void TestWatchdog::hang_data()
     QTest::newRow("beating") << repeat(120, beating) << -1;
     QTest::newRow("silent") << repeat(40, silent) << 30;
     QTest::newRow("answers at 29 s") << repeat(29, silent) + QList<Step>{beating} + repeat(29, silent) << -1;
-    QTest::newRow("answers at 29 s, then silent") << repeat(29, silent) + QList<Step>{beating} + repeat(31, silent)
-                                                  << 60;
+    QTest::newRow("answers at 29 s, then silent")
+        << repeat(29, silent) + QList<Step>{beating} + repeat(31, silent) << 60;
     // SIGSTOP or a debugger held the whole process for ten minutes; the main thread answers soon after.
     QTest::newRow("stopped") << repeat(5, beating) + QList<Step>{{600000, false}} + repeat(3, silent) +
                                     QList<Step>{beating} + repeat(10, beating)
                              << -1;
     // The silence before the stop counts, the stop does not.
-    QTest::newRow("silent, stopped, silent") << repeat(10, silent) + QList<Step>{{600000, false}} + repeat(25, silent)
-                                             << 31;
+    QTest::newRow("silent, stopped, silent")
+        << repeat(10, silent) + QList<Step>{{600000, false}} + repeat(25, silent) << 31;
     // A watchdog that is only a little late (a busy machine) still counts the time.
     QTest::newRow("slow looks") << repeat(20, {3000, false}) << 10;
 }
