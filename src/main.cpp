@@ -1,7 +1,9 @@
 // Velmora Alarm: start-up, the main window and the event loop.
 #include "app/CommandLine.h"
+#include "app/DialogFit.h"
 #include "app/MainWindow.h"
 #include "app/ProgramRestart.h"
+#include "app/Watchdog.h"
 #include "browser/Runtime.h"
 #include "notify/MissedNotices.h"
 #include "platform/Desktop.h"
@@ -45,6 +47,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_DESKTOP_ID));
     // The program lives in the tray: a hidden main window keeps it running.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Every dialog on the screen, however small the screen and large the text.
+    const app::DialogFit dialogFit;
 
     const settings::ProgramFiles &files = settings::ProgramFiles::current();
     if (!files.makeUserDirectories())
@@ -86,7 +90,12 @@ int main(int argc, char *argv[])
         window->startInTray();
     else
         window->showMaximized();
+    // From here on a main thread that stops answering ends the program and starts it again.
+    app::Watchdog watchdog([&window] { return !window->isVisible(); });
+    app::Watchdog::installTestHang(&watchdog);
+    watchdog.start();
     const int result = QApplication::exec();
+    watchdog.stop();
 
     // The web engine's profile goes before the window, once the window's pages are gone.
     const std::optional<app::ProgramRestart::State> restart = window->restartState();

@@ -115,7 +115,7 @@ void ProgramParts::buildNotices()
     notifications->setStartColor(15921131);
     notifications->setEndColor(4564776);
     notifications->setPopupScreen(notify::readPopupScreen(), m_window.widget);
-    notifications->installKeys(m_window.widget);
+    notifications->installKeys();
     connect(settingsController, &SettingsController::popupScreenChosen, notifications,
             [this](notify::PopupScreen screen) { notifications->setPopupScreen(screen, m_window.widget); });
     connect(notifications, &notify::NotificationManager::popupCountChanged, shutdown,
@@ -305,12 +305,16 @@ void ProgramParts::finishBrowserCreation()
     // The first spare child window is made here, once the browser exists.
     if (QWebEnginePage *page = mainBrowser->mainPage()) router->attachMainPage(page);
     m_window.navigationBar->setEnabled(true);
-    if (ProgramRestart::current())
+    if (ProgramRestart::current()) {
+        const bool unresponsive = ProgramRestart::current()->reason == ProgramRestart::Reason::Unresponsive;
         bridge->notify(
             {.title = QStringLiteral("Velmora Alarm"),
-             .text = QStringLiteral("Tarayıcı sayfayı geri getiremediği için Velmora Alarm yeniden başlatıldı."),
+             .text = unresponsive
+                         ? QStringLiteral("Program yanıt vermediği için yeniden başlatıldı.")
+                         : QStringLiteral("Tarayıcı sayfayı geri getiremediği için Velmora Alarm yeniden başlatıldı."),
              .id = QStringLiteral("velmora-program-restarted"),
              .displayMs = 15000});
+    }
 }
 
 void ProgramParts::restartProgram()

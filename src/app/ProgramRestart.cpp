@@ -31,17 +31,23 @@ void ProgramRestart::recordArguments(int argc, char **argv)
 
 QString ProgramRestart::encode(const State &state)
 {
-    return QStringLiteral("%1;%2;%3")
-        .arg(state.hidden ? QStringLiteral("hidden") : QStringLiteral("shown"))
-        .arg(state.count)
-        .arg(state.at);
+    const QString text = QStringLiteral("%1;%2;%3")
+                             .arg(state.hidden ? QStringLiteral("hidden") : QStringLiteral("shown"))
+                             .arg(state.count)
+                             .arg(state.at);
+    // The engine's restarts keep the form that earlier versions wrote and read.
+    return state.reason == Reason::Unresponsive ? text + QStringLiteral(";unresponsive") : text;
 }
 
 std::optional<ProgramRestart::State> ProgramRestart::decode(const QString &text)
 {
     const QStringList parts = text.split(u';');
-    if (parts.size() != 3) return std::nullopt;
+    if (parts.size() != 3 && parts.size() != 4) return std::nullopt;
     State state;
+    if (parts.size() == 4) {
+        if (parts[3] != QLatin1String("unresponsive")) return std::nullopt;
+        state.reason = Reason::Unresponsive;
+    }
     if (parts[0] == QLatin1String("hidden"))
         state.hidden = true;
     else if (parts[0] != QLatin1String("shown"))
@@ -71,12 +77,20 @@ std::optional<ProgramRestart::State> ProgramRestart::next(const std::optional<St
     return state;
 }
 
+ProgramRestart::Command ProgramRestart::command()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QString::fromLatin1(Variable));
+    return {QCoreApplication::applicationFilePath(), arguments(), QDir::currentPath(), env.toStringList()};
+}
+
 bool ProgramRestart::launch(const State &state)
 {
+    const Command how = command();
     QProcess process;
-    process.setProgram(QCoreApplication::applicationFilePath());
-    process.setArguments(arguments());
-    process.setWorkingDirectory(QDir::currentPath());
+    process.setProgram(how.program);
+    process.setArguments(how.arguments);
+    process.setWorkingDirectory(how.workingDirectory);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(Variable), encode(state));
     process.setProcessEnvironment(env);

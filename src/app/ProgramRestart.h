@@ -15,10 +15,21 @@ namespace app {
 class ProgramRestart {
 public:
     // What a restarted process is told.
+    // Why the program started again: the new process tells the operator.
+    enum class Reason { EngineFailed, Unresponsive };
     struct State {
         bool hidden = false; // the window was in the tray
         int count = 1;       // restarts in a row, each within an hour of the last
         qint64 at = 0;       // when the last restart happened (seconds since the epoch)
+        Reason reason = Reason::EngineFailed;
+    };
+    // What starts the program again: the executable, the arguments it was started with, its working
+    // folder, and the environment without the restart state (NAME=value).
+    struct Command {
+        QString program;
+        QStringList arguments;
+        QString workingDirectory;
+        QStringList environment;
     };
     static constexpr auto Variable = "VELMORA_RESTART";
     // Restarts allowed within an hour of each other; beyond them the program stays as it is.
@@ -37,6 +48,7 @@ public:
 
     // Starts the program again, detached, with state in its environment. False when it could not start.
     static bool launch(const State &state);
+    static Command command();
 
     // This process's own restart state (set from takeState at start).
     static std::optional<State> &current();

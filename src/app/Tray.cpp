@@ -2,8 +2,13 @@
 
 #include "app/TrayBadge.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScreen>
 #include <QSvgRenderer>
 
 // The resources sit in a static library: they are registered by hand (and outside a namespace).
@@ -13,6 +18,32 @@ static void initAppResources()
 }
 
 namespace app {
+namespace {
+
+// A menu that scrolls where it is taller than the screen, instead of running off it (the styles' own
+// menus do not scroll).
+class ScrollingMenuStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_Menu_Scrollable) return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QString menuText(QString text)
+{
+    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
+QString plainText(QString menuText)
+{
+    return menuText.replace(QStringLiteral("&&"), QStringLiteral("&"));
+}
+
+} // namespace
 
 Tray::Tray(TrayHost *host, QObject *parent) : QObject(parent), m_host(host)
 {
@@ -21,6 +52,11 @@ Tray::Tray(TrayHost *host, QObject *parent) : QObject(parent), m_host(host)
     m_menu->addSeparator();
     m_recentMenu = m_menu->addMenu(QStringLiteral("&Son bildirimler"));
     m_recentMenu->setEnabled(false);
+    auto *scrolling = new ScrollingMenuStyle(QApplication::style()->name());
+    scrolling->setParent(m_recentMenu);
+    m_recentMenu->setStyle(scrolling);
+    m_recentMenu->setToolTipsVisible(true);
+    connect(m_recentMenu, &QMenu::aboutToShow, this, &Tray::fitRecentEntries);
     m_quietMenu = m_menu->addMenu(QStringLiteral("Sess&iz mod"));
     m_quietMenu->addAction(QStringLiteral("1 saat"), this, [this] { Q_EMIT quietChosen(0); });
     m_quietMenu->addAction(QStringLiteral("Gün sonuna kadar"), this, [this] { Q_EMIT quietChosen(1); });
@@ -135,14 +171,72 @@ QIcon Tray::quietIcon(const QIcon &bell)
 
 void Tray::setRecentNotices(const QStringList &labels)
 {
+    m_recentLabels = labels;
     m_recentMenu->clear();
-    for (qsizetype i = 0; i < labels.size(); ++i)
-        m_recentMenu->addAction(labels.at(i), this, [this, i] { Q_EMIT recentNoticeChosen(int(i)); });
+    for (qsizetype i = 0; i < labels.size(); ++i) {
+        QAction *entry = m_recentMenu->addAction(labels.at(i), this, [this, i] { Q_EMIT recentNoticeChosen(int(i)); });
+        entry->setToolTip(plainText(labels.at(i)));
+    }
     if (!labels.isEmpty()) {
         m_recentMenu->addSeparator();
-        m_recentMenu->addAction(QStringLiteral("Listeyi temizle"), this, &Tray::clearRecentChosen);
+        m_recentMenu->addAction(QStringLiteral("Listeyi temizle"), this, &Tray::askToClear);
     }
     m_recentMenu->setEnabled(!labels.isEmpty());
+    fitRecentEntries();
+    // The question names the list as it is now.
+    if (m_clearQuestion) {
+        if (labels.isEmpty())
+            m_clearQuestion->reject();
+        else
+            m_clearQuestion->setText(clearQuestionText());
+    }
+}
+
+int Tray::recentEntryWidth(int screenWidth)
+{
+    return qMax(200, screenWidth / 2);
+}
+
+void Tray::fitRecentEntries()
+{
+    // The submenu opens beside the tray's menu, on its screen.
+    const QScreen *screen = m_menu->isVisible() ? m_menu->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const int width = recentEntryWidth(screen->availableGeometry().width());
+    const QFontMetrics metrics(m_recentMenu->font());
+    const QList<QAction *> entries = m_recentMenu->actions();
+    for (qsizetype i = 0; i < m_recentLabels.size() && i < entries.size(); ++i)
+        entries.at(i)->setText(menuText(metrics.elidedText(plainText(m_recentLabels.at(i)), Qt::ElideRight, width)));
+}
+
+QMessageBox *Tray::clearQuestion() const
+{
+    return m_clearQuestion;
+}
+
+QString Tray::clearQuestionText() const
+{
+    return QStringLiteral("%1 bildirim silinsin mi?").arg(m_recentLabels.size());
+}
+
+void Tray::askToClear()
+{
+    if (m_clearQuestion) {
+        m_clearQuestion->raise();
+        m_clearQuestion->activateWindow();
+        return;
+    }
+    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Velmora Alarm"), clearQuestionText(),
+                                QMessageBox::NoButton);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *remove = box->addButton(QStringLiteral("Sil"), QMessageBox::DestructiveRole);
+    // A stray Enter keeps the list.
+    box->setDefaultButton(box->addButton(QStringLiteral("Vazgeç"), QMessageBox::RejectRole));
+    connect(box, &QMessageBox::finished, this, [this, box, remove] {
+        if (box->clickedButton() == remove && !m_recentLabels.isEmpty()) Q_EMIT clearRecentChosen();
+    });
+    m_clearQuestion = box;
+    box->open();
 }
 
 QIcon Tray::programIcon()

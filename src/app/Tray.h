@@ -2,11 +2,13 @@
 
 #include <QIcon>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
 #include <QSystemTrayIcon>
 
 class QMenu;
 class QAction;
+class QMessageBox;
 
 namespace app {
 
@@ -40,8 +42,14 @@ public:
     int pageCount() const { return m_pageCount; }
     // The count the bell shows.
     int shownCount() const;
-    // The entries of "Son bildirimler", newest first.
+    // The entries of "Son bildirimler", newest first (as menu texts: "&&" for "&"). The list scrolls where it
+    // is taller than the screen; an entry wider than a good part of the screen ends with "…" and shows
+    // whole as its tool tip. "Listeyi temizle" asks first ("N bildirim silinsin mi?").
     void setRecentNotices(const QStringList &labels);
+    // The question of "Listeyi temizle" while it is open, else null.
+    QMessageBox *clearQuestion() const;
+    // The widest an entry of "Son bildirimler" is drawn on a screen whose available width is screenWidth.
+    static int recentEntryWidth(int screenWidth);
     // Quiet mode: the bell struck through, and the hint says until when ("Sessiz mod ..."); empty: off.
     void setQuiet(const QString &description);
     bool quiet() const { return !m_quiet.isEmpty(); }
@@ -59,7 +67,7 @@ public:
 Q_SIGNALS:
     // The entry at index of "Son bildirimler" was chosen.
     void recentNoticeChosen(int index);
-    // "Listeyi temizle" was chosen.
+    // "Listeyi temizle" was chosen and confirmed.
     void clearRecentChosen();
     // "Sessiz mod": 0 for an hour, 1 until the end of the day, 2 until turned off; -1 turns it off.
     void quietChosen(int span);
@@ -75,8 +83,14 @@ private:
     int m_missedCount = 0;
     int m_pageCount = 0;
     QString m_quiet;
+    QStringList m_recentLabels;
+    QPointer<QMessageBox> m_clearQuestion;
 
     void updateIcon();
+    // Shortens the entries to the screen the menu opens on.
+    void fitRecentEntries();
+    void askToClear();
+    QString clearQuestionText() const;
 };
 
 } // namespace app

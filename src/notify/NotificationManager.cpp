@@ -5,11 +5,12 @@
 #include "platform/NoticeService.h"
 #include "platform/SoundPlayer.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QScreen>
-#include <QShortcut>
 #include <QToolButton>
 #include <QWidget>
 
@@ -255,17 +256,34 @@ bool NotificationManager::closeNewest()
     return form;
 }
 
-void NotificationManager::installKeys(QWidget *window)
+void NotificationManager::installKeys()
 {
-    // The pop-ups never take the focus: the program's own windows reach them.
-    const auto add = [this, window](const QKeySequence &keys, bool (NotificationManager::*act)()) {
-        auto *shortcut = new QShortcut(keys, window);
-        shortcut->setContext(Qt::ApplicationShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this, act] { (this->*act)(); });
-    };
-    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Return), &NotificationManager::openNewest);
-    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Enter), &NotificationManager::openNewest);
-    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backspace), &NotificationManager::closeNewest);
+    // The pop-ups never take the focus: the program's own windows reach them. A filter on the application
+    // sees the keys of every window before its widgets do, where a shortcut would be blocked by a modal
+    // dialog.
+    qApp->installEventFilter(this);
+}
+
+bool NotificationManager::eventFilter(QObject *watched, QEvent *event)
+{
+    // A key press reaches the window first, then its widgets: it is taken once, at the first widget.
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return QObject::eventFilter(watched, event);
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != (Qt::ControlModifier | Qt::ShiftModifier))
+        return QObject::eventFilter(watched, event);
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        openNewest();
+        break;
+    case Qt::Key_Backspace:
+        closeNewest();
+        break;
+    default:
+        return QObject::eventFilter(watched, event);
+    }
+    event->accept();
+    return true;
 }
 
 QList<NotificationWindow *> NotificationManager::popups() const

@@ -123,9 +123,9 @@ public:
     NotificationWindow *newestPopup() const;
     bool openNewest();
     bool closeNewest();
-    // Keys of window's (and the program's other windows') keyboard that reach the newest pop-up:
-    // Ctrl+Shift+Enter opens it, Ctrl+Shift+Backspace closes it.
-    void installKeys(QWidget *window);
+    // Keys that reach the newest pop-up from every window of the program, also from a modal dialog
+    // (which blocks the other windows' shortcuts): Ctrl+Shift+Enter opens it, Ctrl+Shift+Backspace closes it.
+    void installKeys();
 
     // A hidden pop-up window built in advance, taken by the next notice so that its arrival does not
     // wait for a window to be built; a new one is built a moment after it was taken. Null while there is none.
@@ -160,6 +160,9 @@ Q_SIGNALS:
     // popupCount has changed (a pop-up was created or has closed).
     void popupCountChanged(int count);
     void droppedCountChanged(int count);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool showNotice(const Notice &notice);

@@ -4,6 +4,9 @@
 #include "ProgramHarness.h"
 #include "gui/WebEngineTest.h"
 
+#include "app/ProgramRestart.h"
+
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -102,6 +105,8 @@ private Q_SLOTS:
     void rendererDiesWhileThePageLoads();
     void engineThatCannotStartRenderersRestarts_data();
     void engineThatCannotStartRenderersRestarts();
+    void hungProgramStartsAgain();
+    void hungProgramRestartedTooOftenStays();
 
 private:
     static bool pageConnected(DemoServer &server)
@@ -332,6 +337,94 @@ void TestRecovery::engineThatCannotStartRenderersRestarts()
     QCOMPARE(again.process().exitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(shownWindows(), 1, 10000);
     QVERIFY(processAlive(successor));
+}
+
+namespace {
+
+const QString RestartedUnresponsivePopup =
+    QStringLiteral("Velmora Alarm - Program yanıt vermediği için yeniden başlatıldı.");
+
+// The program, told how to make its main thread sleep for good (SIGUSR2) and with a watchdog that waits
+// 3 s instead of 30; extra: more of its environment.
+void prepareHang(Program &program, const QString &log, const QList<std::pair<QString, QString>> &extra = {})
+{
+    QProcessEnvironment env = program.process().processEnvironment();
+    env.insert(QStringLiteral("VELMORA_TEST_HANG_SIGNAL"), QStringLiteral("1"));
+    env.insert(QStringLiteral("VELMORA_TEST_WATCHDOG_MS"), QStringLiteral("3000"));
+    for (const auto &[name, value] : extra)
+        env.insert(name, value);
+    program.process().setProcessEnvironment(env);
+    program.process().setStandardOutputFile(log);
+    program.process().setStandardErrorFile(log);
+}
+
+QString readLog(const QString &log)
+{
+    QFile f(log);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+void TestRecovery::hungProgramStartsAgain()
+{
+    DemoServer server;
+    QVERIFY(server.ok());
+    Program program(server.url(QStringLiteral("/")), false);
+    const QString log = program.dir() + QStringLiteral("/output.log");
+    prepareHang(program, log);
+    QVERIFY(program.start());
+    QVERIFY(pageConnected(server));
+    QTRY_COMPARE_WITH_TIMEOUT(readLog(log).count(ProgramLine), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 10000);
+    const QList<qint64> engine = program.children() + renderers(program.pid());
+    QVERIFY(!engine.isEmpty());
+
+    // The main thread stops answering: the watchdog ends the process and a new one takes its place.
+    program.signal(SIGUSR2);
+    QVERIFY(program.process().waitForFinished(30000));
+    qint64 successor = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((successor = programIn(program.dir(), program.pid())) != 0, 10000);
+    const auto cleanup = qScopeGuard([successor] { ::kill(pid_t(successor), SIGKILL); });
+    // None of the hung program's engine processes is left behind.
+    QTRY_VERIFY_WITH_TIMEOUT(std::none_of(engine.cbegin(), engine.cend(),
+                                          [](qint64 pid) {
+                                              const QList<ProcessInfo> all = processes();
+                                              return std::any_of(all.cbegin(), all.cend(),
+                                                                 [pid](const ProcessInfo &p) { return p.pid == pid; });
+                                          }),
+                             10000);
+
+    // The new process says why it started, and notices come again.
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(successor, RestartedUnresponsivePopup).size(), 1, 30000);
+    QVERIFY(pageConnected(server));
+    QTRY_COMPARE_WITH_TIMEOUT(readLog(log).count(ProgramLine), 2, 20000);
+    QCOMPARE(server.console(QStringLiteral(R"({"ntype":1,"ntitle":"Uyandı","nmsg":"Can: selam"})")), 200);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(successor, QStringLiteral("Uyandı - Can: selam")).size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(successor, MainCaption).size(), 1, 10000);
+}
+
+void TestRecovery::hungProgramRestartedTooOftenStays()
+{
+    DemoServer server;
+    QVERIFY(server.ok());
+    Program program(server.url(QStringLiteral("/")), false);
+    const QString log = program.dir() + QStringLiteral("/output.log");
+    // This start is already the last restart the hour allows.
+    const QString state = QStringLiteral("shown;%1;%2")
+                              .arg(app::ProgramRestart::MaxRestarts)
+                              .arg(QDateTime::currentSecsSinceEpoch() - 60);
+    prepareHang(program, log, {{QStringLiteral("VELMORA_RESTART"), state}});
+    QVERIFY(program.start());
+    QVERIFY(pageConnected(server));
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 10000);
+
+    program.signal(SIGUSR2);
+    QTRY_VERIFY_WITH_TIMEOUT(readLog(log).contains(QStringLiteral("started again too often")), 30000);
+    // The decision is taken: no new process, and the hung one is left as it is.
+    QVERIFY(processAlive(program.pid()));
+    QCOMPARE(programIn(program.dir(), program.pid()), 0);
+    QCOMPARE(program.process().state(), QProcess::Running);
 }
 
 QTEST_MAIN(TestRecovery)

@@ -13,11 +13,14 @@
 #include "notify/NotificationWindow.h"
 #include "prompts/MediaPrompts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -95,6 +98,7 @@ private Q_SLOTS:
     void badgeText();
     void badgeIsDrawnOnTheBell();
     void trayMenuAndHint();
+    void longRecentListFitsTheScreen();
     void trayClicks_data();
     void trayClicks();
     void notificationOrigin_data();
@@ -309,7 +313,18 @@ void TestMissedNotices::trayMenuAndHint()
     tray.recentMenu()->actions().at(1)->trigger();
     QCOMPARE(chosen.size(), 1);
     QCOMPARE(chosen.at(0).at(0).toInt(), 1);
-    tray.recentMenu()->actions().at(3)->trigger();
+    // "Listeyi temizle" asks first; "Vazgeç" keeps the list, "Sil" empties it.
+    for (const QString &answer : {QStringLiteral("Vazgeç"), QStringLiteral("Sil")}) {
+        tray.recentMenu()->actions().at(3)->trigger();
+        QTRY_VERIFY(tray.clearQuestion() && tray.clearQuestion()->isVisible());
+        QCOMPARE(tray.clearQuestion()->text(), QStringLiteral("2 bildirim silinsin mi?"));
+        const QList<QAbstractButton *> buttons = tray.clearQuestion()->buttons();
+        const auto button = std::find_if(buttons.cbegin(), buttons.cend(),
+                                         [&answer](QAbstractButton *b) { return b->text() == answer; });
+        QVERIFY(button != buttons.cend());
+        (*button)->click();
+        QTRY_VERIFY(!tray.clearQuestion());
+    }
     QCOMPARE(cleared.size(), 1);
     QCOMPARE(chosen.size(), 1);
 
@@ -317,6 +332,49 @@ void TestMissedNotices::trayMenuAndHint()
     QCOMPARE(tray.trayIcon()->toolTip(), QStringLiteral("Velmora Alarm — 3 yeni bildirim"));
     tray.setMissedCount(0);
     QCOMPARE(tray.trayIcon()->toolTip(), QStringLiteral("Velmora Alarm"));
+}
+
+void TestMissedNotices::longRecentListFitsTheScreen()
+{
+    Host host;
+    app::Tray tray(&host);
+    QSignalSpy cleared(&tray, &app::Tray::clearRecentChosen);
+    QStringList labels;
+    for (int i = 91; i >= 1; --i)
+        labels.append(QStringLiteral("12:%1  Yeni Mesaj — Müşteri %2 && eşi: ").arg(i % 60).arg(i) +
+                      QString(i % 10 == 1 ? 400 : 10, QLatin1Char('m')));
+    tray.setRecentNotices(labels);
+    QMenu *menu = tray.recentMenu();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    menu->popup(available.topLeft());
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+
+    // The list stays on the screen, its entries too, the long ones shortened with "…", whole in their tool tips.
+    QVERIFY2(
+        available.contains(menu->geometry()),
+        qPrintable(QStringLiteral("%1,%2 %3x%4").arg(menu->x()).arg(menu->y()).arg(menu->width()).arg(menu->height())));
+    const QList<QAction *> entries = menu->actions();
+    QCOMPARE(entries.size(), 93);
+    QVERIFY(entries.at(0)->text().endsWith(QChar(0x2026)));
+    QCOMPARE(entries.at(0)->toolTip(), QString(labels.at(0)).replace(QStringLiteral("&&"), QStringLiteral("&")));
+    QVERIFY(!entries.at(1)->text().endsWith(QChar(0x2026)));
+    QCOMPARE(entries.at(1)->text(), labels.at(1));
+
+    // The last item, "Listeyi temizle", is reached from the keyboard and scrolled into view; Enter on it
+    // only asks, and a second Enter keeps the list.
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTRY_COMPARE(menu->activeAction(), entries.first());
+    QTest::keyClick(menu, Qt::Key_Up);
+    QTRY_COMPARE(menu->activeAction(), entries.last());
+    QCOMPARE(entries.last()->text(), QStringLiteral("Listeyi temizle"));
+    QTRY_VERIFY(menu->rect().contains(menu->actionGeometry(entries.last())));
+    QTest::keyClick(menu, Qt::Key_Return);
+    QTRY_VERIFY(tray.clearQuestion() && tray.clearQuestion()->isVisible());
+    QCOMPARE(tray.clearQuestion()->text(), QStringLiteral("91 bildirim silinsin mi?"));
+    QVERIFY(QTest::qWaitForWindowActive(tray.clearQuestion()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!tray.clearQuestion());
+    QCOMPARE(cleared.size(), 0);
 }
 
 void TestMissedNotices::trayClicks_data()

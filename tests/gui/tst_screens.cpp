@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
 #include <QPainter>
 #include <QProcess>
 #include <QSignalSpy>
@@ -76,6 +77,7 @@ private Q_SLOTS:
     void longTextsEndWithEllipsis_data();
     void longTextsEndWithEllipsis();
     void accessibleNotification();
+    void keysReachTheNewestPopup_data();
     void keysReachTheNewestPopup();
     void notificationWindowType();
     void popupScreenSetting_data();
@@ -289,26 +291,50 @@ void TestScreens::accessibleNotification()
     QCOMPARE(clicks.at(0).at(1).toString(), QStringLiteral("a"));
 }
 
+void TestScreens::keysReachTheNewestPopup_data()
+{
+    // Where the keyboard is: the main window, a modal dialog over it (as the settings dialog is), or
+    // another window of the program.
+    QTest::addColumn<QString>("where");
+    QTest::newRow("main window") << QStringLiteral("main");
+    QTest::newRow("modal dialog") << QStringLiteral("modal");
+    QTest::newRow("other window") << QStringLiteral("other");
+}
+
 void TestScreens::keysReachTheNewestPopup()
 {
+    QFETCH(QString, where);
     Fixture f(QRect(0, 0, 1920, 1040));
     QWidget window;
     window.resize(300, 200);
-    f.notify.installKeys(&window);
+    f.notify.installKeys();
     window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QDialog dialog(&window);
+    QWidget other;
+    QWidget *target = &window;
+    if (where == QLatin1String("modal")) {
+        dialog.setModal(true);
+        dialog.resize(200, 100);
+        dialog.show();
+        target = &dialog;
+    } else if (where == QLatin1String("other")) {
+        other.resize(200, 100);
+        other.show();
+        target = &other;
+    }
+    target->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(target));
     f.show(QStringLiteral("old"));
     f.show(QStringLiteral("new"));
     QSignalSpy clicks(&f.notify, &notify::NotificationManager::popupClicked);
 
-    QTest::keyClick(&window, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(target, Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
     QTRY_COMPARE(clicks.size(), 1);
     QCOMPARE(clicks.at(0).at(1).toString(), QStringLiteral("new"));
     QTRY_VERIFY(!f.popup(QStringLiteral("new")));
 
     // Closing: no click, the pop-up goes.
-    QTest::keyClick(&window, Qt::Key_Backspace, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(target, Qt::Key_Backspace, Qt::ControlModifier | Qt::ShiftModifier);
     QTRY_VERIFY(!f.popup(QStringLiteral("old")));
     QCOMPARE(clicks.size(), 1);
     QCOMPARE(f.notify.popupCount(), 0);

@@ -91,6 +91,7 @@ void TestRecovery::restartState_data()
     QTest::newRow("zero count") << QStringLiteral("shown;0;1767200000") << false << false << 0;
     QTest::newRow("negative time") << QStringLiteral("shown;1;-5") << false << false << 0;
     QTest::newRow("more parts") << QStringLiteral("shown;1;2;3") << false << false << 0;
+    QTest::newRow("unresponsive") << QStringLiteral("hidden;2;1767200000;unresponsive") << true << true << 2;
     QTest::newRow("empty") << QString() << false << false << 0;
 }
 
@@ -105,6 +106,7 @@ void TestRecovery::restartState()
     if (!valid) return;
     QCOMPARE(state->hidden, hidden);
     QCOMPARE(state->count, count);
+    QCOMPARE(state->reason == ProgramRestart::Reason::Unresponsive, text.endsWith(QStringLiteral(";unresponsive")));
     QCOMPARE(ProgramRestart::encode(*state), text);
 }
 
