@@ -6,11 +6,14 @@
 #include <QUuid>
 #include <QWebEnginePage>
 
+#include <memory>
+
 namespace browser {
 namespace {
 // A page between two documents has no target for a moment: it is looked for again, a few times.
 constexpr int MaxTries = 30;
 constexpr int RetryMs = 100;
+constexpr int ScriptAnswerMs = 2000;
 } // namespace
 
 DevToolsPageAttacher::DevToolsPageAttacher(Send send, QObject *parent) : QObject(parent), m_send(std::move(send)) {}
@@ -23,10 +26,17 @@ void DevToolsPageAttacher::attach(QWebEnginePage *page, Done done)
 void DevToolsPageAttacher::start(QWebEnginePage *page, Done done, int tries)
 {
     const QString token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // A page whose renderer has just ended (or not yet started) may never answer the script: the attempt
+    // then counts as one that found no target, rather than leaving the page without a session for good.
+    auto answered = std::make_shared<bool>(false);
+    QTimer::singleShot(ScriptAnswerMs, this, [this, target = QPointer<QWebEnginePage>(page), answered, done, tries] {
+        if (!target || std::exchange(*answered, true)) return;
+        tryTargets(target, {}, QString(), done, tries);
+    });
     page->runJavaScript(
         QStringLiteral("window.__velmoraDevToolsToken = '%1'; true").arg(token),
-        [this, target = QPointer<QWebEnginePage>(page), token, done, tries](const QVariant &) {
-            if (!target) return;
+        [this, target = QPointer<QWebEnginePage>(page), token, done, tries, answered](const QVariant &) {
+            if (!target || std::exchange(*answered, true)) return;
             m_send(QString(), QStringLiteral("Target.getTargets"), {},
                    [this, target, token, done, tries](const DevToolsReply &reply) {
                        if (!target) return;
