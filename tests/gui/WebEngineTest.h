@@ -112,10 +112,11 @@ private:
         }
         const QDateTime now = QDateTime::currentDateTimeUtc();
         QByteArray head = "HTTP/1.1 " + reply.status + "\r\nContent-Type: " + reply.contentType +
-                          "\r\nCache-Control: no-store\r\nConnection: close\r\nDate: " + httpDate(now) + "\r\n" +
-                          extraHeaders + reply.headers;
+                          "\r\nCache-Control: no-store\r\nConnection: close\r\n" + extraHeaders + reply.headers;
+        // A Retry-After date is read against the answer's own Date.
         if (reply.retryAfterDateIn >= 0)
-            head += "Retry-After: " + httpDate(now.addSecs(reply.retryAfterDateIn)) + "\r\n";
+            head += "Date: " + httpDate(now) + "\r\nRetry-After: " + httpDate(now.addSecs(reply.retryAfterDateIn)) +
+                    "\r\n";
         if (!reply.disposition.isEmpty()) head += "Content-Disposition: " + reply.disposition + "\r\n";
         if (reply.knownLength) head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
         s->write(head + "\r\n");
