@@ -7,6 +7,8 @@
 #include <QDBusPendingReply>
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 namespace platform::portal {
 
 // One entry of the portal's a(sa{sv}) shortcut lists.
@@ -205,6 +207,16 @@ void PortalHotKey::createSession()
     request(Step::CreateSession, QStringLiteral("CreateSession"), {options}, token);
 }
 
+void PortalHotKey::listShortcuts()
+{
+    // The desktop remembers a bound shortcut across sessions; KDE asks the user anew at every
+    // BindShortcuts, which at every start (an autostart: every login) would take the focus.
+    const QString token = QStringLiteral("velmora%1").arg(++m_serial);
+    const QVariantMap options{{QStringLiteral("handle_token"), token}};
+    request(Step::ListShortcuts, QStringLiteral("ListShortcuts"),
+            {QVariant::fromValue(QDBusObjectPath(m_session)), options}, token);
+}
+
 void PortalHotKey::bindShortcuts()
 {
     const QString token = QStringLiteral("velmora%1").arg(++m_serial);
@@ -270,12 +282,48 @@ void PortalHotKey::onResponse(uint response, const QVariantMap &results)
             portalFailed(QStringLiteral("no session"));
             return;
         }
-        bindShortcuts();
+        listShortcuts();
+    } else if (step == Step::ListShortcuts) {
+        listed(results.value(QStringLiteral("shortcuts")));
     } else if (step == Step::BindShortcuts) {
-        m_bound = true;
-        qCInfo(lcHotKey, "Hot key %s bound through the shortcuts portal", qPrintable(trigger(m_letter)));
-        setWay(Way::Portal);
+        bound();
     }
+}
+
+void PortalHotKey::listed(const QVariant &shortcuts)
+{
+    QList<PortalShortcut> list;
+    if (shortcuts.canConvert<QDBusArgument>())
+        list = qdbus_cast<QList<PortalShortcut>>(shortcuts.value<QDBusArgument>());
+    else
+        list = shortcuts.value<QList<PortalShortcut>>();
+    for (const PortalShortcut &shortcut : std::as_const(list)) {
+        if (shortcut.id != shortcutId()) continue;
+        const QString description = shortcut.properties.value(QStringLiteral("trigger_description")).toString();
+        qCDebug(lcHotKey, "The shortcuts portal lists %s on %s", qPrintable(shortcut.id), qPrintable(description));
+        if (describesTrigger(description, m_letter)) {
+            bound();
+            return;
+        }
+    }
+    bindShortcuts();
+}
+
+void PortalHotKey::bound()
+{
+    m_bound = true;
+    qCInfo(lcHotKey, "Hot key %s bound through the shortcuts portal", qPrintable(trigger(m_letter)));
+    setWay(Way::Portal);
+}
+
+bool PortalHotKey::describesTrigger(const QString &description, QChar letter)
+{
+    const QString wanted = trigger(letter).toLower();
+    const QStringList triggers = description.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return std::any_of(triggers.begin(), triggers.end(), [&wanted](QString t) {
+        t.remove(QLatin1Char(' '));
+        return t.toLower() == wanted;
+    });
 }
 
 void PortalHotKey::portalFailed(const QString &why)
