@@ -8,6 +8,7 @@
 #include "platform/x11/KeyGrab.h"
 #include "platform/x11/Struts.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/XEmbedTrayWatch.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QDBusConnection>
@@ -423,6 +424,11 @@ void X11Desktop::bringForward(QWidget *window)
     // sway's default for an X window's activation request (focus_on_window_activation urgent) leaves it
     // where it is; the user asked for the window, so the program asks sway itself, as a key binding would.
     wayland::SwayIpc::runCommand("[id=" + QByteArray::number(quint64(window->winId())) + "] focus");
+}
+
+TrayHostWatch *X11Desktop::createTrayHostWatch(QObject *parent)
+{
+    return new XEmbedTrayWatch(QDBusConnection::sessionBus(), parent);
 }
 
 qint64 X11Desktop::idleMs() const
