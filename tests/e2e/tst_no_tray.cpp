@@ -104,7 +104,12 @@ void TestNoTray::initTestCase()
     m_x = std::make_unique<X11>(m_display.toLocal8Bit());
     QVERIFY2(m_x->ok(), qPrintable(m_display));
     start(m_openbox, QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    QTRY_VERIFY_WITH_TIMEOUT(xdotool({QStringLiteral("getactivewindow")}) != 1, 20000);
+    const auto windowManagerUp = [this] {
+        QProcess xprop;
+        start(xprop, QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+        return xprop.waitForFinished(10000) && xprop.readAll().contains("window id");
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(windowManagerUp(), 20000);
 
     m_server = std::make_unique<DemoServer>();
     QVERIFY(m_server->ok());
