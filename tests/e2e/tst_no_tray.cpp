@@ -164,10 +164,11 @@ void TestNoTray::theWindowsMenuEndsTheProgram()
 {
     // The menu's button ends the caption buttons' row, at the window's top right.
     QVERIFY(mainWindow());
+    QTRY_COMPARE_WITH_TIMEOUT(m_x->activeWindow(), m_main, 10000);
     const QRect window = mainWindow()->geometry;
     QVERIFY(!window.isEmpty());
     QCOMPARE(xdotool({QStringLiteral("mousemove"), QString::number(window.right() - 18),
-                      QString::number(window.top() + 12), QStringLiteral("click"), QStringLiteral("1")}),
+                      QString::number(window.top() + 14), QStringLiteral("click"), QStringLiteral("1")}),
              0);
     // The menu is up when it has the keyboard; its "&Kapat" ends the program.
     QTRY_VERIFY_WITH_TIMEOUT(m_x->keyboardGrabbed(), 10000);
