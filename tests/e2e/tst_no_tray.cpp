@@ -165,6 +165,10 @@ void TestNoTray::theWindowsMenuEndsTheProgram()
     // The menu's button ends the caption buttons' row, at the window's top right.
     QVERIFY(mainWindow());
     QTRY_COMPARE_WITH_TIMEOUT(m_x->activeWindow(), m_main, 10000);
+    // The window came back from the task bar, and openbox draws it there moving from far below the
+    // screen: it is in its place once its frame fills the work area again, as a maximised one does.
+    QVERIFY(m_x->isMaximized(m_main));
+    QTRY_COMPARE_WITH_TIMEOUT(m_x->frameGeometry(m_main), m_x->workArea(), 10000);
     const QRect window = mainWindow()->geometry;
     QVERIFY(!window.isEmpty());
     QCOMPARE(xdotool({QStringLiteral("mousemove"), QString::number(window.right() - 18),
