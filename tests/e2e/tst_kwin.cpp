@@ -362,13 +362,14 @@ void TestKWin::restartProgram(const QString &letter)
     QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
     settings.write(lines.join('\n'));
     settings.close();
-    const int before = m_program->countInStderr(QStringLiteral("bound through the shortcuts portal"));
+    const int before = m_program->countInStderr(QStringLiteral("through the shortcuts portal"));
     QVERIFY(m_program->start());
-    QTRY_VERIFY2_WITH_TIMEOUT(m_program->countInStderr(QStringLiteral("Hot key CTRL+ALT+") + letter.toLower() +
-                                                       QStringLiteral(" bound through the shortcuts portal")) > 0 &&
-                                  m_program->countInStderr(QStringLiteral("bound through the shortcuts portal")) >
-                                      before,
-                              qPrintable(m_program->stderrText()), 30000);
+    const QString hotKey = QStringLiteral("Hot key CTRL+ALT+") + letter.toLower();
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (m_program->countInStderr(hotKey + QStringLiteral(" bound through the shortcuts portal")) > 0 ||
+         m_program->countInStderr(hotKey + QStringLiteral(" asked for through the shortcuts portal")) > 0) &&
+            m_program->countInStderr(QStringLiteral("through the shortcuts portal")) > before,
+        qPrintable(m_program->stderrText()), 30000);
 }
 
 void TestKWin::theShortcutIsAskedForOncePerLetter()
@@ -392,13 +393,20 @@ void TestKWin::theShortcutIsAskedForOncePerLetter()
     QVERIFY2(invoked.type() == QDBusMessage::ReplyMessage, qPrintable(invoked.errorMessage()));
     QTRY_VERIFY2_WITH_TIMEOUT(m_x->isViewable(main), qPrintable(m_program->stderrText()), 10000);
 
-    // Another letter is asked for once more, and is the shortcut then.
+    // Another letter is asked for once more. The desktop decides: KDE keeps the trigger it filed first
+    // until the user changes it in its shortcut settings; the program then says which one it keeps, and
+    // never claims the letter it asked for.
     restartProgram(QStringLiteral("Y"));
     QVERIFY2(bindCalls() == first + 1, qPrintable(QString::fromUtf8(m_monitorText) + m_program->stderrText()));
+    QVERIFY2(m_monitorText.mid(m_monitorText.lastIndexOf("member=BindShortcuts")).contains("CTRL+ALT+y"),
+             m_monitorText.constData());
     QList<ShortcutInfo> shortcuts;
     QVERIFY(programComponent(&shortcuts));
     QCOMPARE(shortcuts.size(), 1);
-    QCOMPARE(shortcuts.first().keys, QList<int>{CtrlAltX - 'X' + 'Y'});
+    const bool tookY = shortcuts.first().keys == QList<int>{CtrlAltX - 'X' + 'Y'};
+    QCOMPARE(m_program->stderrText().contains(QStringLiteral("Hot key CTRL+ALT+y bound through the shortcuts portal")),
+             tookY);
+    QCOMPARE(m_program->stderrText().contains(QStringLiteral("the desktop keeps")), !tookY);
 }
 
 QTEST_MAIN(TestKWin)

@@ -39,6 +39,17 @@ Q_DECLARE_METATYPE(platform::portal::PortalShortcut)
 
 namespace platform::portal {
 namespace {
+QList<PortalShortcut> shortcutList(const QVariant &shortcuts)
+{
+    if (shortcuts.canConvert<QDBusArgument>())
+        return qdbus_cast<QList<PortalShortcut>>(shortcuts.value<QDBusArgument>());
+    return shortcuts.value<QList<PortalShortcut>>();
+}
+} // namespace
+} // namespace platform::portal
+
+namespace platform::portal {
+namespace {
 
 Q_LOGGING_CATEGORY(lcHotKey, "velmora.platform", QtWarningMsg)
 
@@ -286,18 +297,21 @@ void PortalHotKey::onResponse(uint response, const QVariantMap &results)
     } else if (step == Step::ListShortcuts) {
         listed(results.value(QStringLiteral("shortcuts")));
     } else if (step == Step::BindShortcuts) {
-        bound();
+        // The desktop decides the trigger (KDE keeps the one it filed first): the program says what it got.
+        QString kept;
+        for (const PortalShortcut &shortcut : shortcutList(results.value(QStringLiteral("shortcuts"))))
+            if (shortcut.id == shortcutId()) {
+                const QString description = shortcut.properties.value(QStringLiteral("trigger_description")).toString();
+                if (!description.isEmpty() && !describesTrigger(description, m_letter)) kept = description;
+            }
+        bound(kept);
     }
 }
 
 void PortalHotKey::listed(const QVariant &shortcuts)
 {
-    QList<PortalShortcut> list;
-    if (shortcuts.canConvert<QDBusArgument>())
-        list = qdbus_cast<QList<PortalShortcut>>(shortcuts.value<QDBusArgument>());
-    else
-        list = shortcuts.value<QList<PortalShortcut>>();
-    for (const PortalShortcut &shortcut : std::as_const(list)) {
+    const QList<PortalShortcut> list = shortcutList(shortcuts);
+    for (const PortalShortcut &shortcut : list) {
         if (shortcut.id != shortcutId()) continue;
         const QString description = shortcut.properties.value(QStringLiteral("trigger_description")).toString();
         qCDebug(lcHotKey, "The shortcuts portal lists %s on %s", qPrintable(shortcut.id), qPrintable(description));
@@ -309,10 +323,16 @@ void PortalHotKey::listed(const QVariant &shortcuts)
     bindShortcuts();
 }
 
-void PortalHotKey::bound()
+void PortalHotKey::bound(const QString &kept)
 {
     m_bound = true;
-    qCInfo(lcHotKey, "Hot key %s bound through the shortcuts portal", qPrintable(trigger(m_letter)));
+    if (kept.isEmpty())
+        qCInfo(lcHotKey, "Hot key %s bound through the shortcuts portal", qPrintable(trigger(m_letter)));
+    else
+        qCWarning(lcHotKey,
+                  "Hot key %s asked for through the shortcuts portal; the desktop keeps %s (its shortcut settings "
+                  "change it)",
+                  qPrintable(trigger(m_letter)), qPrintable(kept));
     setWay(Way::Portal);
 }
 

@@ -66,7 +66,8 @@ private:
     void bindShortcuts();
     // The session's shortcuts hold ours on its letter: binding it again would only ask the user again.
     void listed(const QVariant &shortcuts);
-    void bound();
+    // kept: the trigger that the desktop kept instead of the one asked for; empty when it took that one.
+    void bound(const QString &kept = {});
     // Calls method; its Response comes on the request object that handle_token names.
     void request(Step step, const QString &method, const QList<QVariant> &arguments, const QString &token);
     void watchRequest(const QString &path);
