@@ -11,6 +11,7 @@
 #include "notify/MissedNotices.h"
 #include "notify/NotificationManager.h"
 #include "platform/Desktop.h"
+#include "platform/TrayHostWatch.h"
 #include "tools/BrowserTools.h"
 #include "tools/devtools/DevToolsPanel.h"
 #include "windows/ChildWindowRouter.h"
@@ -18,6 +19,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -74,6 +76,7 @@ MainWindow::MainWindow(browser::Runtime *runtime, platform::Desktop *desktop, st
     window.isShown = [this] { return isVisible(); };
     window.showProgram = [this] { showProgram(); };
     m_parts = new ProgramParts(window, m_runtime, m_desktop, this);
+    createProgramMenu();
     connect(m_parts->mainBrowser, &browser::Browser::afterCreated, this, [this] { m_parts->browserCreated(); });
     connect(m_parts->mainBrowser, &browser::Browser::titleChanged, this, [this] {
         if (windowTitle() != mainCaption()) setWindowTitle(mainCaption());
@@ -179,6 +182,39 @@ void MainWindow::createCaptionButtons()
         bar->addWidget(button);
     }
     addToolBar(Qt::TopToolBarArea, bar);
+    m_captionBar = bar;
+}
+
+void MainWindow::createProgramMenu()
+{
+    // The tray menu's own actions (and submenus): their entries and states stay one.
+    auto *menu = new QMenu(this);
+    for (QAction *action : m_parts->tray->menu()->actions())
+        if (action != m_parts->tray->showAction()) menu->addAction(action);
+    auto *button = new QToolButton(m_captionBar);
+    button->setObjectName(QStringLiteral("ProgramMenu"));
+    button->setIcon(Tray::programIcon());
+    button->setToolTip(QStringLiteral("Velmora Alarm"));
+    button->setAccessibleName(QStringLiteral("Velmora Alarm"));
+    button->setFixedWidth(30);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setPopupMode(QToolButton::InstantPopup);
+    button->setMenu(menu);
+    m_programMenuButton = m_captionBar->addWidget(button);
+    m_programMenuButton->setVisible(!trayAvailable());
+    connect(m_parts->trayHosts, &platform::TrayHostWatch::availableChanged, this, &MainWindow::trayAvailabilityChanged);
+}
+
+bool MainWindow::trayAvailable() const
+{
+    return m_parts->trayHosts->available();
+}
+
+void MainWindow::trayAvailabilityChanged(bool available)
+{
+    m_programMenuButton->setVisible(!available);
+    // A window hidden in a tray that went would have no way back but a second start.
+    if (!available && !isVisible() && !m_parts->shutdown->exitRequested()) showMinimized();
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -201,6 +237,7 @@ void MainWindow::startInTray()
     setWindowState(windowState() | Qt::WindowMaximized);
     m_parts->mainBrowser->setWebRtcPublicInterfacesOnly(true);
     if (m_browserHost) m_parts->mainBrowser->createBrowser(m_browserHost, m_parts->homeUrl);
+    if (!trayAvailable()) showMinimized();
 }
 
 void MainWindow::showProgram()
@@ -223,7 +260,12 @@ void MainWindow::closeEvent(QCloseEvent *event)
 {
     // The window goes only with the application, at the end of the shutdown.
     event->ignore();
-    if (m_parts->shutdown->windowCloseRequested()) hide();
+    if (!m_parts->shutdown->windowCloseRequested()) return;
+    // Without a tray the task bar is the way back.
+    if (trayAvailable())
+        hide();
+    else
+        showMinimized();
 }
 
 void MainWindow::releaseBrowsers()

@@ -14,7 +14,9 @@
 #include <memory>
 #include <optional>
 
+class QAction;
 class QLabel;
+class QToolBar;
 class QSplitter;
 namespace browser {
 class Browser;
@@ -110,6 +112,11 @@ private:
 
     void buildWidgets();
     void createCaptionButtons();
+    // The tray menu's entries in the window, for desktops that show no tray icon (GNOME without an
+    // extension); shown while there is no tray.
+    void createProgramMenu();
+    void trayAvailabilityChanged(bool available);
+    bool trayAvailable() const;
 
     std::unique_ptr<platform::Desktop> m_ownDesktop;
     platform::Desktop &m_desktop;
@@ -118,6 +125,8 @@ private:
     navigation::NavigationBar *m_navigationBar = nullptr;
     std::array<QLabel *, 5> m_statusPanels{};
     QSplitter *m_splitter = nullptr;
+    QToolBar *m_captionBar = nullptr;
+    QAction *m_programMenuButton = nullptr;
     ProgramParts *m_parts = nullptr;
 };
 

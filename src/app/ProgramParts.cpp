@@ -28,6 +28,7 @@
 #include "platform/NetworkReachability.h"
 #include "platform/SessionEnd.h"
 #include "platform/SystemResume.h"
+#include "platform/TrayHostWatch.h"
 #include "prompts/CertificatePrompts.h"
 #include "prompts/FileDialogs.h"
 #include "prompts/MediaPrompts.h"
@@ -70,6 +71,7 @@ ProgramParts::ProgramParts(const Window &window, browser::Runtime *runtime, plat
                         .id = QStringLiteral("(hot key)"),
                         .displayMs = 15000});
     });
+    trayHosts = m_desktop.createTrayHostWatch(this);
     tray = new Tray(m_window.trayHost, this);
     wireMissedNotices();
     wireNoticeAlerts();

@@ -36,6 +36,7 @@ namespace platform {
 class Desktop;
 class HeapTrim;
 class SessionEnd;
+class TrayHostWatch;
 } // namespace platform
 namespace prompts {
 class CertificatePrompts;
@@ -107,6 +108,8 @@ public:
     browser::ConsoleFrames *consoleFrames = nullptr;
     platform::SessionEnd *sessionEnd = nullptr;
     Tray *tray = nullptr;
+    // Whether the tray shows the icon: without one the window minimises and offers the tray's menu itself.
+    platform::TrayHostWatch *trayHosts = nullptr;
     prompts::MediaPrompts *mediaPrompts = nullptr;
     prompts::CertificatePrompts *certificatePrompts = nullptr;
     prompts::FileDialogs *fileDialogs = nullptr;

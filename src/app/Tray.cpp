@@ -64,7 +64,7 @@ Tray::Tray(TrayHost *host, QObject *parent) : QObject(parent), m_host(host)
     m_quietMenu->addSeparator();
     m_quietOff = m_quietMenu->addAction(QStringLiteral("Sessiz modu kapat"), this, [this] { Q_EMIT quietChosen(-1); });
     m_quietOff->setEnabled(false);
-    m_menu->addAction(QStringLiteral("&Göster"), this, &Tray::onShow);
+    m_showAction = m_menu->addAction(QStringLiteral("&Göster"), this, &Tray::onShow);
     m_menu->addAction(QStringLiteral("&Kapat"), this, &Tray::onExit);
 
     m_bell = programIcon();

@@ -31,6 +31,8 @@ public:
     QMenu *menu() const { return m_menu; }
     QMenu *recentMenu() const { return m_recentMenu; }
     QMenu *quietMenu() const { return m_quietMenu; }
+    // "Göster", which only the tray's menu needs: the window's own menu offers the others.
+    QAction *showAction() const { return m_showAction; }
 
     // Missed notices: the badge on the bell (unless the page gives a count) and the hint
     // "Velmora Alarm — N yeni bildirim".
@@ -79,6 +81,7 @@ private:
     QMenu *m_recentMenu;
     QMenu *m_quietMenu;
     QAction *m_quietOff;
+    QAction *m_showAction;
     QIcon m_bell;
     int m_missedCount = 0;
     int m_pageCount = 0;

@@ -1,5 +1,6 @@
 #include "platform/Desktop.h"
 
+#include "platform/TrayHostWatch.h"
 #include "platform/wayland/WaylandDesktop.h"
 #include "platform/x11/X11Desktop.h"
 
@@ -54,6 +55,11 @@ void Desktop::bringForward(QWidget *window)
     if (!window) return;
     window->raise();
     window->activateWindow();
+}
+
+TrayHostWatch *Desktop::createTrayHostWatch(QObject *parent)
+{
+    return new TrayHostWatch(QDBusConnection::sessionBus(), parent);
 }
 
 std::unique_ptr<Desktop> createDesktop()

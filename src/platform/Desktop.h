@@ -20,6 +20,7 @@ class ScreenLock;
 class NoticeService;
 class SessionEnd;
 class SoundPlayer;
+class TrayHostWatch;
 
 // What the program asks of the desktop it runs on. One implementation per kind of desktop session
 // (x11/, wayland/), chosen once at start by createDesktop(); the rest of the program sees only this.
@@ -72,6 +73,8 @@ public:
     virtual void useActivationToken(const QString &token);
     // Raises the window and gives it the keyboard, as far as the desktop lets a program do that.
     virtual void bringForward(QWidget *window);
+    // Follows whether the session shows a tray icon; before the program's tray icon is made.
+    virtual TrayHostWatch *createTrayHostWatch(QObject *parent);
 };
 
 // The desktop this session runs on.

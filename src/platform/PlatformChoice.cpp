@@ -1,5 +1,7 @@
 #include "platform/PlatformChoice.h"
 
+#include "platform/x11/DisplayProbe.h"
+
 #include <QGuiApplication>
 #include <QLoggingCategory>
 
@@ -24,6 +26,13 @@ PlatformChoice PlatformChoice::choose(const Session &session)
     if (!session.qpaPlatform.isEmpty())
         return {{}, QStringLiteral("chosen with QT_QPA_PLATFORM=%1").arg(QString::fromLocal8Bit(session.qpaPlatform))};
     if (!isWaylandSession(session)) return {{}, QStringLiteral("an X11 session")};
+    if (!session.x11Display.isEmpty() && !session.x11DisplayOpens)
+        return {QByteArrayLiteral("wayland"),
+                QStringLiteral("a Wayland session whose X display %1 cannot be opened (%2; is XAUTHORITY missing?): "
+                               "the program runs on native Wayland, its notices go to the desktop's notification "
+                               "service")
+                    .arg(QString::fromLocal8Bit(session.x11Display), session.x11Refusal),
+                true};
     if (!session.x11Display.isEmpty())
         return {QByteArrayLiteral("xcb"),
                 QStringLiteral("a Wayland session with XWayland (DISPLAY=%1): on X11 the pop-ups stay in the corner "
@@ -36,12 +45,20 @@ PlatformChoice PlatformChoice::choose(const Session &session)
 
 PlatformChoice::Session PlatformChoice::current(int argc, char **argv)
 {
-    Session s{
-        qgetenv("QT_QPA_PLATFORM"), {}, qgetenv("XDG_SESSION_TYPE"), qgetenv("WAYLAND_DISPLAY"), qgetenv("DISPLAY")};
+    Session s{qgetenv("QT_QPA_PLATFORM"),
+              {},
+              qgetenv("XDG_SESSION_TYPE"),
+              qgetenv("WAYLAND_DISPLAY"),
+              qgetenv("DISPLAY"),
+              true,
+              {}};
     // Qt takes "-platform name" and "--platform name" alike.
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
             s.platformArg = QByteArray(argv[i + 1]);
+    // Only where it decides: a connection more at start is all it costs.
+    if (s.platformArg.isEmpty() && s.qpaPlatform.isEmpty() && isWaylandSession(s) && !s.x11Display.isEmpty())
+        s.x11DisplayOpens = x11::displayOpens(s.x11Display, &s.x11Refusal);
     return s;
 }
 
@@ -54,6 +71,10 @@ PlatformChoice PlatformChoice::apply(int argc, char **argv)
 
 void PlatformChoice::log() const
 {
+    if (fallback) {
+        qCWarning(lcPlatformChoice, "Platform %s: %s", qPrintable(QGuiApplication::platformName()), qPrintable(reason));
+        return;
+    }
     qCInfo(lcPlatformChoice, "Platform %s: %s", qPrintable(QGuiApplication::platformName()), qPrintable(reason));
 }
 

@@ -18,12 +18,18 @@ public:
         QByteArray sessionType;    // XDG_SESSION_TYPE
         QByteArray waylandDisplay; // WAYLAND_DISPLAY
         QByteArray x11Display;     // DISPLAY
+        // Whether DISPLAY's server takes the program's connection (GNOME's XWayland refuses it without the
+        // session's XAUTHORITY); asked only on a Wayland session whose choice it decides.
+        bool x11DisplayOpens = true;
+        QString x11Refusal;
     };
 
     // The plugin to set; empty leaves Qt's own choice (the user's, or Qt's default).
     QByteArray platform;
     // Why, in a sentence for the log.
     QString reason;
+    // Native Wayland because the session's X display refused the program: said as a warning.
+    bool fallback = false;
 
     static PlatformChoice choose(const Session &session);
     // The session of this process: its environment and argv.
@@ -31,7 +37,8 @@ public:
 
     // Chooses for this process and sets QT_QPA_PLATFORM when the program picks the plugin.
     static PlatformChoice apply(int argc, char **argv);
-    // Logs the choice once (velmora.platform, information), naming the plugin Qt loaded.
+    // Logs the choice once (velmora.platform, information; a fallback as a warning), naming the plugin Qt
+    // loaded.
     void log() const;
 };
 

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void startsOnXWayland();
     void hotKeyComesThroughThePortal();
     void popUpsStayInTheCornerWithoutTheFocus();
+    void theShortcutIsAskedForOncePerLetter();
 
 private:
     QProcessEnvironment environment(bool withSession) const;
@@ -80,6 +81,8 @@ private:
     bool owned(const QString &name) { return m_bus.interface()->isServiceRegistered(name).value(); }
     // The kglobalaccel component that holds the program's shortcut, with its shortcuts.
     std::optional<QString> programComponent(QList<ShortcutInfo> *shortcuts);
+    int bindCalls() { return int(m_monitorText.append(m_monitor.readAll()).count("member=BindShortcuts")); }
+    void restartProgram(const QString &letter);
     std::optional<XWindow> mainWindow();
     QList<XWindow> popUps();
     static void stop(QProcess &process);
@@ -90,10 +93,13 @@ private:
     QProcess m_kwin;
     QProcess m_kdePortal;
     QProcess m_portal;
+    // The bus's method calls that reach KDE's backend's BindShortcuts, each of which asks the user.
+    QProcess m_monitor;
     QString m_display;
     std::unique_ptr<X11> m_x;
     std::unique_ptr<DemoServer> m_server;
     std::unique_ptr<Program> m_program;
+    QByteArray m_monitorText;
 };
 
 QProcessEnvironment TestKWin::environment(bool withSession) const
@@ -222,12 +228,20 @@ void TestKWin::initTestCase()
     QTRY_VERIFY2_WITH_TIMEOUT(owned(QStringLiteral("org.freedesktop.portal.Desktop")),
                               qPrintable(QString::fromUtf8(m_portal.readAll())), 20000);
 
+    start(m_monitor, QStringLiteral("dbus-monitor"),
+          {QStringLiteral("--address"), m_privateBus->address(),
+           QStringLiteral("type='method_call',interface='org.freedesktop.impl.portal.GlobalShortcuts',"
+                          "member='BindShortcuts'")},
+          false);
+    QVERIFY(m_monitor.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(m_monitor.bytesAvailable() > 0, 10000);
+
     m_server = std::make_unique<DemoServer>();
     QVERIFY(m_server->ok());
     m_program = std::make_unique<Program>(m_server->url(QStringLiteral("/")));
     QProcessEnvironment env = environment(true);
     env.insert(QStringLiteral("QT_LOGGING_RULES"),
-               QStringLiteral("velmora.platform.info=true;velmora.console.debug=true"));
+               QStringLiteral("velmora.platform.info=true;velmora.platform.debug=true;velmora.console.debug=true"));
     m_program->process().setProcessEnvironment(env);
     QVERIFY(m_program->start());
 }
@@ -238,6 +252,7 @@ void TestKWin::cleanupTestCase()
     m_program.reset();
     m_server.reset();
     m_x.reset();
+    stop(m_monitor);
     stop(m_portal);
     stop(m_kdePortal);
     stop(m_kwin);
@@ -333,6 +348,65 @@ void TestKWin::popUpsStayInTheCornerWithoutTheFocus()
         QVERIFY2(m_x->states(w.id).contains(QStringLiteral("_NET_WM_STATE_ABOVE")), qPrintable(describe()));
     }
     QCOMPARE(m_x->activeWindow(), main->id);
+}
+
+void TestKWin::restartProgram(const QString &letter)
+{
+    stop(m_program->process());
+    QFile settings(m_program->dir() + QStringLiteral("/settings.dat"));
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = settings.readAll().split('\n');
+    settings.close();
+    lines.removeIf([](const QByteArray &line) { return line.startsWith("PROGRAM_KISAYOL=") || line.isEmpty(); });
+    lines.append("PROGRAM_KISAYOL=" + letter.toUtf8() + "\r\n");
+    QVERIFY(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    settings.write(lines.join('\n'));
+    settings.close();
+    const int before = m_program->countInStderr(QStringLiteral("through the shortcuts portal"));
+    QVERIFY(m_program->start());
+    const QString hotKey = QStringLiteral("Hot key CTRL+ALT+") + letter.toLower();
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (m_program->countInStderr(hotKey + QStringLiteral(" bound through the shortcuts portal")) > 0 ||
+         m_program->countInStderr(hotKey + QStringLiteral(" asked for through the shortcuts portal")) > 0) &&
+            m_program->countInStderr(QStringLiteral("through the shortcuts portal")) > before,
+        qPrintable(m_program->stderrText()), 30000);
+}
+
+void TestKWin::theShortcutIsAskedForOncePerLetter()
+{
+    // KDE 5.27 files the shortcut already when the session is made with it: on a first start it may be
+    // listed at once, else the program asks once. A start with the same letter asks no more, and the
+    // shortcut still brings the window back.
+    const int first = bindCalls();
+    QVERIFY2(first <= 1, qPrintable(QString::fromUtf8(m_monitorText)));
+    restartProgram(QStringLiteral("X"));
+    QVERIFY2(bindCalls() == first, qPrintable(QString::fromUtf8(m_monitorText) + m_program->stderrText()));
+    QTRY_VERIFY_WITH_TIMEOUT(mainWindow() && m_x->isViewable(mainWindow()->id), 20000);
+    const quint32 main = mainWindow()->id;
+    m_x->closeWindow(main);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_x->isViewable(main), 10000);
+    const std::optional<QString> component = programComponent(nullptr);
+    QVERIFY(component);
+    const QDBusMessage invoked = m_bus.call(
+        QDBusMessage::createMethodCall(GlobalAccel, *component, ComponentInterface, QStringLiteral("invokeShortcut"))
+        << QStringLiteral("show"));
+    QVERIFY2(invoked.type() == QDBusMessage::ReplyMessage, qPrintable(invoked.errorMessage()));
+    QTRY_VERIFY2_WITH_TIMEOUT(m_x->isViewable(main), qPrintable(m_program->stderrText()), 10000);
+
+    // Another letter is asked for once more. The desktop decides: KDE keeps the trigger it filed first
+    // until the user changes it in its shortcut settings; the program then says which one it keeps, and
+    // never claims the letter it asked for.
+    restartProgram(QStringLiteral("Y"));
+    QVERIFY2(bindCalls() == first + 1, qPrintable(QString::fromUtf8(m_monitorText) + m_program->stderrText()));
+    QVERIFY2(m_monitorText.mid(m_monitorText.lastIndexOf("member=BindShortcuts")).contains("CTRL+ALT+y"),
+             m_monitorText.constData());
+    QList<ShortcutInfo> shortcuts;
+    QVERIFY(programComponent(&shortcuts));
+    QCOMPARE(shortcuts.size(), 1);
+    const bool tookY = shortcuts.first().keys == QList<int>{CtrlAltX - 'X' + 'Y'};
+    QCOMPARE(m_program->stderrText().contains(QStringLiteral("Hot key CTRL+ALT+y bound through the shortcuts portal")),
+             tookY);
+    QCOMPARE(m_program->stderrText().contains(QStringLiteral("the desktop keeps")), !tookY);
 }
 
 QTEST_MAIN(TestKWin)

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <grp.h>
@@ -113,6 +114,7 @@ private Q_SLOTS:
     void startsOnXWayland();
     void popUpsStayInTheCorner();
     void secondStartBringsTheWindowForward();
+    void aRefusedXDisplayFallsBackToWayland();
 
 private:
     // A process of the session's user, with the environment given and nothing else.
@@ -123,6 +125,7 @@ private:
     std::optional<QJsonObject> mainView();
     std::optional<QJsonObject> focusedNode();
     QList<XWindow> popUps();
+    QRect usableArea();
     void stop(QProcess &process);
 
     User m_user;
@@ -137,6 +140,8 @@ private:
     QString m_swaySocket;
     std::unique_ptr<X11> m_x;
     QRect m_output;
+    // The output less the bar.
+    QRect m_usable;
     int m_mainWidth = 0;
 };
 
@@ -240,7 +245,9 @@ void TestSway::initTestCase()
     QFile config(m_dir.filePath(QStringLiteral("config")));
     QVERIFY(config.open(QIODevice::WriteOnly));
     // Once sway runs, its first command tells the test its displays and its socket.
+    // A bar at the bottom with a clock, as a sway user has: the pop-ups stay above it.
     config.write("xwayland force\n"
+                 "bar {\n  position bottom\n  status_command while date +%H:%M:%S; do sleep 1; done\n}\n"
                  "exec printf '%s\\n%s\\n%s\\n' \"$WAYLAND_DISPLAY\" \"$DISPLAY\" \"$SWAYSOCK\" > " +
                  QFile::encodeName(ready) + ".part && mv " + QFile::encodeName(ready) + ".part " +
                  QFile::encodeName(ready) + "\n");
@@ -311,6 +318,17 @@ void TestSway::initTestCase()
             !n.value(QLatin1String("name")).toString().startsWith(QLatin1String("__")))
             m_output = rectOf(n);
     QVERIFY(!m_output.isEmpty());
+    // The bar is up once the workspace leaves it its edge.
+    QTRY_VERIFY_WITH_TIMEOUT((m_usable = usableArea()).bottom() < m_output.bottom(), 20000);
+    QCOMPARE(m_usable.top(), m_output.top());
+}
+
+QRect TestSway::usableArea()
+{
+    for (const QJsonValue &w :
+         QJsonDocument::fromJson(swaymsg({QStringLiteral("-t"), QStringLiteral("get_workspaces")}).toUtf8()).array())
+        if (w.toObject().value(QLatin1String("visible")).toBool()) return rectOf(w.toObject());
+    return {};
 }
 
 void TestSway::cleanupTestCase()
@@ -376,7 +394,9 @@ void TestSway::popUpsStayInTheCorner()
                 if (other.id != w.id && other.geometry.intersects(w.geometry)) return false;
             all |= w.geometry;
         }
-        return m_output.right() - all.right() < 40 && m_output.bottom() - all.bottom() < 40;
+        // Above the bar, which keeps its clock and tray in sight.
+        return m_output.right() - all.right() < 40 && all.bottom() <= m_usable.bottom() &&
+               m_usable.bottom() - all.bottom() < 40;
     };
     const auto popUpText = [this]() -> QString {
         QStringList text;
@@ -423,6 +443,31 @@ void TestSway::secondStartBringsTheWindowForward()
     QCOMPARE(second.exitCode(), 0);
     QTRY_VERIFY2_WITH_TIMEOUT(mainView() && mainView()->value(QLatin1String("focused")).toBool(),
                               qPrintable(describe(tree())), 10000);
+}
+
+void TestSway::aRefusedXDisplayFallsBackToWayland()
+{
+    stop(m_program);
+    // An X display that refuses the program, as GNOME's XWayland does without the session's XAUTHORITY.
+    int n = 200;
+    while (QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+        ++n;
+    QStringList environment = sessionEnvironment();
+    environment.replaceInStrings(QRegularExpression(QStringLiteral("^DISPLAY=.*")),
+                                 QStringLiteral("DISPLAY=:%1").arg(n));
+    prepare(m_program, environment << QStringLiteral("QT_LOGGING_RULES=velmora.platform.info=true"));
+    m_programStderr.clear();
+    m_program.start(m_dir.filePath(QStringLiteral("program/velmora-alarm")), {});
+    QVERIFY(m_program.waitForStarted(10000));
+    const auto stderrText = [this] { return m_programStderr += QString::fromUtf8(m_program.readAllStandardError()); };
+    QTRY_VERIFY2_WITH_TIMEOUT(stderrText().contains(QStringLiteral("velmora.platform: Platform wayland: a Wayland "
+                                                                   "session whose X display :%1 cannot be opened")
+                                                        .arg(n)),
+                              qPrintable(m_programStderr), 20000);
+    // A Wayland window of its own in sway's layout.
+    QTRY_VERIFY2_WITH_TIMEOUT(mainView() &&
+                                  mainView()->value(QLatin1String("shell")).toString() == QLatin1String("xdg_shell"),
+                              qPrintable(describe(tree()) + m_programStderr), 30000);
 }
 
 QTEST_MAIN(TestSway)

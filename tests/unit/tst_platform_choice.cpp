@@ -16,6 +16,8 @@ class TestPlatformChoice : public QObject {
 private Q_SLOTS:
     void choose_data();
     void choose();
+    void refusedDisplay_data();
+    void refusedDisplay();
     void commandLine_data();
     void commandLine();
     void drawing_data();
@@ -71,9 +73,44 @@ void TestPlatformChoice::choose()
     QFETCH(QByteArray, expected);
     QFETCH(QString, reasonPart);
 
-    const PlatformChoice choice = PlatformChoice::choose({qpa, argument, sessionType, wayland, display});
+    const PlatformChoice choice = PlatformChoice::choose({qpa, argument, sessionType, wayland, display, true, {}});
     QCOMPARE(choice.platform, expected);
     QVERIFY2(choice.reason.contains(reasonPart), qPrintable(choice.reason));
+}
+
+void TestPlatformChoice::refusedDisplay_data()
+{
+    QTest::addColumn<QByteArray>("qpa");
+    QTest::addColumn<QByteArray>("sessionType");
+    QTest::addColumn<QByteArray>("wayland");
+    QTest::addColumn<bool>("opens");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("fallback");
+
+    QTest::newRow("XWayland opens") << QByteArray() << "wayland"_ba
+                                    << "wayland-0"_ba << true << "xcb"_ba << false;
+    QTest::newRow("XWayland refuses") << QByteArray() << "wayland"_ba
+                                      << "wayland-0"_ba << false << "wayland"_ba << true;
+    QTest::newRow("refused, the user chose xcb") << "xcb"_ba
+                                                 << "wayland"_ba
+                                                 << "wayland-0"_ba << false << QByteArray() << false;
+    QTest::newRow("refused on an X11 session")
+        << QByteArray() << "x11"_ba << QByteArray() << false << QByteArray() << false;
+}
+
+void TestPlatformChoice::refusedDisplay()
+{
+    QFETCH(QByteArray, qpa);
+    QFETCH(QByteArray, sessionType);
+    QFETCH(QByteArray, wayland);
+    QFETCH(bool, opens);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, fallback);
+
+    const PlatformChoice choice = PlatformChoice::choose({qpa, {}, sessionType, wayland, ":1"_ba, opens, u"refused"_s});
+    QCOMPARE(choice.platform, expected);
+    QCOMPARE(choice.fallback, fallback);
+    if (fallback) QVERIFY2(choice.reason.contains(u":1 cannot be opened (refused"_s), qPrintable(choice.reason));
 }
 
 void TestPlatformChoice::commandLine_data()

@@ -4,6 +4,7 @@
 #include "platform/portal/PortalHotKey.h"
 
 #include <QDBusArgument>
+#include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QSignalSpy>
 #include <QTest>
@@ -50,6 +51,34 @@ QList<QStringList> readShortcuts(const QVariant &value)
     return result;
 }
 
+// An entry of ListShortcuts' a(sa{sv}).
+struct ListedShortcut {
+    QString id;
+    QVariantMap properties;
+};
+
+QDBusArgument &operator<<(QDBusArgument &argument, const ListedShortcut &shortcut)
+{
+    argument.beginStructure();
+    argument << shortcut.id << shortcut.properties;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, ListedShortcut &shortcut)
+{
+    argument.beginStructure();
+    argument >> shortcut.id >> shortcut.properties;
+    argument.endStructure();
+    return argument;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ListedShortcut)
+
+namespace {
+
 // org.freedesktop.portal.GlobalShortcuts as xdg-desktop-portal offers it, with each request's Response.
 class FakePortal {
 public:
@@ -57,11 +86,15 @@ public:
     uint bindResponse = 0; // 0 binds, 1 the user cancelled, 2 refused
     QList<QVariantMap> sessionOptions;
     QList<QList<QStringList>> bound;
+    // The application's shortcuts the desktop lists in its sessions, with their trigger_description.
+    QMap<QString, QString> remembered;
     QStringList closedSessions;
 
     explicit FakePortal(const QDBusConnection &bus)
         : m_bus(bus), m_object([this](const QDBusMessage &m) { return handle(m); })
     {
+        qDBusRegisterMetaType<ListedShortcut>();
+        qDBusRegisterMetaType<QList<ListedShortcut>>();
     }
     bool start()
     {
@@ -95,9 +128,22 @@ private:
             ++m_sessions;
             return respond(m, options.value(u"handle_token"_s).toString(), 0, {{u"session_handle"_s, lastSession()}});
         }
+        if (m.member() == u"ListShortcuts"_s) {
+            const QVariantMap options = qdbus_cast<QVariantMap>(m.arguments().value(1));
+            QList<ListedShortcut> list;
+            for (auto it = remembered.cbegin(); it != remembered.cend(); ++it)
+                list.append({it.key(), {{u"trigger_description"_s, it.value()}}});
+            return respond(m, options.value(u"handle_token"_s).toString(), 0,
+                           {{u"shortcuts"_s, QVariant::fromValue(list)}});
+        }
         if (m.member() == u"BindShortcuts"_s) {
-            bound.append(readShortcuts(m.arguments().value(1)));
+            const QList<QStringList> shortcuts = readShortcuts(m.arguments().value(1));
+            bound.append(shortcuts);
             const QVariantMap options = qdbus_cast<QVariantMap>(m.arguments().value(3));
+            // The desktop keeps what was bound, in its own notation (KDE's: "Ctrl+Alt+X").
+            if (bindResponse == 0)
+                for (const QStringList &shortcut : shortcuts)
+                    remembered.insert(shortcut.at(0), u"Ctrl+Alt+"_s + shortcut.at(2).back().toUpper());
             return respond(m, options.value(u"handle_token"_s).toString(), bindResponse, {});
         }
         return m.createErrorReply(u"org.freedesktop.DBus.Error.UnknownMethod"_s, m.member());
@@ -132,6 +178,7 @@ private Q_SLOTS:
     void bindsThroughThePortal();
     void otherShortcutsAreNotTheKey();
     void anotherLetterOpensAnotherSession();
+    void boundShortcutIsNotBoundAgain();
     void withoutThePortal_data();
     void withoutThePortal();
     void unavailableIsToldOnce();
@@ -232,6 +279,23 @@ void TestPortalHotKey::anotherLetterOpensAnotherSession()
     key.unregisterKey();
     QVERIFY(!key.isRegistered());
     QTRY_COMPARE(m_portal->closedSessions.size(), 2);
+}
+
+void TestPortalHotKey::boundShortcutIsNotBoundAgain()
+{
+    QVERIFY(m_portal->start());
+    // Starts of the program: the desktop remembers the shortcut from the first.
+    for (const QChar letter : {u'x', u'x', u'y', u'y'}) {
+        PortalHotKey key(client(), nullptr);
+        QSignalSpy pressed(&key, &platform::GlobalHotKey::activated);
+        QVERIFY(key.registerKey(letter));
+        QTRY_COMPARE(key.way(), PortalHotKey::Way::Portal);
+        m_portal->press(m_portal->lastSession(), u"show"_s);
+        QTRY_COMPARE(pressed.size(), 1);
+    }
+    QCOMPARE(m_portal->sessionOptions.size(), 4);
+    QCOMPARE(m_portal->bound.size(), 2);
+    QCOMPARE(m_portal->bound.at(1).at(0).at(2), u"CTRL+ALT+y"_s);
 }
 
 void TestPortalHotKey::withoutThePortal_data()

@@ -7,6 +7,8 @@
 #include <QDBusPendingReply>
 #include <QLoggingCategory>
 
+#include <algorithm>
+
 namespace platform::portal {
 
 // One entry of the portal's a(sa{sv}) shortcut lists.
@@ -34,6 +36,17 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, PortalShortcut &s
 } // namespace platform::portal
 
 Q_DECLARE_METATYPE(platform::portal::PortalShortcut)
+
+namespace platform::portal {
+namespace {
+QList<PortalShortcut> shortcutList(const QVariant &shortcuts)
+{
+    if (shortcuts.canConvert<QDBusArgument>())
+        return qdbus_cast<QList<PortalShortcut>>(shortcuts.value<QDBusArgument>());
+    return shortcuts.value<QList<PortalShortcut>>();
+}
+} // namespace
+} // namespace platform::portal
 
 namespace platform::portal {
 namespace {
@@ -205,6 +218,16 @@ void PortalHotKey::createSession()
     request(Step::CreateSession, QStringLiteral("CreateSession"), {options}, token);
 }
 
+void PortalHotKey::listShortcuts()
+{
+    // The desktop remembers a bound shortcut across sessions; KDE asks the user anew at every
+    // BindShortcuts, which at every start (an autostart: every login) would take the focus.
+    const QString token = QStringLiteral("velmora%1").arg(++m_serial);
+    const QVariantMap options{{QStringLiteral("handle_token"), token}};
+    request(Step::ListShortcuts, QStringLiteral("ListShortcuts"),
+            {QVariant::fromValue(QDBusObjectPath(m_session)), options}, token);
+}
+
 void PortalHotKey::bindShortcuts()
 {
     const QString token = QStringLiteral("velmora%1").arg(++m_serial);
@@ -270,12 +293,57 @@ void PortalHotKey::onResponse(uint response, const QVariantMap &results)
             portalFailed(QStringLiteral("no session"));
             return;
         }
-        bindShortcuts();
+        listShortcuts();
+    } else if (step == Step::ListShortcuts) {
+        listed(results.value(QStringLiteral("shortcuts")));
     } else if (step == Step::BindShortcuts) {
-        m_bound = true;
-        qCInfo(lcHotKey, "Hot key %s bound through the shortcuts portal", qPrintable(trigger(m_letter)));
-        setWay(Way::Portal);
+        // The desktop decides the trigger (KDE keeps the one it filed first): the program says what it got.
+        QString kept;
+        for (const PortalShortcut &shortcut : shortcutList(results.value(QStringLiteral("shortcuts"))))
+            if (shortcut.id == shortcutId()) {
+                const QString description = shortcut.properties.value(QStringLiteral("trigger_description")).toString();
+                if (!description.isEmpty() && !describesTrigger(description, m_letter)) kept = description;
+            }
+        bound(kept);
     }
+}
+
+void PortalHotKey::listed(const QVariant &shortcuts)
+{
+    const QList<PortalShortcut> list = shortcutList(shortcuts);
+    for (const PortalShortcut &shortcut : list) {
+        if (shortcut.id != shortcutId()) continue;
+        const QString description = shortcut.properties.value(QStringLiteral("trigger_description")).toString();
+        qCDebug(lcHotKey, "The shortcuts portal lists %s on %s", qPrintable(shortcut.id), qPrintable(description));
+        if (describesTrigger(description, m_letter)) {
+            bound();
+            return;
+        }
+    }
+    bindShortcuts();
+}
+
+void PortalHotKey::bound(const QString &kept)
+{
+    m_bound = true;
+    if (kept.isEmpty())
+        qCInfo(lcHotKey, "Hot key %s bound through the shortcuts portal", qPrintable(trigger(m_letter)));
+    else
+        qCWarning(lcHotKey,
+                  "Hot key %s asked for through the shortcuts portal; the desktop keeps %s (its shortcut settings "
+                  "change it)",
+                  qPrintable(trigger(m_letter)), qPrintable(kept));
+    setWay(Way::Portal);
+}
+
+bool PortalHotKey::describesTrigger(const QString &description, QChar letter)
+{
+    const QString wanted = trigger(letter).toLower();
+    const QStringList triggers = description.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    return std::any_of(triggers.begin(), triggers.end(), [&wanted](QString t) {
+        t.remove(QLatin1Char(' '));
+        return t.toLower() == wanted;
+    });
 }
 
 void PortalHotKey::portalFailed(const QString &why)

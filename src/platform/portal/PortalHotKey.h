@@ -44,6 +44,9 @@ public:
     static QString trigger(QChar letter);
     // The user's text for unavailable().
     static QString unavailableText(QChar letter);
+    // Whether a listed shortcut's trigger_description ("Ctrl+Alt+X", KDE's; a list separated by commas)
+    // names the trigger of letter.
+    static bool describesTrigger(const QString &description, QChar letter);
 
 Q_SIGNALS:
     // The portal has bound the shortcut, or the key went to the fallback: way() tells which.
@@ -56,10 +59,15 @@ private Q_SLOTS:
                      const QVariantMap &options);
 
 private:
-    enum class Step { None, CreateSession, BindShortcuts };
+    enum class Step { None, CreateSession, ListShortcuts, BindShortcuts };
     void probed(bool offered);
     void createSession();
+    void listShortcuts();
     void bindShortcuts();
+    // The session's shortcuts hold ours on its letter: binding it again would only ask the user again.
+    void listed(const QVariant &shortcuts);
+    // kept: the trigger that the desktop kept instead of the one asked for; empty when it took that one.
+    void bound(const QString &kept = {});
     // Calls method; its Response comes on the request object that handle_token names.
     void request(Step step, const QString &method, const QList<QVariant> &arguments, const QString &token);
     void watchRequest(const QString &path);

@@ -1,8 +1,13 @@
 #include "platform/wayland/SwayIpc.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocalSocket>
 #include <QLoggingCategory>
+
+#include <cstring>
 
 namespace platform::wayland {
 namespace {
@@ -10,6 +15,8 @@ namespace {
 Q_LOGGING_CATEGORY(lcSwayIpc, "velmora.platform", QtWarningMsg)
 
 constexpr quint32 RunCommand = 0;
+constexpr quint32 GetWorkspaces = 1;
+constexpr int HeaderSize = 14;
 
 QByteArray message(quint32 type, const QByteArray &payload)
 {
@@ -44,6 +51,35 @@ void SwayIpc::runCommand(const QByteArray &command)
         socket->deleteLater();
     });
     socket->connectToServer(qEnvironmentVariable("SWAYSOCK"));
+}
+
+QList<QRect> SwayIpc::usableAreas()
+{
+    if (!available()) return {};
+    QLocalSocket socket;
+    socket.connectToServer(qEnvironmentVariable("SWAYSOCK"));
+    // A blocking exchange on a local socket: no event loop runs meanwhile, and sway answers at once.
+    if (!socket.waitForConnected(500)) return {};
+    socket.write(message(GetWorkspaces, {}));
+    if (!socket.waitForBytesWritten(500)) return {};
+    QByteArray answer;
+    quint32 length = 0;
+    while (answer.size() < HeaderSize || answer.size() < qsizetype(HeaderSize + length)) {
+        if (!socket.waitForReadyRead(1000)) return {};
+        answer += socket.readAll();
+        if (answer.size() >= HeaderSize) std::memcpy(&length, answer.constData() + 6, sizeof length);
+    }
+    QList<QRect> areas;
+    // Each workspace's rect is what its output leaves to windows; the visible one stands for its output.
+    for (const QJsonValue &value : QJsonDocument::fromJson(answer.mid(HeaderSize, length)).array()) {
+        const QJsonObject workspace = value.toObject();
+        if (!workspace.value(QLatin1String("visible")).toBool()) continue;
+        const QJsonObject r = workspace.value(QLatin1String("rect")).toObject();
+        areas.append(QRect(r.value(QLatin1String("x")).toInt(), r.value(QLatin1String("y")).toInt(),
+                           r.value(QLatin1String("width")).toInt(), r.value(QLatin1String("height")).toInt()));
+    }
+    qCDebug(lcSwayIpc) << "sway's usable areas" << areas;
+    return areas;
 }
 
 } // namespace platform::wayland

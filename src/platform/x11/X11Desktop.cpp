@@ -8,9 +8,11 @@
 #include "platform/x11/KeyGrab.h"
 #include "platform/x11/Struts.h"
 #include "platform/x11/X11Connection.h"
+#include "platform/x11/XEmbedTrayWatch.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QDBusConnection>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
@@ -260,6 +262,25 @@ private:
     QHash<xcb_window_t, Window> m_windows;
 };
 
+bool onSway(xcb_connection_t *c)
+{
+    static const bool sway = wayland::SwayIpc::available() && windowManagerName(c) == "wlroots wm";
+    return sway;
+}
+
+// sway's usable areas, asked again once they are two seconds old: a bar that comes or changes is seen
+// at the next placing of pop-ups after that.
+QList<QRect> swayAreas()
+{
+    static QList<QRect> areas;
+    static QElapsedTimer age;
+    if (!age.isValid() || age.hasExpired(2000)) {
+        areas = wayland::SwayIpc::usableAreas();
+        age.start();
+    }
+    return areas;
+}
+
 } // namespace
 
 std::unique_ptr<SoundPlayer> X11Desktop::createSoundPlayer()
@@ -362,10 +383,15 @@ QRect X11Desktop::workArea(const QScreen *screen) const
     const xcb_screen_t *rootScreen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const QSize root(rootScreen->width_in_pixels, rootScreen->height_in_pixels);
     const std::optional<std::vector<Strut>> reserved = struts(c, root);
-    // Without a window manager's list the toolkit's answer is all there is.
-    if (!reserved) return screen->availableGeometry();
+    const bool sway = onSway(c);
+    // Without a window manager's list the toolkit's answer is all there is (sway's aside).
+    if (!reserved && !sway) return screen->availableGeometry();
     const QRect monitor = native->geometry();
-    QRect area = workAreaFromStruts(monitor, root, *reserved);
+    QRect area = workAreaFromStruts(monitor, root, reserved.value_or(std::vector<Strut>{}));
+    // sway's bars are Wayland surfaces: XWayland has no _NET_WORKAREA nor struts of them.
+    if (sway)
+        for (const QRect &usable : swayAreas())
+            if (usable.contains(monitor.center()) || monitor.contains(usable.center())) area &= usable;
     // With one monitor the toolkit has the window manager's own work area: what both leave free.
     if (QGuiApplication::screens().size() == 1) {
         const qreal ratio = screen->devicePixelRatio();
@@ -423,6 +449,11 @@ void X11Desktop::bringForward(QWidget *window)
     // sway's default for an X window's activation request (focus_on_window_activation urgent) leaves it
     // where it is; the user asked for the window, so the program asks sway itself, as a key binding would.
     wayland::SwayIpc::runCommand("[id=" + QByteArray::number(quint64(window->winId())) + "] focus");
+}
+
+TrayHostWatch *X11Desktop::createTrayHostWatch(QObject *parent)
+{
+    return new XEmbedTrayWatch(QDBusConnection::sessionBus(), parent);
 }
 
 qint64 X11Desktop::idleMs() const

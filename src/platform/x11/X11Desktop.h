@@ -30,6 +30,8 @@ public:
     void prepareNotificationWindow(QWidget *window) override;
     // On sway also through its IPC: an XWayland window's own activation request only marks it urgent there.
     void bringForward(QWidget *window) override;
+    // The XEmbed tray manager as well as the session bus's StatusNotifier watcher.
+    TrayHostWatch *createTrayHostWatch(QObject *parent) override;
 };
 
 } // namespace platform::x11
