@@ -1,4 +1,5 @@
 // Velmora Alarm: start-up, the main window and the event loop.
+#include "app/AccessibleWidgets.h"
 #include "app/CommandLine.h"
 #include "app/MainWindow.h"
 #include "app/ProgramRestart.h"
@@ -45,6 +46,8 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_DESKTOP_ID));
     // The program lives in the tray: a hidden main window keeps it running.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Before the first window: assistive tools see its text fields and combo boxes through them.
+    app::AccessibleWidgets::install();
 
     const settings::ProgramFiles &files = settings::ProgramFiles::current();
     if (!files.makeUserDirectories())

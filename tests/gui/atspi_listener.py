@@ -6,6 +6,11 @@ Started by gui.tst_atspi. Lines on stdin are commands:
   app NAME          prints {"event": "application", ...} once an application of that name is on the desktop
   press NAME ACTION runs the action named ACTION of the last window heard whose name is NAME
   press-child NAME CHILD ACTION  the same for its descendant named CHILD
+  text APP NAME CALL OFFSET BOUNDARY  asks the object named NAME in the application APP for its text at, before
+                    or after (CALL) OFFSET (a number, or "len": its length) by BOUNDARY (char, word-start,
+                    word-end, sentence-start, sentence-end, line-start, line-end), as a screen reader's text navigation does
+  describe APP NAME prints {"event": "described", ...} of the object named NAME in the application APP
+Focused objects are printed as {"event": "focus", ...}, with their text and value.
 Prints {"event": "ready"} once its listeners are registered.
 """
 
@@ -57,6 +62,12 @@ def describe(accessible, depth=0):
         "states": states(accessible),
         "actions": action_names(accessible),
     }
+    interfaces = accessible.get_interfaces()
+    if "Text" in interfaces:
+        record["text"] = Atspi.Text.get_text(accessible, 0, -1)
+        record["caret"] = Atspi.Text.get_caret_offset(accessible)
+    if "Value" in interfaces:
+        record["value"] = Atspi.Value.get_current_value(accessible)
     if depth < 4:
         children = (accessible.get_child_at_index(i) for i in range(accessible.get_child_count()))
         record["children"] = [describe(child, depth + 1) for child in children if child is not None]
@@ -64,7 +75,8 @@ def describe(accessible, depth=0):
 
 
 def find(accessible, name, depth=0):
-    if accessible.get_name() == name:
+    # A label's buddy carries the label's text as its name; the buddy is meant.
+    if accessible.get_name() == name and accessible.get_role() != Atspi.Role.LABEL:
         return accessible
     if depth >= 4:
         return None
@@ -74,6 +86,28 @@ def find(accessible, name, depth=0):
         if found is not None:
             return found
     return None
+
+
+def find_in_app(app_name, name):
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is not None and app.get_name() == app_name:
+            return find(app, name, -4)
+    return None
+
+
+def text_range(accessible, call, offset, boundary):
+    if offset == "len":
+        offset = Atspi.Text.get_character_count(accessible)
+    calls = {
+        "at": Atspi.Text.get_text_at_offset,
+        "before": Atspi.Text.get_text_before_offset,
+        "after": Atspi.Text.get_text_after_offset,
+    }
+    kind = getattr(Atspi.TextBoundaryType, boundary.upper().replace("-", "_"))
+    result = calls[call](accessible, int(offset), kind)
+    return {"event": "text", "text": result.content, "start": result.start_offset, "end": result.end_offset}
 
 
 def report_apps():
@@ -93,6 +127,13 @@ def on_event(event):
     else:
         record = {"event": event.type, "detail1": event.detail1}
     try:
+        if event.type == "object:state-changed:focused":
+            if event.detail1:
+                record.update(describe(source, 4))
+                record["event"] = "focus"
+                record["application"] = source.get_application().get_name()
+                emit(record)
+            return
         if event.type.startswith("object:children-changed"):
             if source.get_role() == Atspi.Role.DESKTOP_FRAME:
                 report_apps()
@@ -134,6 +175,15 @@ def on_command(channel, condition):
         elif words[0] == "press":
             done = run_action(notifications.get(words[1]), words[2])
             emit({"event": "pressed", "name": words[1], "action": words[2], "done": bool(done)})
+        elif words[0] == "text":
+            found = find_in_app(words[1], words[2])
+            if found is None:
+                emit({"event": "error", "type": "text", "message": "no object named " + words[2]})
+            else:
+                emit(text_range(found, words[3], words[4], words[5]))
+        elif words[0] == "describe":
+            found = find_in_app(words[1], words[2])
+            emit(dict(describe(found, 4), event="described") if found is not None else {"event": "described"})
         elif words[0] == "press-child":
             parent = notifications.get(words[1])
             done = run_action(find(parent, words[2]) if parent is not None else None, words[3])
@@ -148,6 +198,7 @@ listener = Atspi.EventListener.new(on_event)
 # What Orca listens to for pop-ups: the showing state, new windows, and the announcement of newer toolkits.
 for event_type in (
     "object:state-changed:showing",
+    "object:state-changed:focused",
     "object:children-changed",
     "window:create",
     "object:announcement",

@@ -5,10 +5,14 @@
 // Qt 6.4's AT-SPI bridge drops QAccessible::Alert; what a screen reader hears of a new pop-up is the
 // showing state of a window whose role is notification, named by the title and described by the text.
 #include "PrivateBus.h"
+#include "app/AccessibleWidgets.h"
+#include "app/SettingsDialog.h"
 #include "notify/NotificationManager.h"
 #include "platform/Desktop.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -31,6 +35,10 @@ namespace {
 const QString BusLauncher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
 const QString Registry = QStringLiteral("/usr/libexec/at-spi2-registryd");
 const QString HostName = QStringLiteral("velmora-popups");
+const QString SettingsHostName = QStringLiteral("velmora-settings");
+const QString DialogName = QStringLiteral("Program Ayarları");
+const QString AwayField = QStringLiteral("Boşta sayılma süresi (sn):");
+const QString RepeatField = QStringLiteral("Uyarı tekrarı (sn):");
 constexpr int WaitMs = 20000;
 
 // The pop-up process: one line on stdin, "<id>\t<title>\t<text>", shows a pop-up that stays until it is
@@ -70,6 +78,35 @@ int runPopupHost(int argc, char *argv[])
             pending.remove(0, end + 1);
             if (words.size() == 3)
                 notify.notify({.title = words.at(1), .text = words.at(2), .id = words.at(0), .displayMs = -1});
+        }
+    });
+    return app.exec();
+}
+
+// The settings dialog's process, the dialog filled as the program fills it and shown over a main window
+// of another title. Lines on stdin: "notifications" shows its second page, "ping" is answered "pong".
+int runSettingsHost(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(SettingsHostName);
+    app::AccessibleWidgets::install();
+    QWidget mainWindow;
+    mainWindow.setWindowTitle(QStringLiteral("Velmora Alarm - Destek"));
+    app::SettingsDialog dialog(&mainWindow);
+    dialog.hotKeyLetterBox->setCurrentIndex(dialog.hotKeyLetterBox->findText(QStringLiteral("X")));
+    dialog.awaySecondsEdit->setText(QStringLiteral("180"));
+    dialog.repeatSecondsEdit->setText(QStringLiteral("60"));
+    dialog.show();
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char buffer[256];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) return app.quit();
+        const QByteArray command = QByteArray(buffer, n).trimmed();
+        if (command == "notifications") dialog.showNotificationsPage();
+        if (command == "ping") {
+            std::fputs("pong\n", stdout);
+            std::fflush(stdout);
         }
     });
     return app.exec();
@@ -144,6 +181,12 @@ private Q_SLOTS:
     void popupIsAnnouncedWithTitleAndText();
     void closeButtonClosesThePopup();
     void pressActionOpensThePopup();
+    void settingsComboBoxIsReadWithItsValue();
+    void settingsDialogIsNamedForItself();
+    void numberFieldIsReadWhole();
+    void wordAtTheEndOfANumberField();
+    void textFieldAnswersEveryBoundary_data();
+    void textFieldAnswersEveryBoundary();
     void cleanupTestCase();
 
 private:
@@ -155,7 +198,11 @@ private:
 
     std::unique_ptr<testing::PrivateBus> m_session;
     QTemporaryDir m_runtime;
-    LineProcess m_launcher, m_registry, m_listener, m_host;
+    QJsonObject focusIn(const QString &application);
+    QJsonObject textOf(const QString &field, const QString &call, const QString &offset, const QString &boundary);
+
+    LineProcess m_launcher, m_registry, m_listener, m_host, m_settings;
+    QProcessEnvironment m_hostEnv;
     QString m_a11yAddress;
 };
 
@@ -214,6 +261,30 @@ void TestAtspi::initTestCase()
     const QJsonObject app = listenerLine(QStringLiteral("application"));
     QCOMPARE(app.value(u"name").toString(), HostName);
     QCOMPARE(app.value(u"toolkit").toString(), QStringLiteral("Qt"));
+    m_hostEnv = hostEnv;
+}
+
+QJsonObject TestAtspi::focusIn(const QString &application)
+{
+    for (QString line = m_listener.nextLine(); !line.isEmpty(); line = m_listener.nextLine()) {
+        qDebug().noquote() << "heard:" << line.left(300);
+        const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+        if (object.value(u"event").toString() == u"focus" && object.value(u"application").toString() == application)
+            return object;
+    }
+    return {};
+}
+
+QJsonObject TestAtspi::textOf(const QString &field, const QString &call, const QString &offset,
+                              const QString &boundary)
+{
+    m_listener.send(QStringList{QStringLiteral("text"), SettingsHostName, field, call, offset, boundary}.join(u'\t'));
+    for (QString line = m_listener.nextLine(); !line.isEmpty(); line = m_listener.nextLine()) {
+        const QJsonObject object = QJsonDocument::fromJson(line.toUtf8()).object();
+        const QString event = object.value(u"event").toString();
+        if (event == u"text" || event == u"error") return object;
+    }
+    return {};
 }
 
 QJsonObject TestAtspi::listenerLine(const QString &event)
@@ -312,9 +383,96 @@ void TestAtspi::pressActionOpensThePopup()
     QVERIFY(!heard(QStringLiteral("object:state-changed:showing"), 0, title).isEmpty());
 }
 
+void TestAtspi::settingsComboBoxIsReadWithItsValue()
+{
+    QVERIFY(m_settings.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--settings-host")}, m_hostEnv));
+    // The dialog opens on the hot key's letter: a screen reader reads its name and the letter chosen.
+    const QJsonObject box = focusIn(SettingsHostName);
+    QCOMPARE(box.value(u"role").toString(), QStringLiteral("combo box"));
+    QCOMPARE(box.value(u"name").toString(), QStringLiteral("Program kısayolunun harfi"));
+    QCOMPARE(box.value(u"text").toString(), QStringLiteral("X"));
+}
+
+void TestAtspi::settingsDialogIsNamedForItself()
+{
+    m_listener.send(QStringList{QStringLiteral("describe"), SettingsHostName, DialogName}.join(u'\t'));
+    const QJsonObject dialog = listenerLine(QStringLiteral("described"));
+    QCOMPARE(dialog.value(u"role").toString(), QStringLiteral("dialog"));
+    QCOMPARE(dialog.value(u"name").toString(), DialogName);
+}
+
+void TestAtspi::numberFieldIsReadWhole()
+{
+    m_settings.send(QStringLiteral("notifications"));
+    const QJsonObject field = focusIn(SettingsHostName);
+    QCOMPARE(field.value(u"name").toString(), AwayField);
+    QCOMPARE(field.value(u"text").toString(), QStringLiteral("180"));
+    // What Orca reads on focus: the line of the cursor, asked for at the last character when the cursor is
+    // at the end.
+    QCOMPARE(field.value(u"caret").toInt(), 3);
+    const QJsonObject line = textOf(AwayField, QStringLiteral("at"), QStringLiteral("2"), QStringLiteral("line-start"));
+    QCOMPARE(line.value(u"message").toString(), QString());
+    QCOMPARE(line.value(u"text").toString(), QStringLiteral("180"));
+}
+
+void TestAtspi::wordAtTheEndOfANumberField()
+{
+    // Word navigation asks for the word at the end of the text; the program answers, and goes on answering.
+    const QJsonObject word = textOf(AwayField, QStringLiteral("at"), QStringLiteral("len"), QStringLiteral("word-start"));
+    QCOMPARE(word.value(u"event").toString(), QStringLiteral("text"));
+    QCOMPARE(word.value(u"text").toString(), QStringLiteral("180"));
+    QCOMPARE(word.value(u"start").toInt(), 0);
+    QCOMPARE(word.value(u"end").toInt(), 3);
+    m_settings.send(QStringLiteral("ping"));
+    QCOMPARE(m_settings.nextLine(), QStringLiteral("pong"));
+    m_listener.send(QStringList{QStringLiteral("describe"), SettingsHostName, AwayField}.join(u'\t'));
+    QCOMPARE(listenerLine(QStringLiteral("described")).value(u"text").toString(), QStringLiteral("180"));
+}
+
+void TestAtspi::textFieldAnswersEveryBoundary_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<QString>("boundary");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    // On "180".
+    QTest::newRow("char at 0") << "at" << "0" << "char" << "1" << 0 << 1;
+    QTest::newRow("char at 1") << "at" << "1" << "char" << "8" << 1 << 2;
+    QTest::newRow("char at end") << "at" << "len" << "char" << "" << 3 << 3;
+    QTest::newRow("char before end") << "before" << "len" << "char" << "0" << 2 << 3;
+    QTest::newRow("char after 1") << "after" << "1" << "char" << "0" << 2 << 3;
+    QTest::newRow("char before 0") << "before" << "0" << "char" << "" << 0 << 0;
+    QTest::newRow("word at 0") << "at" << "0" << "word-start" << "180" << 0 << 3;
+    QTest::newRow("word at 1") << "at" << "1" << "word-start" << "180" << 0 << 3;
+    QTest::newRow("word end at end") << "at" << "len" << "word-end" << "180" << 0 << 3;
+    QTest::newRow("word before end") << "before" << "len" << "word-start" << "" << 0 << 0;
+    QTest::newRow("word after end") << "after" << "len" << "word-start" << "" << 3 << 3;
+    QTest::newRow("sentence at 0") << "at" << "0" << "sentence-start" << "180" << 0 << 3;
+    QTest::newRow("sentence at end") << "at" << "len" << "sentence-start" << "180" << 0 << 3;
+    QTest::newRow("sentence end before end") << "before" << "len" << "sentence-end" << "" << 0 << 0;
+    QTest::newRow("line at 1") << "at" << "1" << "line-start" << "180" << 0 << 3;
+    QTest::newRow("line end at end") << "at" << "len" << "line-end" << "180" << 0 << 3;
+    QTest::newRow("line after 0") << "after" << "0" << "line-start" << "" << 3 << 3;
+}
+
+void TestAtspi::textFieldAnswersEveryBoundary()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, offset);
+    QFETCH(QString, boundary);
+    const QJsonObject answer = textOf(AwayField, call, offset, boundary);
+    QCOMPARE(answer.value(u"event").toString(), QStringLiteral("text"));
+    QTEST(answer.value(u"text").toString(), "text");
+    QTEST(answer.value(u"start").toInt(), "start");
+    QTEST(answer.value(u"end").toInt(), "end");
+}
+
 void TestAtspi::cleanupTestCase()
 {
     // Every process the test started, the pop-ups' first, the session bus last.
+    m_settings.stop();
     m_host.stop();
     m_listener.stop();
     m_registry.stop();
@@ -325,6 +483,7 @@ void TestAtspi::cleanupTestCase()
 int main(int argc, char *argv[])
 {
     if (argc > 1 && qstrcmp(argv[1], "--popup-host") == 0) return runPopupHost(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--settings-host") == 0) return runSettingsHost(argc, argv);
     QApplication app(argc, argv);
     TestAtspi test;
     QTEST_SET_MAIN_SOURCE_PATH
