@@ -73,6 +73,7 @@ int main(int argc, char *argv[])
     platformChoice.log();
     drawingChoice.log();
     const std::unique_ptr<platform::Desktop> desktop = platform::createDesktop();
+    browser::Runtime::exposePagesToAssistiveTools(platform::SessionBus::accessibilityEnabled());
     auto runtime = std::make_unique<browser::Runtime>();
     auto window = std::make_unique<app::MainWindow>(runtime.get(), *desktop);
     // The history of notices lasts across starts (only the program's own, not the tests' windows).

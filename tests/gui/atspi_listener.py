@@ -9,6 +9,8 @@ Started by gui.tst_atspi. Lines on stdin are commands:
   text APP NAME CALL OFFSET BOUNDARY  asks the object named NAME in the application APP for its text at, before
                     or after (CALL) OFFSET (a number, or "len": its length) by BOUNDARY (char, word-start,
                     word-end, sentence-start, sentence-end, line-start, line-end), as a screen reader's text navigation does
+  find-deep APP NAME prints {"event": "found", ...} of the object named NAME anywhere in APP (a page's
+                    content lies deep), or {"event": "found"} when there is none
   describe APP NAME prints {"event": "described", ...} of the object named NAME in the application APP
 Focused objects are printed as {"event": "focus", ...}, with their text and value.
 Prints {"event": "ready"} once its listeners are registered.
@@ -181,6 +183,11 @@ def on_command(channel, condition):
                 emit({"event": "error", "type": "text", "message": "no object named " + words[2]})
             else:
                 emit(text_range(found, words[3], words[4], words[5]))
+        elif words[0] == "find-deep":
+            desktop = Atspi.get_desktop(0)
+            apps = [desktop.get_child_at_index(i) for i in range(desktop.get_child_count())]
+            found = next((find(a, words[2], -40) for a in apps if a is not None and a.get_name() == words[1]), None)
+            emit({"event": "found", "role": role_name(found), "name": found.get_name()} if found else {"event": "found"})
         elif words[0] == "describe":
             found = find_in_app(words[1], words[2])
             emit(dict(describe(found, 4), event="described") if found is not None else {"event": "described"})
