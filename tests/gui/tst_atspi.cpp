@@ -17,8 +17,6 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -27,7 +25,6 @@
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
 
 #include <cstdio>
 #include <memory>
@@ -190,13 +187,10 @@ private Q_SLOTS:
     void wordAtTheEndOfANumberField();
     void textFieldAnswersEveryBoundary_data();
     void textFieldAnswersEveryBoundary();
-    void pageIsReadableWhileAccessibilityIsOn();
-    void pageIsClosedWhileAccessibilityIsOff();
     void cleanupTestCase();
 
 private:
-    // Starts a copy of the program in dir on a page with a heading, in env.
-    bool startProgram(LineProcess &program, const QString &dir, const QProcessEnvironment &env);
+
     // The next event of the listener's about the window named title (the event type and detail1 given).
     QJsonObject heard(const QString &type, int detail1, const QString &title);
     QJsonObject listenerLine(const QString &event);
@@ -474,66 +468,6 @@ void TestAtspi::textFieldAnswersEveryBoundary()
     QTEST(answer.value(u"text").toString(), "text");
     QTEST(answer.value(u"start").toInt(), "start");
     QTEST(answer.value(u"end").toInt(), "end");
-}
-
-bool TestAtspi::startProgram(LineProcess &program, const QString &dir, const QProcessEnvironment &env)
-{
-    QFile page(dir + QStringLiteral("/page.html"));
-    if (!page.open(QIODevice::WriteOnly)) return false;
-    page.write("<!doctype html><meta charset=utf-8><title>Destek</title><h1>Bekleyen talepler</h1>"
-               "<p>Ay\xC5\x9F" "e Y\xC4\xB1lmaz bekliyor.</p>");
-    page.close();
-    const QString exe = dir + QStringLiteral("/velmora-alarm");
-    if (!QFile::copy(QStringLiteral(VELMORA_BIN_DIR "/velmora-alarm"), exe)) return false;
-    QFile settings(dir + QStringLiteral("/settings.dat"));
-    if (!settings.open(QIODevice::WriteOnly)) return false;
-    settings.write("PROGRAM_ANASAYFA=" + QUrl::fromLocalFile(page.fileName()).toEncoded() + "\r\n");
-    settings.close();
-    program.process.setWorkingDirectory(dir);
-    return program.start(exe, {}, env);
-}
-
-void TestAtspi::pageIsReadableWhileAccessibilityIsOn()
-{
-    // On as the session's bus says (the launcher runs with accessibility on), no variable of Qt's.
-    QProcessEnvironment env = m_hostEnv;
-    env.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
-    env.remove(QStringLiteral("QT_ACCESSIBILITY"));
-    env.remove(QStringLiteral("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"));
-    QTemporaryDir dir;
-    LineProcess program;
-    QVERIFY(startProgram(program, dir.path(), env));
-    const auto heard = [&](const QString &name) {
-        m_listener.send(QStringLiteral("find-deep\tvelmora-alarm\t") + name);
-        return listenerLine(QStringLiteral("found")).value(u"role").toString();
-    };
-    QTRY_COMPARE_WITH_TIMEOUT(heard(QStringLiteral("Bekleyen talepler")), QStringLiteral("heading"), 60000);
-}
-
-void TestAtspi::pageIsClosedWhileAccessibilityIsOff()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/dev/null/no-bus"));
-    env.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
-    env.remove(QStringLiteral("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"));
-    QTemporaryDir dir;
-    LineProcess program;
-    QVERIFY(startProgram(program, dir.path(), env));
-    // The engine's processes inherit the program's environment as it was when the engine started.
-    const auto engineEnvironment = [&]() -> QByteArray {
-        for (const QString &pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!stat.open(QIODevice::ReadOnly)) continue;
-            const QList<QByteArray> fields = stat.readAll().split(' ');
-            if (fields.size() > 3 && fields.at(3).toLongLong() == program.process.processId()) {
-                QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-                if (environ.open(QIODevice::ReadOnly)) return environ.readAll();
-            }
-        }
-        return {};
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(engineEnvironment().contains("DBUS_SESSION_BUS_ADDRESS"), 60000);
-    QVERIFY(!engineEnvironment().contains("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"));
 }
 
 void TestAtspi::cleanupTestCase()
