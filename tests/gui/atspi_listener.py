@@ -10,14 +10,18 @@ Started by gui.tst_atspi. Lines on stdin are commands:
                     or after (CALL) OFFSET (a number, or "len": its length) by BOUNDARY (char, word-start,
                     word-end, sentence-start, sentence-end, line-start, line-end), as a screen reader's text navigation does
   find-deep APP NAME prints {"event": "found", ...} of the object named NAME anywhere in APP (a page's
-                    content lies deep), or {"event": "found"} when there is none
+                    content lies deep), or {"event": "found"} when there is none; the search goes at most
+                    FIND_DEPTH levels down, through at most FIND_NODES objects and for at most FIND_SECONDS
   describe APP NAME prints {"event": "described", ...} of the object named NAME in the application APP
+A notification heard appearing carries "spoken": what Orca 43 speaks of it (orca/formatting.py: role name, name,
+then the unrelated labels or the description), as a list of pieces.
 Focused objects are printed as {"event": "focus", ...}, with their text and value.
 Prints {"event": "ready"} once its listeners are registered.
 """
 
 import json
 import sys
+import time
 import warnings
 
 import gi
@@ -30,6 +34,12 @@ warnings.filterwarnings("ignore", category=DeprecationWarning)
 
 # The roles a screen reader announces when they appear.
 ANNOUNCED_ROLES = (Atspi.Role.NOTIFICATION, Atspi.Role.ALERT)
+
+# The bounds of find-deep: a page's tree is deep and wide, and a tree that changes as it is read could
+# otherwise keep the search going.
+FIND_DEPTH = 40
+FIND_NODES = 5000
+FIND_SECONDS = 5.0
 
 notifications = {}
 windows = {}
@@ -90,6 +100,67 @@ def find(accessible, name, depth=0):
     return None
 
 
+def find_deep(accessible, name):
+    # Breadth first, within FIND_DEPTH levels, FIND_NODES objects and FIND_SECONDS.
+    deadline = time.monotonic() + FIND_SECONDS
+    level, visited = [accessible], 0
+    for _ in range(FIND_DEPTH + 1):
+        below = []
+        for node in level:
+            visited += 1
+            if visited > FIND_NODES or time.monotonic() > deadline:
+                return None
+            try:
+                if node.get_name() == name and node.get_role() != Atspi.Role.LABEL:
+                    return node
+                below.extend(node.get_child_at_index(i) for i in range(node.get_child_count()))
+            except GLib.Error:
+                continue
+        level = [node for node in below if node is not None]
+        if not level:
+            return None
+    return None
+
+
+def unrelated_labels(root):
+    # Orca 43's script_utilities.unrelatedLabels(root, onlyShowing=True, minimumWords=1): the showing labels
+    # below root that no relation ties to anything, past those named as root is, one of each name.
+    labels = []
+
+    def walk(node):
+        for i in range(node.get_child_count()):
+            child = node.get_child_at_index(i)
+            if child is None or Atspi.StateType.SHOWING not in child.get_state_set().get_states():
+                continue
+            if child.get_role() in (Atspi.Role.LABEL, Atspi.Role.STATIC) and not child.get_relation_set():
+                labels.append(child)
+            walk(child)
+
+    walk(root)
+    root_name = root.get_name() or ""
+    named = {}
+    for label in labels:
+        name = label.get_name() or ""
+        if not name or name in (root_name, label.get_parent().get_name()) or root_name.find(name) >= 0:
+            continue
+        named.setdefault(name, label)
+    return [label.get_name() for label in named.values()]
+
+
+def spoken(notification):
+    # Orca 43 speaks a notification that appears as
+    # "roleName + labelOrName + pause + (expandedEOCs or unrelatedLabelsOrDescription)", and whatever else
+    # of the notification it may speak (its description beside its labels, as operators heard it) is
+    # listed too: a piece said twice shows as twice in the list.
+    pieces = [role_name(notification)]
+    if notification.get_name():
+        pieces.append(notification.get_name())
+    pieces.extend(unrelated_labels(notification))
+    if notification.get_description():
+        pieces.append(notification.get_description())
+    return pieces
+
+
 def find_in_app(app_name, name):
     desktop = Atspi.get_desktop(0)
     for i in range(desktop.get_child_count()):
@@ -147,6 +218,8 @@ def on_event(event):
         ):
             return
         record.update(describe(source))
+        if source.get_role() in ANNOUNCED_ROLES and event.detail1:
+            record["spoken"] = spoken(source)
         record["application"] = source.get_application().get_name()
         windows[source.path] = source.get_name()
         notifications[source.get_name()] = source
@@ -186,7 +259,7 @@ def on_command(channel, condition):
         elif words[0] == "find-deep":
             desktop = Atspi.get_desktop(0)
             apps = [desktop.get_child_at_index(i) for i in range(desktop.get_child_count())]
-            found = next((find(a, words[2], -40) for a in apps if a is not None and a.get_name() == words[1]), None)
+            found = next((find_deep(a, words[2]) for a in apps if a is not None and a.get_name() == words[1]), None)
             emit({"event": "found", "role": role_name(found), "name": found.get_name()} if found else {"event": "found"})
         elif words[0] == "describe":
             found = find_in_app(words[1], words[2])
