@@ -1,4 +1,5 @@
 // Velmora Alarm: start-up, the main window and the event loop.
+#include "app/AccessibleWidgets.h"
 #include "app/CommandLine.h"
 #include "app/DialogFit.h"
 #include "app/MainWindow.h"
@@ -49,6 +50,8 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     // Every dialog on the screen, however small the screen and large the text.
     const app::DialogFit dialogFit;
+    // Before the first window: assistive tools see its text fields and combo boxes through them.
+    app::AccessibleWidgets::install();
 
     const settings::ProgramFiles &files = settings::ProgramFiles::current();
     if (!files.makeUserDirectories())
@@ -74,6 +77,7 @@ int main(int argc, char *argv[])
     platformChoice.log();
     drawingChoice.log();
     const std::unique_ptr<platform::Desktop> desktop = platform::createDesktop();
+    browser::Runtime::exposePagesToAssistiveTools(platform::SessionBus::accessibilityEnabled());
     auto runtime = std::make_unique<browser::Runtime>();
     auto window = std::make_unique<app::MainWindow>(runtime.get(), *desktop);
     // The history of notices lasts across starts (only the program's own, not the tests' windows).

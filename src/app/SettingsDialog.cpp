@@ -51,9 +51,9 @@ QFrame *pagePanel(QStackedWidget *pages)
 } // namespace
 
 SettingsDialog::SettingsDialog(QWidget *mainWindow)
-    : QDialog(mainWindow, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_mainWindow(mainWindow)
+    : QDialog(mainWindow, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
+    setWindowTitle(QStringLiteral("Program Ayarları"));
     setMinimumSize(355, 202);
     setFont(tahoma(11, false));
     pages = new QStackedWidget(this);
@@ -159,17 +159,6 @@ void SettingsDialog::initialize()
 {
     for (char16_t c = u'A'; c <= u'Z'; ++c)
         hotKeyLetterBox->addItem(QString(QChar(c)));
-}
-
-void SettingsDialog::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    onShown();
-}
-
-void SettingsDialog::onShown()
-{
-    if (m_mainWindow) setWindowTitle(m_mainWindow->windowTitle());
 }
 
 } // namespace app

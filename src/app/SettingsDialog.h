@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDialog>
-#include <QPointer>
 
 class QCheckBox;
 class QComboBox;
@@ -41,15 +40,9 @@ Q_SIGNALS:
     // "Kaydet" was pressed; the settings controller saves and closes the dialog when the save worked.
     void saveRequested();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void initialize();
     void buildNotificationsPage();
-    void onShown();
-
-    QPointer<QWidget> m_mainWindow;
 };
 
 } // namespace app

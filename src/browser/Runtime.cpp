@@ -104,6 +104,11 @@ std::vector<char *> Runtime::prepareProcess(int argc, char **argv)
     return args;
 }
 
+void Runtime::exposePagesToAssistiveTools(bool on)
+{
+    if (on) ::setenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1", 1);
+}
+
 QString Runtime::cacheDirectory()
 {
     return settings::ProgramFiles::current().cacheDirectory();

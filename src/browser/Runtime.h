@@ -22,6 +22,11 @@ public:
     // stay owned by argv.
     static std::vector<char *> prepareProcess(int argc, char **argv);
 
+    // Before the first Runtime: whether the pages are open to assistive tools. Qt WebEngine 6.4 gives
+    // web content to AT-SPI only when QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY is set as it starts, and it
+    // costs start-up time and memory, so it is set only while accessibility is on.
+    static void exposePagesToAssistiveTools(bool on);
+
     // After QApplication.
     Runtime();
     ~Runtime();

@@ -99,8 +99,10 @@ private:
     int m_x = 0, m_y = 0;
 };
 
-// A pop-up as assistive tools see it: a notification named by its title and described by its text,
-// whose default action opens it as a click does.
+// A pop-up as assistive tools see it: a notification named by its title, whose labels carry its text,
+// and whose default action opens it as a click does. It has no description: Orca 43 speaks a notification
+// as its role, its name, then its showing labels (those named otherwise than it) or its description, and
+// operators heard the text twice while the description repeated the text's label.
 class PopupAccessible final : public QAccessibleWidget {
 public:
     explicit PopupAccessible(NotificationWindow *window) : QAccessibleWidget(window, QAccessible::Notification) {}
@@ -109,7 +111,7 @@ public:
     {
         const auto *window = static_cast<const NotificationWindow *>(widget());
         if (t == QAccessible::Name) return window->notice().title;
-        if (t == QAccessible::Description) return window->notice().text;
+        if (t == QAccessible::Description) return {};
         return QAccessibleWidget::text(t);
     }
     QStringList actionNames() const override { return {pressAction()}; }
@@ -263,7 +265,6 @@ void NotificationWindow::layoutContents(QSize size, const QString &title, const 
     // The window's name carries the notice, for assistive tools that list windows.
     setWindowTitle(title + QStringLiteral(" - ") + text.simplified());
     setAccessibleName(title);
-    setAccessibleDescription(shown);
     // The bottom row: the options button and the notice's actions side by side; the message stays above a
     // row of actions.
     const int rowHeight = m_optionsButton->height(), gap = 4;

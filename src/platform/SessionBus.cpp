@@ -1,5 +1,8 @@
 #include "platform/SessionBus.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QFile>
 #include <QLoggingCategory>
 
@@ -55,6 +58,23 @@ void SessionBus::prepareEnvironment()
     ::setenv("DBUS_SESSION_BUS_ADDRESS", address.constData(), 1);
     if (address == unreachableAddress())
         qCInfo(lcPlatform) << "No session bus: the program goes on without it and starts none";
+}
+
+bool SessionBus::accessibilityEnabled()
+{
+    if (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON")) return true;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return false;
+    QDBusMessage get = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                      QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                      QStringLiteral("Get"));
+    get << QStringLiteral("org.a11y.Status") << QStringLiteral("IsEnabled");
+    // The bus launcher answers at once where it runs; where it does not, the bus says so at once too.
+    const QDBusMessage reply = bus.call(get, QDBus::Block, 1000);
+    const bool enabled = reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty() &&
+                         qvariant_cast<QDBusVariant>(reply.arguments().constFirst()).variant().toBool();
+    qCInfo(lcPlatform) << "Accessibility is" << (enabled ? "on" : "off");
+    return enabled;
 }
 
 } // namespace platform

@@ -20,6 +20,10 @@ public:
     // Sets DBUS_SESSION_BUS_ADDRESS to addressFor() the environment's values; logs once (velmora.platform,
     // information) when there is no session bus.
     static void prepareEnvironment();
+    // Whether the session has accessibility on, as assistive tools turn it on: the property IsEnabled of
+    // org.a11y.Status on the session bus (org.a11y.Bus at /org/a11y/bus), or QT_LINUX_ACCESSIBILITY_ALWAYS_ON.
+    // After QApplication; asks the bus once and waits at most a moment.
+    static bool accessibilityEnabled();
 };
 
 } // namespace platform
