@@ -1,11 +1,14 @@
 #!/usr/bin/python3
 """A working day, compressed: the program against the demo help-desk for BENCH_DAY_SECONDS (600), notices
 at a steady BENCH_DAY_RATE a second (50), every renderer of the program killed every BENCH_DAY_KILL
-seconds (90), and the help-desk server stopped for 20 s in the middle of the day and started again on
-its port. Prints the notices sent and those that reached the program, the time without a delivered
-notice after each fault (from the fault; for the server, also from its return), and the PSS of the
-program's process tree at the start, its peak and at the end. Needs a desktop (bench/run starts one).
-Prints figures only.
+seconds (90), and further faults at fixed points of the day: the help-desk server stopped for 20 s in the
+middle and started again on its port, a burst of two kills 75 ms apart while the page loads again (at a
+quarter of the day), and the page hung in an endless loop (at three quarters). Prints the notices sent,
+those that reached the program, those shown as pop-ups, those the program counted as not shown ("N
+bildirim gösterilemedi"), those lost (none of these), the time without a delivered notice after each fault
+(from the fault; for the server, also from its return), the longest time without a new pop-up of the day's
+notices, and the PSS of the program's process tree at the start, its peak and at the end. Needs a desktop
+(bench/run starts one). Prints figures only.
 """
 import json, os, re, shutil, signal, subprocess, sys, tempfile, threading, time, urllib.error, urllib.request
 
@@ -52,21 +55,44 @@ def renderers(pid):
 
 
 class Deliveries:
-    """Reads the program's log: each notice that reached it, with the time it arrived."""
+    """Reads the program's log: each notice that reached it, with the time it arrived; each of the day's
+    notices that became a pop-up, and the counts of the reports of notices not shown."""
 
     line = re.compile(r"console: .*bildirim (\d+)-(\d+)")
+    popup = re.compile(r"pop-up: Gün \| bildirim (\d+)-(\d+)")
+    report = re.compile(r"pop-up: .* \| (\d+) bildirim gösterilemedi")
 
     def __init__(self, stream):
         self.times = []
+        self.shown = []  # (time, batch, n)
+        self.not_shown = 0
         self.lock = threading.Lock()
         threading.Thread(target=self.read, args=(stream,), daemon=True).start()
 
     def read(self, stream):
         for raw in stream:
-            m = self.line.search(raw.decode("utf-8", "replace"))
+            text = raw.decode("utf-8", "replace")
+            m = self.line.search(text)
             if m:
                 with self.lock:
                     self.times.append((time.monotonic(), int(m.group(1)), int(m.group(2))))
+            m = self.popup.search(text)
+            if m:
+                with self.lock:
+                    self.shown.append((time.monotonic(), int(m.group(1)), int(m.group(2))))
+            m = self.report.search(text)
+            if m:
+                with self.lock:
+                    self.not_shown += int(m.group(1))
+
+    def popups(self):
+        with self.lock:
+            return len({(b, n) for _, b, n in self.shown}), self.not_shown
+
+    def longest_without_popup(self, start, end):
+        with self.lock:
+            times = [start] + sorted(t for t, _, _ in self.shown if start <= t <= end) + [end]
+        return max(b - a for a, b in zip(times, times[1:]))
 
     def count(self):
         with self.lock:
@@ -88,7 +114,7 @@ def main():
         os.symlink(os.path.join(BIN, "qtwebengine_dictionaries"), os.path.join(work, "qtwebengine_dictionaries"))
         with open(os.path.join(work, "settings.dat"), "wb") as f:
             f.write(b"\xef\xbb\xbfPROGRAM_ANASAYFA=" + base.encode() + b"\r\n")
-        env = dict(os.environ, QT_LOGGING_RULES="velmora.console.debug=true")
+        env = dict(os.environ, QT_LOGGING_RULES="velmora.console.debug=true;velmora.popups.debug=true")
         proc = subprocess.Popen([os.path.join(work, "velmora-alarm")], cwd=work, env=env,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         deliveries = Deliveries(proc.stderr)
@@ -105,6 +131,8 @@ def main():
         start = time.monotonic()
         next_kill = start + KILL_EVERY
         server_stop_at = start + SECONDS / 2
+        burst_at = start + SECONDS / 4
+        hang_at = start + SECONDS * 3 / 4
         next_sample = start + 10
         while time.monotonic() - start < SECONDS:
             tick = time.monotonic()
@@ -123,6 +151,28 @@ def main():
                     os.kill(p, signal.SIGKILL)
                 faults.append((f"{len(killed)} renderers killed", now, now, batch))
                 next_kill = now + KILL_EVERY
+            if burst_at and now >= burst_at:
+                # The page loads again after the first kill; the second comes while it is loading.
+                first = renderers(proc.pid)
+                for p in first:
+                    os.kill(p, signal.SIGKILL)
+                deadline = time.monotonic() + 5
+                again = []
+                while not again and time.monotonic() < deadline:
+                    time.sleep(0.075)
+                    again = [p for p in renderers(proc.pid) if p not in first]
+                for p in again:
+                    os.kill(p, signal.SIGKILL)
+                faults.append((f"kills mid-load ({len(first)}+{len(again)})", now, now, batch))
+                burst_at = None
+            if hang_at and now >= hang_at:
+                try:
+                    req = urllib.request.Request(f"{base}api/hang", data=b"", method="POST")
+                    urllib.request.urlopen(req, timeout=5).close()
+                    faults.append(("page hung", now, now, batch))
+                except (urllib.error.URLError, OSError):
+                    pass
+                hang_at = None
             if server_stop_at and now >= server_stop_at:
                 stop(server)
                 time.sleep(SERVER_DOWN)
@@ -133,13 +183,20 @@ def main():
                 pss_peak = max(pss_peak, pss_mib(proc.pid))
                 next_sample = now + 10
             time.sleep(max(0.0, 1.0 - (time.monotonic() - tick)))
+        end = time.monotonic()
         time.sleep(3)
         pss_end = pss_mib(proc.pid)
         pss_peak = max(pss_peak, pss_end)
         got = deliveries.count()
         print(f"working day: {SECONDS} s, {RATE} notices/s sent while the page listens,"
-              f" renderers killed every {KILL_EVERY} s, server down {SERVER_DOWN} s once")
+              f" renderers killed every {KILL_EVERY} s, two kills mid-load once, the page hung once,"
+              f" server down {SERVER_DOWN} s once")
         print(f"notices sent {sent}, reached the program {got} ({got / sent * 100 if sent else 0:.1f} %)")
+        shown, not_shown = deliveries.popups()
+        print(f"shown as pop-ups {shown}, counted as not shown {not_shown}, lost {got - shown - not_shown}"
+              f" (reached, neither shown nor counted)")
+        print(f"longest time without a new pop-up of the day's notices: "
+              f"{deliveries.longest_without_popup(start, end):.1f} s")
         for kind, when, back, at_batch in faults:
             first = deliveries.first_after(back, at_batch)
             gap = f"{first - when:6.1f} s" if first else "   never"

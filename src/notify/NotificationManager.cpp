@@ -1,5 +1,7 @@
 #include "notify/NotificationManager.h"
 
+#include <QLoggingCategory>
+
 #include "notify/NotificationWindow.h"
 #include "platform/Desktop.h"
 #include "platform/NoticeService.h"
@@ -24,6 +26,8 @@ static void initSoundResources()
 }
 
 namespace notify {
+
+Q_LOGGING_CATEGORY(lcPopups, "velmora.popups", QtWarningMsg)
 
 namespace {
 constexpr int TickMs = 20;
@@ -429,6 +433,8 @@ bool NotificationManager::showNotice(const Notice &notice)
     // The pop-up grows from the bottom edge of its cell.
     form->holdCountdown(m_held);
     form->start(shown, row, column, cellBottomLeft(row, column), QSize(m_popupWidth, m_popupHeight));
+    // With the notice's texts: for a developer's desk (the working-day benchmark counts them), off by default.
+    qCDebug(lcPopups).noquote() << "pop-up:" << notice.title << '|' << notice.text;
 
     if (!m_tickTimer.isActive()) startTick();
     return true;
