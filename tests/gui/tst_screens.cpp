@@ -276,7 +276,11 @@ void TestScreens::accessibleNotification()
     QVERIFY(popup);
     QCOMPARE(popup->role(), QAccessible::Notification);
     QCOMPARE(popup->text(QAccessible::Name), QStringLiteral("Yeni Mesaj"));
-    QCOMPARE(popup->text(QAccessible::Description), QStringLiteral("Ayşe Yılmaz: Merhaba"));
+    // The text is the text label's, read once: no description repeats it.
+    QCOMPARE(popup->text(QAccessible::Description), QString());
+    QAccessibleInterface *text = QAccessible::queryAccessibleInterface(form->textLabel());
+    QVERIFY(text);
+    QCOMPARE(text->text(QAccessible::Name), QStringLiteral("Ayşe Yılmaz: Merhaba"));
     QVERIFY(popup->actionInterface());
     QVERIFY(popup->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     QAccessibleInterface *close = QAccessible::queryAccessibleInterface(form->closeImage());
