@@ -78,10 +78,11 @@ void TestShell::hotKeyAndSettingsDialog()
     // The settings dialog: choose J and save.
     QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), main, 10000);
     key(QStringLiteral("ctrl+comma"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 2, 10000);
-    XWindow dialog;
-    for (const XWindow &w : m_x.windowsOf(program.pid(), MainCaption))
-        if (w.id != main) dialog = w;
+    // The dialog is named for itself.
+    const QString dialogCaption = QStringLiteral("Program Ayarları");
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), dialogCaption).size(), 1, 10000);
+    const XWindow dialog = m_x.windowsOf(program.pid(), dialogCaption).value(0);
+    QCOMPARE(m_x.windowsOf(program.pid(), MainCaption).size(), 1);
     // 355 x 202 at the default font, more with the monitor choice and larger fonts.
     QVERIFY(dialog.geometry.width() >= 355 && dialog.geometry.height() >= 202);
     QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), dialog.id, 10000);
@@ -95,7 +96,7 @@ void TestShell::hotKeyAndSettingsDialog()
     key(QStringLiteral("j"));
     QTRY_VERIFY_WITH_TIMEOUT(m_x.image(dialog.id) != beforeLetter, 5000);
     key(QStringLiteral("Return"));
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), dialogCaption).size(), 0, 10000);
     QFile file(program.dir() + QStringLiteral("/settings.dat"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray saved = file.readAll();
