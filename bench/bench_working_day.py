@@ -7,7 +7,8 @@ quarter of the day), and the page hung in an endless loop (at three quarters). P
 those that reached the program, those shown as pop-ups, those the program counted as not shown ("N
 bildirim gösterilemedi"), those lost (none of these), the time without a delivered notice after each fault
 (from the fault; for the server, also from its return), the longest time without a new pop-up of the day's
-notices, and the PSS of the program's process tree at the start, its peak and at the end. Needs a desktop
+notices, and the PSS of the program's process tree at the start, its peak and at the end. The operator
+counts as present (a mouse move every 30 s), so that no pop-up waits for their return. Needs a desktop
 (bench/run starts one). Prints figures only.
 """
 import json, os, re, shutil, signal, subprocess, sys, tempfile, threading, time, urllib.error, urllib.request
@@ -66,6 +67,7 @@ class Deliveries:
         self.times = []
         self.shown = []  # (time, batch, n)
         self.not_shown = 0
+        self.last_report = 0.0
         self.lock = threading.Lock()
         threading.Thread(target=self.read, args=(stream,), daemon=True).start()
 
@@ -84,6 +86,11 @@ class Deliveries:
             if m:
                 with self.lock:
                     self.not_shown += int(m.group(1))
+                    self.last_report = time.monotonic()
+
+    def last_popup(self):
+        with self.lock:
+            return max([t for t, _, _ in self.shown] + [self.last_report])
 
     def popups(self):
         with self.lock:
@@ -134,6 +141,7 @@ def main():
         burst_at = start + SECONDS / 4
         hang_at = start + SECONDS * 3 / 4
         next_sample = start + 10
+        next_presence = start
         while time.monotonic() - start < SECONDS:
             tick = time.monotonic()
             batch += 1
@@ -179,12 +187,21 @@ def main():
                 server, _ = start_server(port)
                 faults.append(("server down 20 s", now, time.monotonic(), batch))
                 server_stop_at = None
+            if now >= next_presence:
+                # The operator is at the desk: pop-ups that wait while nobody is there would hide the figures.
+                subprocess.run(["xdotool", "mousemove_relative", "--", "1", "0"], check=False)
+                subprocess.run(["xdotool", "mousemove_relative", "--", "-1", "0"], check=False)
+                next_presence = now + 30
             if now >= next_sample:
                 pss_peak = max(pss_peak, pss_mib(proc.pid))
                 next_sample = now + 10
             time.sleep(max(0.0, 1.0 - (time.monotonic() - tick)))
         end = time.monotonic()
-        time.sleep(3)
+        # What waits drains, and the count of what was not shown is told once the queue is empty: the figures
+        # are read once no pop-up has come for 20 s (at most 120 s).
+        deadline = time.monotonic() + 120
+        while time.monotonic() < deadline and time.monotonic() - deliveries.last_popup() < 20:
+            time.sleep(0.5)
         pss_end = pss_mib(proc.pid)
         pss_peak = max(pss_peak, pss_end)
         got = deliveries.count()
