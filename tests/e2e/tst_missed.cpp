@@ -2,12 +2,11 @@
 // window is away are counted on the tray's bell and listed in the tray's menu, and the pages' web
 // notifications become pop-ups. The real program against the demo help-desk.
 #include "ProgramHarness.h"
+#include "TrayBell.h"
 
-#include "app/TrayBadge.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPainter>
 #include <QRegularExpression>
 
 using namespace e2e;
@@ -25,27 +24,6 @@ void clickAt(const QPoint &p, int button = 1)
                                         QStringLiteral("click"), QString::number(button)});
 }
 
-bool uniform(const QImage &image)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != image.pixel(0, 0)) return false;
-    return true;
-}
-
-// How far apart two images of the same size are: the sum of the channel differences.
-qint64 distance(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size()) return std::numeric_limits<qint64>::max();
-    qint64 d = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            d += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-        }
-    return d;
-}
-
 } // namespace
 
 class TestMissed : public QObject {
@@ -59,32 +37,6 @@ private:
     static bool pageConnected(DemoServer &server, int clients = 1)
     {
         return QTest::qWaitFor([&] { return server.clients() >= clients; }, 30000);
-    }
-    XWindow trayIcon(qint64 pid)
-    {
-        XWindow icon;
-        for (const XWindow &w : m_x.allWindowsOf(pid))
-            if (w.geometry.width() <= 64 && w.geometry.height() <= 64 && w.geometry.width() > 0) icon = w;
-        return icon;
-    }
-    // The count the tray's bell shows: the badge whose drawing over the plain icon comes closest to it.
-    int badgeCount(quint32 icon, const QImage &plain)
-    {
-        const QImage now = m_x.image(icon);
-        int best = -1;
-        qint64 bestDistance = std::numeric_limits<qint64>::max();
-        for (int count = 0; count <= 10; ++count) {
-            QImage drawn = plain.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            QPainter p(&drawn);
-            app::TrayBadge::paint(p, drawn.rect(), count);
-            p.end();
-            const qint64 d = distance(now, drawn.convertToFormat(QImage::Format_RGB32));
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = count;
-            }
-        }
-        return best;
     }
     // The details of the click events the page received, in order.
     static QList<QJsonObject> clickEvents(Program &program)
@@ -152,11 +104,11 @@ void TestMissed::clicksCountsAndTheTrayList()
     const quint32 main = m_x.windowsOf(program.pid(), MainCaption).value(0).id;
     QTRY_COMPARE_WITH_TIMEOUT(program.countInStderr(QStringLiteral("console: velmora-demo program 1.02.06")), 1, 10000);
     XWindow icon;
-    QTRY_VERIFY_WITH_TIMEOUT((icon = trayIcon(program.pid())).id != 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((icon = trayIcon(m_x, program.pid())).id != 0, 10000);
     // Drawn: more than the tray host's plain background.
     QImage plain;
     QTRY_VERIFY_WITH_TIMEOUT(!uniform(plain = m_x.image(icon.id)), 10000);
-    QCOMPARE(badgeCount(icon.id, plain), 0);
+    QCOMPARE(badgeCount(m_x, icon.id, plain), 0);
 
     // Three notices while the window is in the tray; the first carries a member of the page's own.
     hide(main);
@@ -169,7 +121,7 @@ void TestMissed::clicksCountsAndTheTrayList()
     const auto popupName = [&](int i) { return QStringLiteral("Bildirim %1 - %2: soru %1").arg(i + 1).arg(names[i]); };
     for (int i = 0; i < 3; ++i)
         QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), popupName(i)).size(), 1, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(badgeCount(icon.id, plain), 3, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(badgeCount(m_x, icon.id, plain), 3, 5000);
     QCOMPARE(clickEvents(program).size(), 0);
 
     // The tray's list, newest first: its second entry is the second notice, its first the third.
@@ -178,7 +130,7 @@ void TestMissed::clicksCountsAndTheTrayList()
     QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), main, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(clickEvents(program).size(), 1, 10000);
     QCOMPARE(clickEvents(program).at(0).value(QStringLiteral("ntitle")).toString(), QStringLiteral("Bildirim 2"));
-    QTRY_COMPARE_WITH_TIMEOUT(badgeCount(icon.id, plain), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(badgeCount(m_x, icon.id, plain), 0, 5000);
     hide(main);
     chooseRecent(program.pid(), icon, 1);
     QTRY_COMPARE_WITH_TIMEOUT(clickEvents(program).size(), 2, 10000);
@@ -188,7 +140,7 @@ void TestMissed::clicksCountsAndTheTrayList()
     // with the program's identifier.
     hide(main);
     QCOMPARE(server.console(QStringLiteral(R"({"ntype":1,"ntitle":"Bildirim 4","nmsg":"Yeni: x"})")), 200);
-    QTRY_COMPARE_WITH_TIMEOUT(badgeCount(icon.id, plain), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(badgeCount(m_x, icon.id, plain), 1, 10000);
     const XWindow first = m_x.windowsOf(program.pid(), popupName(0)).value(0);
     QVERIFY(first.id);
     clickAt(first.geometry.center());
@@ -201,7 +153,7 @@ void TestMissed::clicksCountsAndTheTrayList()
     QCOMPARE(detail.value(QStringLiteral("nmsg")).toString(), QStringLiteral("Ayşe Yılmaz: soru 1"));
     QCOMPARE(detail.value(QStringLiteral("konusma")).toInt(), 58213);
     QCOMPARE(detail.value(QStringLiteral("noticeId")).toString(), QStringLiteral("(BILDIRIM 1_AYSE YILMAZ: SORU 1)"));
-    QTRY_COMPARE_WITH_TIMEOUT(badgeCount(icon.id, plain), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(badgeCount(m_x, icon.id, plain), 0, 5000);
 
     // Once the page has gone to another document, a click on an older notice reaches nobody.
     QCOMPARE(server.post(QStringLiteral("/api/navigate"), "/operator/live"), 200);

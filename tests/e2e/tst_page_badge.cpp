@@ -2,10 +2,9 @@
 // a leading "(N)" in the title, else the missed notices; clearAppBadge and a title without the count
 // take it away.
 #include "ProgramHarness.h"
-#include "app/TrayBadge.h"
+#include "TrayBell.h"
 #include "gui/WebEngineTest.h"
 
-#include <QPainter>
 
 using namespace e2e;
 using namespace Qt::Literals::StringLiterals;
@@ -34,26 +33,6 @@ setInterval(async () => {
 }, 100);
 </script></body></html>)");
 
-qint64 distance(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size()) return std::numeric_limits<qint64>::max();
-    qint64 d = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            d += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
-        }
-    return d;
-}
-
-bool uniform(const QImage &image)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != image.pixel(0, 0)) return false;
-    return true;
-}
-
 } // namespace
 
 class TestPageBadge : public QObject {
@@ -63,32 +42,6 @@ private Q_SLOTS:
     void pageCountOnTheBell();
 
 private:
-    XWindow trayIcon(qint64 pid)
-    {
-        XWindow icon;
-        for (const XWindow &w : m_x.allWindowsOf(pid))
-            if (w.geometry.width() <= 64 && w.geometry.height() <= 64 && w.geometry.width() > 0) icon = w;
-        return icon;
-    }
-    // The count the bell shows: the badge whose drawing over the plain icon comes closest to it (10: "9+").
-    int badgeCount(quint32 icon, const QImage &plain)
-    {
-        const QImage now = m_x.image(icon);
-        int best = -1;
-        qint64 bestDistance = std::numeric_limits<qint64>::max();
-        for (int count = 0; count <= 10; ++count) {
-            QImage drawn = plain.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            QPainter p(&drawn);
-            app::TrayBadge::paint(p, drawn.rect(), count);
-            p.end();
-            const qint64 d = distance(now, drawn.convertToFormat(QImage::Format_RGB32));
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = count;
-            }
-        }
-        return best;
-    }
     // Has the page do command and waits until it says it did.
     bool step(TestPageServer &server, Program &program, const QString &command)
     {
@@ -110,34 +63,34 @@ void TestPageBadge::pageCountOnTheBell()
     const quint32 main = m_x.windowsOf(program.pid(), MainCaption).value(0).id;
     QTRY_COMPARE_WITH_TIMEOUT(program.countInStderr(u"velmora-test api function function"_s), 1, 20000);
     XWindow icon;
-    QTRY_VERIFY_WITH_TIMEOUT((icon = trayIcon(program.pid())).id != 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((icon = trayIcon(m_x, program.pid())).id != 0, 10000);
     QImage plain;
     QTRY_VERIFY_WITH_TIMEOUT(!uniform(plain = m_x.image(icon.id)), 10000);
-    QCOMPARE(badgeCount(icon.id, plain), 0);
+    QCOMPARE(badgeCount(m_x, icon.id, plain), 0);
 
     QVERIFY(step(server, program, u"badge 3"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(badgeCount(icon.id, plain), 3, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(badgeCount(m_x, icon.id, plain), 3, 5000);
     // The badge comes before the title's count.
     QVERIFY(step(server, program, u"title (5) Gelen kutusu"_s));
     QVERIFY(step(server, program, u"badge 4"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(badgeCount(icon.id, plain), 4, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(badgeCount(m_x, icon.id, plain), 4, 5000);
     QVERIFY(step(server, program, u"clear"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(badgeCount(icon.id, plain), 5, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(badgeCount(m_x, icon.id, plain), 5, 5000);
     QVERIFY(step(server, program, u"title (12) Gelen kutusu"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(badgeCount(icon.id, plain), 10, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(badgeCount(m_x, icon.id, plain), 10, 5000);
     QVERIFY(step(server, program, u"title Gelen kutusu"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(badgeCount(icon.id, plain), 0, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(badgeCount(m_x, icon.id, plain), 0, 5000);
 
     // Without a count of the page's the bell counts the notices missed while the window was in the tray.
     QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), main, 10000);
     runTool(u"xdotool"_s, {u"key"_s, u"alt+F4"_s});
     QTRY_VERIFY_WITH_TIMEOUT(!m_x.isViewable(main), 10000);
     QVERIFY(step(server, program, u"notice kaçırılan"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(badgeCount(icon.id, plain), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(badgeCount(m_x, icon.id, plain), 1, 10000);
     QVERIFY(step(server, program, u"badge 2"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(badgeCount(icon.id, plain), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(badgeCount(m_x, icon.id, plain), 2, 5000);
     QVERIFY(step(server, program, u"badge 0"_s));
-    QTRY_COMPARE_WITH_TIMEOUT(badgeCount(icon.id, plain), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(badgeCount(m_x, icon.id, plain), 1, 5000);
 }
 
 QTEST_MAIN(TestPageBadge)
