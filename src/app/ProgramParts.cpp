@@ -51,6 +51,41 @@ Q_LOGGING_CATEGORY(lcConsole, "velmora.console", QtWarningMsg)
 // Console lines refused as notices, with the origin of the frame that wrote them (never their text).
 Q_LOGGING_CATEGORY(lcSources, "velmora.sources", QtWarningMsg)
 
+namespace {
+
+// Whether a console line that may be a notice is one, once its frame is known: frames of the home address's
+// site and of the listed origins raise notices, whatever script wrote the line.
+bool noticeFromFrame(const QUrl &home, const browser::ConsoleFrames::Frame &frame, const QString &source)
+{
+    using Kind = browser::ConsoleFrames::Frame::Kind;
+    const notify::NoticeSources sources(home, settings::readValue(settings::keys::NoticeSources));
+    switch (frame.kind) {
+    case Kind::Known:
+        if (sources.accepts(QUrl(frame.origin))) return true;
+        qCInfo(lcSources).noquote() << "A notice written in a frame of" << frame.origin
+                                    << "was refused: that origin is neither the home address's site nor listed in"
+                                    << settings::keys::NoticeSources.name;
+        return false;
+    case Kind::Unknown:
+        qCInfo(lcSources) << "A notice was refused: no frame of the page that the program can see wrote it";
+        return false;
+    case Kind::Unavailable:
+        break;
+    }
+    // Without the protocol channel the frame cannot be told: the script's address decides, as the nearest sign
+    // of where the line comes from, rather than losing every notice.
+    static bool told = false;
+    if (!std::exchange(told, true))
+        qCWarning(lcSources) << "The frames of console lines cannot be told; notices are taken by the address of "
+                                "the script that wrote them";
+    if (sources.accepts(QUrl(source))) return true;
+    qCInfo(lcSources).noquote() << "A notice written by a script of" << notify::NoticeSources::originOf(QUrl(source))
+                                << "was refused";
+    return false;
+}
+
+} // namespace
+
 ProgramParts::ProgramParts(const Window &window, browser::Runtime *runtime, platform::Desktop &desktop, QObject *parent)
     : QObject(parent), homeUrl(SettingsController::homeAddress()),
       shutdown(new ShutdownController(window.shutdownHost, this)),
@@ -162,7 +197,8 @@ void ProgramParts::buildBrowser()
                 const quint64 document = mainBrowser->consoleDocument();
                 consoleFrames->find(page, message,
                                     [this, message, document, source](const browser::ConsoleFrames::Frame &frame) {
-                                        routeNotice(message, document, source, frame.origin, int(frame.kind));
+                                        if (noticeFromFrame(homeUrl, frame, source))
+                                            bridge->onConsoleMessage(message, document);
                                     });
             });
     // A plain window's progress shows in the status bar; its other texts do not.
@@ -376,39 +412,6 @@ void ProgramParts::releaseBrowsers()
     // The web notifications belong to the profile, which goes next.
     delete webNotifications;
     webNotifications = nullptr;
-}
-
-void ProgramParts::routeNotice(const QString &message, quint64 document, const QString &source, const QString &origin,
-                               int frameKind)
-{
-    using Kind = browser::ConsoleFrames::Frame::Kind;
-    const notify::NoticeSources sources(homeUrl, settings::readValue(settings::keys::NoticeSources));
-    switch (Kind(frameKind)) {
-    case Kind::Known:
-        if (sources.accepts(QUrl(origin))) break;
-        qCInfo(lcSources).noquote() << "A notice written in a frame of" << origin
-                                    << "was refused: that origin is neither the home address's site nor listed in"
-                                    << settings::keys::NoticeSources.name;
-        return;
-    case Kind::Unknown:
-        qCInfo(lcSources) << "A notice was refused: no frame of the page that the program can see wrote it";
-        return;
-    case Kind::Unavailable: {
-        // Without the protocol channel the frame cannot be told: the script's address decides, as the nearest
-        // sign of where the line comes from, rather than losing every notice.
-        static bool told = false;
-        if (!std::exchange(told, true))
-            qCWarning(lcSources) << "The frames of console lines cannot be told; notices are taken by the address of "
-                                    "the script that wrote them";
-        if (!sources.accepts(QUrl(source))) {
-            qCInfo(lcSources).noquote() << "A notice written by a script of"
-                                        << notify::NoticeSources::originOf(QUrl(source)) << "was refused";
-            return;
-        }
-        break;
-    }
-    }
-    bridge->onConsoleMessage(message, document);
 }
 
 void ProgramParts::showStatusText(const QString &text)

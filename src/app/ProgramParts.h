@@ -137,10 +137,6 @@ private:
     // "velmora-notice-click" on the main page; action: the index of the web notification's action, -1 for none.
     void deliverNoticeClick(const notify::ShownNotice &notice, int action = -1);
     void showStatusText(const QString &text);
-    // A console line that may be a notice, once its frame is known: frames of the home address's site
-    // and of the listed origins raise notices, whatever script wrote the line.
-    void routeNotice(const QString &message, quint64 document, const QString &source, const QString &origin,
-                     int frameKind);
 
     Window m_window;
     browser::Runtime *m_runtime;
