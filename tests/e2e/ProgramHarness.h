@@ -188,6 +188,20 @@ public:
             if (w.pid == quint32(pid) && (name.isEmpty() || w.name == name)) result.append(w);
         return result;
     }
+    // Waits until the process has exactly one window of that name. The list is read once per look, so a
+    // window manager that rewrites its client list meanwhile cannot make one look pass and the next fail.
+    bool waitForOneWindow(qint64 pid, const QString &name, int timeoutMs)
+    {
+        int count = -1;
+        const bool seen = QTest::qWaitFor(
+            [&] {
+                count = int(windowsOf(pid, name).size());
+                return count == 1;
+            },
+            timeoutMs);
+        if (!seen) qWarning("%d windows named \"%s\" after %d ms", count, qPrintable(name), timeoutMs);
+        return seen;
+    }
     // Whether another client holds the keyboard (as an open menu does): a grab of the test's own fails
     // then. One that succeeds is given up at once.
     bool keyboardGrabbed()

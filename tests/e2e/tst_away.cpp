@@ -127,7 +127,7 @@ void TestAway::customerNoticeRingsAgainAndDemandsAttention()
     appendSettings(program, "BILDIRIM_BOSTA_SN=0\r\nBILDIRIM_TEKRAR_SN=3\r\n");
     QVERIFY(program.start());
     QVERIFY(pageConnected(server));
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 10000);
+    QVERIFY(m_x.waitForOneWindow(program.pid(), MainCaption, 10000));
     const quint32 main = m_x.windowsOf(program.pid(), MainCaption).value(0).id;
     hide(main);
     QVERIFY(!m_x.states(main).contains(u"_NET_WM_STATE_DEMANDS_ATTENTION"_s));
@@ -170,7 +170,7 @@ void TestAway::historyAcrossAnOrderedEndAndANewStart()
 
     QVERIFY(first->start());
     QVERIFY(pageConnected(server));
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(first->pid(), MainCaption).size(), 1, 10000);
+    QVERIFY(m_x.waitForOneWindow(first->pid(), MainCaption, 10000));
     QTRY_COMPARE_WITH_TIMEOUT(QDir(dir).entryList({u"history.json.damaged-*"_s}).size(), 1, 10000);
 
     QCOMPARE(server.console(uR"({"ntype":1,"ntitle":"Tıklanan","nmsg":"açıldı"})"_s), 200);

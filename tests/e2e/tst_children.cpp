@@ -17,7 +17,7 @@ void TestChildren::shutdownClosesChildrenFirst()
     QVERIFY(server.ok());
     Program program(server.url(QStringLiteral("/open")), false, {}, QStringLiteral("N"));
     QVERIFY(program.start());
-    QTRY_COMPARE_WITH_TIMEOUT(x.windowsOf(program.pid(), MainCaption).size(), 1, 20000);
+    QVERIFY(x.waitForOneWindow(program.pid(), MainCaption, 20000));
     const XWindow main = x.windowsOf(program.pid(), MainCaption).value(0);
     QTRY_COMPARE_WITH_TIMEOUT(program.countInStderr(QStringLiteral("console: velmora-demo open shown")), 1, 20000);
 

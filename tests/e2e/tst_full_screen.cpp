@@ -64,7 +64,7 @@ void TestFullScreen::escLeavesFullScreen()
     server.pages["/"] = fullScreenPage(takesEsc);
     Program program(server.url("/"), false);
     QVERIFY(program.start());
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 20000);
+    QVERIFY(m_x.waitForOneWindow(program.pid(), MainCaption, 20000));
     const quint32 window = m_x.windowsOf(program.pid(), MainCaption).value(0).id;
     QTRY_VERIFY_WITH_TIMEOUT(m_x.isMaximized(window), 10000);
     if (!maximized) {

@@ -100,7 +100,7 @@ void TestMissed::clicksCountsAndTheTrayList()
     Program program(server.url(QStringLiteral("/operator/live")), false, {}, QStringLiteral("Q"));
     QVERIFY(program.start());
     QVERIFY(pageConnected(server));
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 10000);
+    QVERIFY(m_x.waitForOneWindow(program.pid(), MainCaption, 10000));
     const quint32 main = m_x.windowsOf(program.pid(), MainCaption).value(0).id;
     QTRY_COMPARE_WITH_TIMEOUT(program.countInStderr(QStringLiteral("console: velmora-demo program 1.02.06")), 1, 10000);
     XWindow icon;
@@ -182,7 +182,7 @@ void TestMissed::webNotificationsBecomePopups()
     Program program(server.url(QStringLiteral("/")), false, {}, QStringLiteral("R"));
     QVERIFY(program.start());
     QVERIFY(pageConnected(server));
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 10000);
+    QVERIFY(m_x.waitForOneWindow(program.pid(), MainCaption, 10000));
     const quint32 main = m_x.windowsOf(program.pid(), MainCaption).value(0).id;
     const auto granted = [&] {
         return program.countInStderr(QStringLiteral("console: velmora-demo webnotify permission granted"));

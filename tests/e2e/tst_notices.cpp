@@ -63,7 +63,7 @@ void TestNotices::noticesBecomePopups()
     Program program(server.url(QStringLiteral("/")), false);
     QVERIFY(program.start());
     QVERIFY(pageConnected(server));
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 10000);
+    QVERIFY(m_x.waitForOneWindow(program.pid(), MainCaption, 10000));
 
     const QString first = notice(2, QStringLiteral("Yeni Mesaj"), QStringLiteral("Ayşe Yılmaz: Merhaba"), false);
     const QString firstName = QStringLiteral("Yeni Mesaj - Ayşe Yılmaz Yeni Mesaj");
@@ -109,7 +109,7 @@ void TestNotices::liveSupportPageInFrontKeepsQuiet()
     Program program(server.url(QStringLiteral("/operator/live")), true, sink.name());
     QVERIFY(program.start());
     QVERIFY(pageConnected(server));
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 10000);
+    QVERIFY(m_x.waitForOneWindow(program.pid(), MainCaption, 10000));
     const quint32 main = m_x.windowsOf(program.pid(), MainCaption).value(0).id;
     QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), main, 10000);
 
@@ -181,7 +181,7 @@ void TestNotices::floodNeverBuriesTheNewest()
     Program program(server.url(QStringLiteral("/")), false);
     QVERIFY(program.start());
     QVERIFY(pageConnected(server));
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 10000);
+    QVERIFY(m_x.waitForOneWindow(program.pid(), MainCaption, 10000));
     const quint32 main = m_x.windowsOf(program.pid(), MainCaption).value(0).id;
     QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), main, 10000);
     runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")});

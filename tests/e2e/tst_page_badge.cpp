@@ -59,7 +59,7 @@ void TestPageBadge::pageCountOnTheBell()
     server.pages["/step"] = "";
     Program program(server.url("/"), false, {}, u"B"_s);
     QVERIFY(program.start());
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 20000);
+    QVERIFY(m_x.waitForOneWindow(program.pid(), MainCaption, 20000));
     const quint32 main = m_x.windowsOf(program.pid(), MainCaption).value(0).id;
     QTRY_COMPARE_WITH_TIMEOUT(program.countInStderr(u"velmora-test api function function"_s), 1, 20000);
     XWindow icon;

@@ -141,7 +141,7 @@ void TestRecovery::killedRendererComesBack()
     QVERIFY(program.start());
     QVERIFY(pageConnected(server));
     QTRY_COMPARE_WITH_TIMEOUT(program.countInStderr(ProgramLine), 1, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 10000);
+    QVERIFY(m_x.waitForOneWindow(program.pid(), MainCaption, 10000));
 
     // Every renderer of the program goes, as the out-of-memory killer would take them.
     const QList<qint64> before = renderers(program.pid());
@@ -203,7 +203,7 @@ void TestRecovery::pageInTheTrayIsNotTakenForHung()
     program.setEnvironment(QStringLiteral("VELMORA_TEST_UNRESPONSIVE_MS"), ShortSilenceMs);
     QVERIFY(program.start());
     QVERIFY(pageConnected(server));
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 20000);
+    QVERIFY(m_x.waitForOneWindow(program.pid(), MainCaption, 20000));
     const quint32 main = m_x.windowsOf(program.pid(), MainCaption).value(0).id;
     const QList<qint64> before = renderers(program.pid());
     m_x.closeWindow(main);
@@ -295,7 +295,7 @@ void TestRecovery::engineThatCannotStartRenderersRestarts()
     QVERIFY(program.start());
     QVERIFY(pageConnected(server));
     QTRY_COMPARE_WITH_TIMEOUT(logged().count(ProgramLine), 1, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 10000);
+    QVERIFY(m_x.waitForOneWindow(program.pid(), MainCaption, 10000));
     const quint32 main = m_x.windowsOf(program.pid(), MainCaption).value(0).id;
     QTRY_VERIFY_WITH_TIMEOUT(m_x.isViewable(main), 10000);
     if (inTray) {
@@ -376,7 +376,7 @@ void TestRecovery::hungProgramStartsAgain()
     QVERIFY(program.start());
     QVERIFY(pageConnected(server));
     QTRY_COMPARE_WITH_TIMEOUT(readLog(log).count(ProgramLine), 1, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 10000);
+    QVERIFY(m_x.waitForOneWindow(program.pid(), MainCaption, 10000));
     const QList<qint64> engine = program.children() + renderers(program.pid());
     QVERIFY(!engine.isEmpty());
 
@@ -401,7 +401,7 @@ void TestRecovery::hungProgramStartsAgain()
     QTRY_COMPARE_WITH_TIMEOUT(readLog(log).count(ProgramLine), 2, 20000);
     QCOMPARE(server.console(QStringLiteral(R"({"ntype":1,"ntitle":"Uyandı","nmsg":"Can: selam"})")), 200);
     QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(successor, QStringLiteral("Uyandı - Can: selam")).size(), 1, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(successor, MainCaption).size(), 1, 10000);
+    QVERIFY(m_x.waitForOneWindow(successor, MainCaption, 10000));
 }
 
 void TestRecovery::hungProgramRestartedTooOftenStays()
@@ -417,7 +417,7 @@ void TestRecovery::hungProgramRestartedTooOftenStays()
     prepareHang(program, log, {{QStringLiteral("VELMORA_RESTART"), state}});
     QVERIFY(program.start());
     QVERIFY(pageConnected(server));
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 10000);
+    QVERIFY(m_x.waitForOneWindow(program.pid(), MainCaption, 10000));
 
     program.signal(SIGUSR2);
     QTRY_VERIFY_WITH_TIMEOUT(readLog(log).contains(QStringLiteral("started again too often")), 30000);

@@ -56,7 +56,7 @@ void TestShell::hotKeyAndSettingsDialog()
     // Letters no other test program uses, so that tests running side by side do not take each other's keys.
     Program program(server.url(QStringLiteral("/")), false, {}, QStringLiteral("k"));
     QVERIFY(program.start());
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 20000);
+    QVERIFY(m_x.waitForOneWindow(program.pid(), MainCaption, 20000));
     const quint32 main = m_x.windowsOf(program.pid(), MainCaption).value(0).id;
     QTRY_VERIFY_WITH_TIMEOUT(!m_x.hotKeyFree('k'), 5000); // a lower-case letter in the file means the letter's key
 
@@ -126,7 +126,7 @@ void TestShell::trayIconAndExit()
     QVERIFY(server.ok());
     Program program(server.url(QStringLiteral("/")), false, {}, QStringLiteral("L"));
     QVERIFY(program.start());
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 20000);
+    QVERIFY(m_x.waitForOneWindow(program.pid(), MainCaption, 20000));
     const quint32 main = m_x.windowsOf(program.pid(), MainCaption).value(0).id;
     // The icon is the program's one small window inside the tray host.
     XWindow icon;
@@ -169,7 +169,7 @@ void TestShell::exitWhilePageHangs()
     program.setEnvironment(QStringLiteral("VELMORA_TEST_UNRESPONSIVE_MS"), QStringLiteral("600000"));
     QVERIFY(program.start());
     QTRY_COMPARE_WITH_TIMEOUT(server.clients(), 1, 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 20000);
+    QVERIFY(m_x.waitForOneWindow(program.pid(), MainCaption, 20000));
     XWindow icon;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {

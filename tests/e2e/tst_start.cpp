@@ -172,7 +172,7 @@ void TestStart::startsMaximisedOverTheWorkArea()
     QVERIFY(server.ok());
     Program program(server.url(QStringLiteral("/")), false);
     QVERIFY(program.start());
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 10000);
+    QVERIFY(m_x.waitForOneWindow(program.pid(), MainCaption, 10000));
     const quint32 main = m_x.windowsOf(program.pid(), MainCaption).value(0).id;
     QTRY_VERIFY_WITH_TIMEOUT(m_x.isMaximized(main), 10000);
     // Still so once the page is there (its view is made when the window is shown).
@@ -211,7 +211,7 @@ void TestStart::unmaximisedFitsASmallScreen()
     env.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(desktop.display()));
     program.process().setProcessEnvironment(env);
     QVERIFY(program.start());
-    QTRY_COMPARE_WITH_TIMEOUT(x.windowsOf(program.pid(), MainCaption).size(), 1, 10000);
+    QVERIFY(x.waitForOneWindow(program.pid(), MainCaption, 10000));
     const quint32 main = x.windowsOf(program.pid(), MainCaption).value(0).id;
     QTRY_VERIFY_WITH_TIMEOUT(x.isMaximized(main), 10000);
     QVERIFY(pageConnected(server));
@@ -290,7 +290,7 @@ void TestStart::noSessionBusIsLeftBehind()
     env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("velmora.platform.info=true"));
     program.process().setProcessEnvironment(env);
     QVERIFY(program.start());
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 10000);
+    QVERIFY(m_x.waitForOneWindow(program.pid(), MainCaption, 10000));
     QVERIFY(pageConnected(server));
     // The scan finds what carries the marker: the program itself, while it runs.
     QVERIFY(processesWith(marker).contains(program.pid()));
@@ -316,7 +316,7 @@ void TestStart::pagesLogsStayOutOfTheOutput()
     program.process().setProcessEnvironment(env);
     QVERIFY(program.start());
     QVERIFY(pageConnected(server));
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 10000);
+    QVERIFY(m_x.waitForOneWindow(program.pid(), MainCaption, 10000));
 
     struct Sent {
         int ntype;

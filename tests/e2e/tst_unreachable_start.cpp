@@ -48,7 +48,7 @@ void TestUnreachableStart::pageLoadsOnceTheServerIsUp()
                QStringLiteral("velmora.console.debug=true\nvelmora.navigation.retry.info=true"));
     program.process().setProcessEnvironment(env);
     QVERIFY(program.start());
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 20000);
+    QVERIFY(m_x.waitForOneWindow(program.pid(), MainCaption, 20000));
 
     // The first load and three tries fail (2, 5 and 10 seconds apart): the server is down for some 20 seconds.
     QTRY_VERIFY_WITH_TIMEOUT(program.countInStderr(QStringLiteral("load failed with -102")) >= 4, 60000);

@@ -77,7 +77,7 @@ void TestUpload::turkishFileName()
         env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
     program.process().setProcessEnvironment(env);
     QVERIFY(program.start());
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(program.pid(), MainCaption).size(), 1, 20000);
+    QVERIFY(m_x.waitForOneWindow(program.pid(), MainCaption, 20000));
     const quint32 window = m_x.windowsOf(program.pid(), MainCaption).value(0).id;
     QTRY_VERIFY_WITH_TIMEOUT(server.requested.contains("/"), 20000);
     QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), window, 10000);

@@ -232,7 +232,7 @@ void TestInstalled::startsFromTheMenuEntry()
     m_program.setWorkingDirectory(m_home.path());
     m_program.start(m_command, exec.mid(1));
     QVERIFY(m_program.waitForStarted(10000));
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.windowsOf(m_program.processId(), e2e::MainCaption).size(), 1, 30000);
+    QVERIFY(m_x.waitForOneWindow(m_program.processId(), e2e::MainCaption, 30000));
     const quint32 window = m_x.windowsOf(m_program.processId(), e2e::MainCaption).value(0).id;
     QTRY_VERIFY_WITH_TIMEOUT(m_x.isViewable(window), 10000);
     // Docks group the window with the menu entry by its class.
