@@ -180,7 +180,7 @@ struct ProgramWindow {
         QWebEnginePage *main = nullptr;
         if (!waitFor([&] { return (main = frm.mainBrowser()->mainPage()) != nullptr; }, 30000)) return false;
         QObject::connect(frm.mainBrowser(), &browser::Browser::consoleMessage,
-                         [this](QObject *, int, const QString &message, int, const QString &) {
+                         [this](QObject *, quint64, int, const QString &message, int, const QString &) {
                              if (!mark.isEmpty() && message.contains(mark)) ++arrivals;
                          });
         bool loaded = false;

@@ -2,25 +2,18 @@
 
 #include "app/ProgramParts.h"
 #include "app/SettingsController.h"
-#include "app/ShutdownController.h"
+#include "app/Tray.h"
 #include "app/Version.h"
 #include "browser/Browser.h"
-#include "browser/Runtime.h"
-#include "navigation/LoadStatus.h"
 #include "navigation/NavigationBar.h"
 #include "notify/MissedNotices.h"
-#include "notify/NotificationManager.h"
 #include "platform/Desktop.h"
 #include "platform/TrayHostWatch.h"
-#include "tools/BrowserTools.h"
-#include "tools/devtools/DevToolsPanel.h"
-#include "windows/ChildWindowRouter.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
@@ -54,50 +47,27 @@ MainWindow::MainWindow(browser::Runtime *runtime, QWidget *parent)
 
 MainWindow::MainWindow(browser::Runtime *runtime, platform::Desktop *desktop, std::unique_ptr<platform::Desktop> own,
                        QWidget *parent)
-    : QMainWindow(parent), m_ownDesktop(std::move(own)), m_desktop(desktop ? *desktop : *m_ownDesktop),
-      m_runtime(runtime)
+    : QMainWindow(parent), m_ownDesktop(std::move(own))
 {
     setWindowTitle(mainCaption());
     // The application's title is "Velmora Alarm" (tray hint, pop-ups). It is not set as Qt's display
     // name, which Qt would append to every window title and so change the caption.
-    buildWidgets();
-
-    ProgramParts::Window window;
-    window.widget = this;
-    window.noticeHost = this;
-    window.trayHost = this;
-    window.childHost = this;
-    window.shutdownHost = this;
-    window.navigationBar = m_navigationBar;
-    window.splitter = m_splitter;
-    window.setPanel = [this](int panel, const QString &text) {
-        if (panel >= 0 && panel < int(m_statusPanels.size())) m_statusPanels[size_t(panel)]->setText(text);
-    };
-    window.isShown = [this] { return isVisible(); };
-    window.showProgram = [this] { showProgram(); };
-    m_parts = new ProgramParts(window, m_runtime, m_desktop, this);
-    createProgramMenu();
-    connect(m_parts->mainBrowser, &browser::Browser::afterCreated, this, [this] { m_parts->browserCreated(); });
-    connect(m_parts->mainBrowser, &browser::Browser::titleChanged, this, [this] {
+    buildWidgets(runtime, desktop ? *desktop : *m_ownDesktop);
+    connect(m_parts->mainBrowser(), &browser::Browser::titleChanged, this, [this] {
         if (windowTitle() != mainCaption()) setWindowTitle(mainCaption());
     });
     setWindowIcon(Tray::programIcon());
     QApplication::setWindowIcon(Tray::programIcon());
 }
 
-void MainWindow::watchRenderer(browser::BrowserPage *page)
-{
-    m_parts->watchRenderer(page);
-}
-
 MainWindow::~MainWindow()
 {
     // The widget's own destructor still hides the window, after the desktop that the missed notices ask
     // about it is gone.
-    if (m_parts && m_parts->missed) removeEventFilter(m_parts->missed);
+    if (m_parts && m_parts->missedNotices()) removeEventFilter(m_parts->missedNotices());
 }
 
-void MainWindow::buildWidgets()
+void MainWindow::buildWidgets(browser::Runtime *runtime, platform::Desktop &desktop)
 {
     // Client area 1180 x 711, centred, maximised when shown. Un-maximised it stays within the work area
     // of a small screen: the size leaves room for the window manager's frame, which is known only once
@@ -115,38 +85,42 @@ void MainWindow::buildWidgets()
         resize(size);
     }
 
+    ProgramParts::Widgets widgets;
+    widgets.window = this;
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    m_navigationBar = new navigation::NavigationBar(SettingsController::defaultHomeAddress(), central);
-    m_navigationBar->setVisible(false);
-    m_navigationBar->setEnabled(false);
-    layout->addWidget(m_navigationBar);
-    m_browserHost = new QWidget(central);
-    m_browserHost->setObjectName(QStringLiteral("browserHost"));
-    auto *hostLayout = new QVBoxLayout(m_browserHost);
+    widgets.navigationBar = new navigation::NavigationBar(SettingsController::defaultHomeAddress(), central);
+    widgets.navigationBar->setVisible(false);
+    widgets.navigationBar->setEnabled(false);
+    layout->addWidget(widgets.navigationBar);
+    widgets.browserHost = new QWidget(central);
+    widgets.browserHost->setObjectName(QStringLiteral("browserHost"));
+    auto *hostLayout = new QVBoxLayout(widgets.browserHost);
     hostLayout->setContentsMargins(0, 0, 0, 0);
     // The DevTools panel docks at the right of the page.
-    m_splitter = new QSplitter(Qt::Horizontal, central);
-    m_splitter->addWidget(m_browserHost);
-    layout->addWidget(m_splitter, 1);
+    widgets.splitter = new QSplitter(Qt::Horizontal, central);
+    widgets.splitter->addWidget(widgets.browserHost);
+    layout->addWidget(widgets.splitter, 1);
     setCentralWidget(central);
 
     const int widths[] = {100, 500, 100, 100, 50};
-    for (size_t i = 0; i < m_statusPanels.size(); ++i) {
-        m_statusPanels[i] = new QLabel(this);
-        m_statusPanels[i]->setFixedWidth(widths[i]);
-        statusBar()->addWidget(m_statusPanels[i], i == m_statusPanels.size() - 1 ? 1 : 0);
+    for (size_t i = 0; i < widgets.statusPanels.size(); ++i) {
+        widgets.statusPanels[i] = new QLabel(this);
+        widgets.statusPanels[i]->setFixedWidth(widths[i]);
+        statusBar()->addWidget(widgets.statusPanels[i], i == widgets.statusPanels.size() - 1 ? 1 : 0);
     }
     statusBar()->setFixedHeight(19);
     statusBar()->setVisible(false);
 
     createCaptionButtons();
+    m_parts = new ProgramParts(widgets, runtime, desktop, this);
+    createProgramMenu();
     // The window manager owns the window menu: the settings dialog has a key of its own instead.
     auto *settingsKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Comma), this);
     settingsKey->setContext(Qt::WindowShortcut);
-    connect(settingsKey, &QShortcut::activated, this, &MainWindow::openSettingsDialog);
+    connect(settingsKey, &QShortcut::activated, m_parts, &ProgramParts::openSettingsDialog);
 }
 
 void MainWindow::createCaptionButtons()
@@ -164,17 +138,18 @@ void MainWindow::createCaptionButtons()
     bar->addWidget(spacer);
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
+    // The source text names the button, in every language.
     const struct {
-        const char16_t *caption;
+        const char *caption;
         int width;
         std::function<void()> click;
-    } buttons[] = {{u"Ana Sayfa", 75, [this] { m_parts->mainBrowser->load(m_parts->homeUrl); }},
-                   {u"Geri", 50, [this] { m_parts->mainBrowser->goBack(); }},
-                   {u"İleri", 50, [this] { m_parts->mainBrowser->goForward(); }}};
+    } buttons[] = {{QT_TR_NOOP("Ana Sayfa"), 75, [this] { m_parts->mainBrowser()->load(m_parts->homeUrl()); }},
+                   {QT_TR_NOOP("Geri"), 50, [this] { m_parts->mainBrowser()->goBack(); }},
+                   {QT_TR_NOOP("İleri"), 50, [this] { m_parts->mainBrowser()->goForward(); }}};
     for (const auto &b : buttons) {
         auto *button = new QToolButton(bar);
-        button->setText(QString::fromUtf16(b.caption));
-        button->setObjectName(QString::fromUtf16(b.caption));
+        button->setText(tr(b.caption));
+        button->setObjectName(QString::fromUtf8(b.caption));
         button->setFixedWidth(b.width);
         button->setFont(font);
         button->setFocusPolicy(Qt::NoFocus);
@@ -189,8 +164,8 @@ void MainWindow::createProgramMenu()
 {
     // The tray menu's own actions (and submenus): their entries and states stay one.
     auto *menu = new QMenu(this);
-    for (QAction *action : m_parts->tray->menu()->actions())
-        if (action != m_parts->tray->showAction()) menu->addAction(action);
+    for (QAction *action : m_parts->tray()->menu()->actions())
+        if (action != m_parts->tray()->showAction()) menu->addAction(action);
     auto *button = new QToolButton(m_captionBar);
     button->setObjectName(QStringLiteral("ProgramMenu"));
     button->setIcon(Tray::programIcon());
@@ -201,30 +176,18 @@ void MainWindow::createProgramMenu()
     button->setPopupMode(QToolButton::InstantPopup);
     button->setMenu(menu);
     m_programMenuButton = m_captionBar->addWidget(button);
-    m_programMenuButton->setVisible(!trayAvailable());
-    connect(m_parts->trayHosts, &platform::TrayHostWatch::availableChanged, this, &MainWindow::trayAvailabilityChanged);
-}
-
-bool MainWindow::trayAvailable() const
-{
-    return m_parts->trayHosts->available();
-}
-
-void MainWindow::trayAvailabilityChanged(bool available)
-{
-    m_programMenuButton->setVisible(!available);
-    // A window hidden in a tray that went would have no way back but a second start.
-    if (!available && !isVisible() && !m_parts->shutdown->exitRequested()) showMinimized();
+    m_programMenuButton->setVisible(!m_parts->trayHosts()->available());
+    connect(m_parts->trayHosts(), &platform::TrayHostWatch::availableChanged, m_programMenuButton,
+            [this](bool available) { m_programMenuButton->setVisible(!available); });
 }
 
 void MainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
     if (event->spontaneous()) return;
-    showStatusText(QStringLiteral("Initializing browser. Please wait..."));
-    m_parts->mainBrowser->setWebRtcPublicInterfacesOnly(true);
+    m_parts->showStatusText(QStringLiteral("Initializing browser. Please wait..."));
     // On a later showing the browser exists already and nothing more happens.
-    if (m_browserHost) m_parts->mainBrowser->createBrowser(m_browserHost, m_parts->homeUrl);
+    m_parts->startBrowser();
     // The page's view makes Qt create the native window anew for GPU drawing, and the new one starts
     // without the state asked for (maximised): it is handed on again.
     const Qt::WindowStates wanted = windowState() & ~Qt::WindowActive;
@@ -235,37 +198,20 @@ void MainWindow::startInTray()
 {
     // Maximised when it is shown later, as after a normal start.
     setWindowState(windowState() | Qt::WindowMaximized);
-    m_parts->mainBrowser->setWebRtcPublicInterfacesOnly(true);
-    if (m_browserHost) m_parts->mainBrowser->createBrowser(m_browserHost, m_parts->homeUrl);
-    if (!trayAvailable()) showMinimized();
+    m_parts->startBrowser();
+    if (!m_parts->trayHosts()->available()) showMinimized();
 }
 
 void MainWindow::showProgram()
 {
-    if (!isVisible() || isMinimized()) {
-        const bool minimized = isMinimized();
-        show();
-        if (minimized) showMaximized();
-    }
-    // An open dialog of the program comes to the front in its place.
-    QWidget *front = QApplication::activeModalWidget();
-    if (!front || !front->isVisible() || !front->isEnabled()) front = this;
-    m_desktop.bringForward(front);
-    // Every way of the program's own brings the window forward through here; the window manager's
-    // ways are seen by the window's activation.
-    if (m_parts->missed) m_parts->missed->seen();
+    m_parts->showProgram();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
     // The window goes only with the application, at the end of the shutdown.
     event->ignore();
-    if (!m_parts->shutdown->windowCloseRequested()) return;
-    // Without a tray the task bar is the way back.
-    if (trayAvailable())
-        hide();
-    else
-        showMinimized();
+    m_parts->windowCloseRequested();
 }
 
 void MainWindow::releaseBrowsers()
@@ -280,120 +226,27 @@ std::optional<ProgramRestart::State> MainWindow::restartState() const
 
 browser::Browser *MainWindow::mainBrowser() const
 {
-    return m_parts->mainBrowser;
+    return m_parts->mainBrowser();
 }
 
 notify::NotificationManager *MainWindow::notificationManager() const
 {
-    return m_parts->notifications;
+    return m_parts->notifications();
 }
 
 notify::MissedNotices *MainWindow::missedNotices() const
 {
-    return m_parts->missed;
+    return m_parts->missedNotices();
 }
 
 NoticeAlerts *MainWindow::noticeAlerts() const
 {
-    return m_parts->alerts;
+    return m_parts->noticeAlerts();
 }
 
 tools::BrowserTools *MainWindow::browserTools() const
 {
-    return m_parts->browserTools;
-}
-
-bool MainWindow::hostClosing() const
-{
-    return m_parts->shutdown->exitRequested();
-}
-
-QUrl MainWindow::hostPageUrl() const
-{
-    return m_parts->mainBrowser ? m_parts->mainBrowser->visibleUrl() : QUrl();
-}
-
-void MainWindow::openSettingsDialog()
-{
-    m_parts->settingsController->openDialog();
-}
-
-void MainWindow::requestExit()
-{
-    // The tray's "Kapat": the pages may keep the program (an unsent reply).
-    m_parts->shutdown->requestClose();
-}
-
-QWebEngineProfile *MainWindow::profile() const
-{
-    return m_runtime->profile();
-}
-
-bool MainWindow::closing() const
-{
-    return m_parts->shutdown->closingBrowsers();
-}
-
-bool MainWindow::closingChildren() const
-{
-    return m_parts->shutdown->exitRequested();
-}
-
-void MainWindow::childWindowGone()
-{
-    m_parts->shutdown->childWindowGone();
-}
-
-void MainWindow::showStatusText(const QString &text)
-{
-    m_parts->loadStatus->showStatusText(text);
-}
-
-void MainWindow::adoptPage(browser::BrowserPage *page)
-{
-    m_parts->adoptPage(page);
-}
-
-int MainWindow::childWindowCount() const
-{
-    return m_parts->router->childCount();
-}
-
-void MainWindow::closeChildWindows()
-{
-    m_parts->router->closeChildren();
-}
-
-void MainWindow::closeDevToolsPanel()
-{
-    if (m_parts->browserTools->panel()->isOpen()) m_parts->browserTools->panel()->close();
-}
-
-bool MainWindow::askPagesToClose()
-{
-    return m_parts->mainBrowser && m_parts->mainBrowser->askPagesToClose();
-}
-
-bool MainWindow::closeBrowsers()
-{
-    if (!m_parts->mainBrowser) return false;
-    m_parts->mainBrowser->closeAllBrowsers();
-    return true;
-}
-
-int MainWindow::notificationCount() const
-{
-    return m_parts->notifications->popupCount();
-}
-
-void MainWindow::clearNotificationQueue()
-{
-    m_parts->notifications->clearQueue();
-}
-
-void MainWindow::quit()
-{
-    QCoreApplication::exit(0);
+    return m_parts->browserTools();
 }
 
 } // namespace app

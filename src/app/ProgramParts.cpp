@@ -1,16 +1,14 @@
 #include "app/ProgramParts.h"
 
 #include "app/NoticeAlerts.h"
+#include "app/NoticeRouting.h"
 #include "app/SettingsController.h"
-#include "app/ShutdownController.h"
 #include "app/Tray.h"
 #include "app/TrayBadge.h"
 #include "app/Version.h"
 #include "browser/Browser.h"
-#include "browser/ConsoleFrames.h"
 #include "browser/DevToolsChannel.h"
 #include "browser/Runtime.h"
-#include "browser/WebNotifications.h"
 #include "downloads/DownloadDispatcher.h"
 #include "navigation/LoadRetry.h"
 #include "navigation/LoadStatus.h"
@@ -18,8 +16,6 @@
 #include "navigation/RendererRecovery.h"
 #include "notify/MissedNotices.h"
 #include "notify/NoticeBridge.h"
-#include "notify/NoticeProtocol.h"
-#include "notify/NoticeSources.h"
 #include "notify/NotificationManager.h"
 #include "platform/Desktop.h"
 #include "platform/GlobalHotKey.h"
@@ -33,89 +29,51 @@
 #include "prompts/FileDialogs.h"
 #include "prompts/MediaPrompts.h"
 #include "prompts/SignInPrompts.h"
-#include "settings/Keys.h"
 #include "tools/BrowserTools.h"
 #include "tools/ToolMenu.h"
+#include "tools/devtools/DevToolsPanel.h"
 #include "windows/ChildWindowRouter.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDateTime>
-#include <QLoggingCategory>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 
 namespace app {
 
-// Console lines of the pages, for whoever turns the category on (QT_LOGGING_RULES).
-Q_LOGGING_CATEGORY(lcConsole, "velmora.console", QtWarningMsg)
-// Console lines refused as notices, with the origin of the frame that wrote them (never their text).
-Q_LOGGING_CATEGORY(lcSources, "velmora.sources", QtWarningMsg)
-
-namespace {
-
-// Whether a console line that may be a notice is one, once its frame is known: frames of the home address's
-// site and of the listed origins raise notices, whatever script wrote the line.
-bool noticeFromFrame(const QUrl &home, const browser::ConsoleFrames::Frame &frame, const QString &source)
-{
-    using Kind = browser::ConsoleFrames::Frame::Kind;
-    const notify::NoticeSources sources(home, settings::readValue(settings::keys::NoticeSources));
-    switch (frame.kind) {
-    case Kind::Known:
-        if (sources.accepts(QUrl(frame.origin))) return true;
-        qCInfo(lcSources).noquote() << "A notice written in a frame of" << frame.origin
-                                    << "was refused: that origin is neither the home address's site nor listed in"
-                                    << settings::keys::NoticeSources.name;
-        return false;
-    case Kind::Unknown:
-        qCInfo(lcSources) << "A notice was refused: no frame of the page that the program can see wrote it";
-        return false;
-    case Kind::Unavailable:
-        break;
-    }
-    // Without the protocol channel the frame cannot be told: the script's address decides, as the nearest sign
-    // of where the line comes from, rather than losing every notice.
-    static bool told = false;
-    if (!std::exchange(told, true))
-        qCWarning(lcSources) << "The frames of console lines cannot be told; notices are taken by the address of "
-                                "the script that wrote them";
-    if (sources.accepts(QUrl(source))) return true;
-    qCInfo(lcSources).noquote() << "A notice written by a script of" << notify::NoticeSources::originOf(QUrl(source))
-                                << "was refused";
-    return false;
-}
-
-} // namespace
-
-ProgramParts::ProgramParts(const Window &window, browser::Runtime *runtime, platform::Desktop &desktop, QObject *parent)
-    : QObject(parent), homeUrl(SettingsController::homeAddress()),
-      shutdown(new ShutdownController(window.shutdownHost, this)),
-      settingsController(new SettingsController(desktop, window.widget, this)), m_window(window), m_runtime(runtime),
-      m_desktop(desktop)
+ProgramParts::ProgramParts(const Widgets &widgets, browser::Runtime *runtime, platform::Desktop &desktop,
+                           QObject *parent)
+    : QObject(parent), m_widgets(widgets), m_browserHost(widgets.browserHost), m_runtime(runtime), m_desktop(desktop),
+      m_homeUrl(SettingsController::homeAddress()), m_shutdown(new ShutdownController(this, this)),
+      m_settings(new SettingsController(desktop, widgets.window, this))
 {
     buildLoadStatus();
     buildNotices();
     buildBrowser();
     buildTools();
 
-    connect(settingsController, &SettingsController::hotKeyPressed, this, [this] { m_window.showProgram(); });
-    settingsController->start();
+    connect(m_settings, &SettingsController::hotKeyPressed, this, &ProgramParts::showProgram);
+    m_settings->start();
     // A desktop that cannot bind the hot key at all is told of once, rather than leaving the key dead.
-    connect(settingsController->hotKey(), &platform::GlobalHotKey::unavailable, this, [this](const QString &why) {
-        bridge->notify({.title = QStringLiteral("Velmora Alarm"),
-                        .text = why,
-                        .id = QStringLiteral("(hot key)"),
-                        .displayMs = 15000});
-    });
-    trayHosts = m_desktop.createTrayHostWatch(this);
-    tray = new Tray(m_window.trayHost, this);
+    connect(m_settings->hotKey(), &platform::GlobalHotKey::unavailable, this,
+            [this](const QString &why) { tell(why, QStringLiteral("(hot key)")); });
+    buildTray();
     wireMissedNotices();
-    wireNoticeAlerts();
+    m_alerts = new NoticeAlerts({.desktop = &m_desktop,
+                                 .window = m_widgets.window,
+                                 .notifications = m_notifications,
+                                 .bridge = m_bridge,
+                                 .missed = m_missed,
+                                 .tray = m_tray,
+                                 .settings = m_settings},
+                                this);
     wireRecovery();
     wireHeapTrim();
 
-    sessionEnd = m_desktop.createSessionEnd(this);
-    connect(sessionEnd, &platform::SessionEnd::endRequested, shutdown, &ShutdownController::requestExit);
-    sessionEnd->holdShutdownDelay(QStringLiteral("Velmora Alarm"), QStringLiteral("Velmora Alarm kapatılıyor..."));
+    m_sessionEnd = m_desktop.createSessionEnd(this);
+    connect(m_sessionEnd, &platform::SessionEnd::endRequested, m_shutdown, &ShutdownController::requestExit);
+    m_sessionEnd->holdShutdownDelay(QStringLiteral("Velmora Alarm"), tr("Velmora Alarm kapatılıyor..."));
 
     m_runtime->setLanguage(platform::userLocaleName());
     m_runtime->announceProgram(version());
@@ -123,22 +81,21 @@ ProgramParts::ProgramParts(const Window &window, browser::Runtime *runtime, plat
 
 ProgramParts::~ProgramParts()
 {
-    browser::Browser::setAutoplayRule(m_runtime->profile(), {});
-    certificatePrompts->clearCertificates();
-    sessionEnd->releaseShutdownDelay();
+    m_certificatePrompts->clearCertificates();
+    m_sessionEnd->releaseShutdownDelay();
 }
 
 void ProgramParts::buildLoadStatus()
 {
     navigation::LoadStatus::Host statusHost;
-    statusHost.setPanel = m_window.setPanel;
-    statusHost.closing = [this] { return shutdown->closingBrowsers(); };
-    loadStatus = new navigation::LoadStatus(statusHost, this);
-    m_window.navigationBar->follow(loadStatus);
+    statusHost.setPanel = [this](int panel, const QString &text) { setPanel(panel, text); };
+    statusHost.closing = [this] { return m_shutdown->closingBrowsers(); };
+    m_loadStatus = new navigation::LoadStatus(statusHost, this);
+    m_widgets.navigationBar->follow(m_loadStatus);
     // A help-desk that cannot be reached (the network not up yet, the server restarting) is tried again
     // by itself, and at once when the network comes back or the machine wakes up.
-    auto *retry = new navigation::LoadRetry([this] { return shutdown->exitRequested(); }, {}, this);
-    loadStatus->setRetry(retry);
+    auto *retry = new navigation::LoadRetry([this] { return m_shutdown->exitRequested(); }, {}, this);
+    m_loadStatus->setRetry(retry);
     connect(new platform::NetworkReachability(this), &platform::NetworkReachability::networkBack, retry,
             &navigation::LoadRetry::tryNow);
     connect(new platform::SystemResume(this), &platform::SystemResume::resumed, retry, &navigation::LoadRetry::tryNow);
@@ -146,277 +103,373 @@ void ProgramParts::buildLoadStatus()
 
 void ProgramParts::buildNotices()
 {
-    notifications = new notify::NotificationManager(m_desktop, this);
-    notifications->setPopupWidth(250);
-    notifications->setPopupHeight(150);
-    notifications->setStartColor(15921131);
-    notifications->setEndColor(4564776);
-    notifications->setPopupScreen(notify::readPopupScreen(), m_window.widget);
-    notifications->installKeys();
-    connect(settingsController, &SettingsController::popupScreenChosen, notifications,
-            [this](notify::PopupScreen screen) { notifications->setPopupScreen(screen, m_window.widget); });
-    connect(notifications, &notify::NotificationManager::popupCountChanged, shutdown,
+    m_notifications = new notify::NotificationManager(m_desktop, this);
+    m_notifications->setPopupWidth(250);
+    m_notifications->setPopupHeight(150);
+    m_notifications->setStartColor(15921131);
+    m_notifications->setEndColor(4564776);
+    m_notifications->setPopupScreen(notify::readPopupScreen(), m_widgets.window);
+    m_notifications->installKeys();
+    connect(m_settings, &SettingsController::popupScreenChosen, m_notifications,
+            [this](notify::PopupScreen screen) { m_notifications->setPopupScreen(screen, m_widgets.window); });
+    connect(m_notifications, &notify::NotificationManager::popupCountChanged, m_shutdown,
             &ShutdownController::notificationCountChanged);
-    bridge = new notify::NoticeBridge(m_window.noticeHost, notifications, this);
+    m_bridge = new notify::NoticeBridge(this, m_notifications, this);
 }
 
 void ProgramParts::buildBrowser()
 {
     const auto statusText = [this](const QString &text) { showStatusText(text); };
-    QWidget *window = m_window.widget;
-    mediaPrompts = new prompts::MediaPrompts(this, statusText, window);
+    QWidget *window = m_widgets.window;
+    m_mediaPrompts = new prompts::MediaPrompts(this, statusText, window);
     // The user's client certificates: the engine offers only those in the profile's store.
-    certificatePrompts = new prompts::CertificatePrompts(m_runtime->profile(), window, this);
-    certificatePrompts->loadCertificateFolder(prompts::CertificatePrompts::defaultCertificateFolder());
-    fileDialogs = new prompts::FileDialogs(window, this);
+    m_certificatePrompts = new prompts::CertificatePrompts(m_runtime->profile(), window, this);
+    m_certificatePrompts->loadCertificateFolder(prompts::CertificatePrompts::defaultCertificateFolder());
+    m_fileDialogs = new prompts::FileDialogs(window, this);
     new prompts::SignInPrompts(m_runtime->profile(), window, this);
-    downloadDispatcher =
+    m_downloads =
         new downloads::DownloadDispatcher(m_runtime->profile(), window, statusText,
                                           browser::Runtime::cacheDirectory() + QStringLiteral("/downloads"), this);
-    router = new windows::ChildWindowRouter(m_window.childHost, this);
+    m_router = new windows::ChildWindowRouter(this, this);
 
-    mainBrowser = new browser::Browser(m_runtime->profile(), this);
-    connect(mainBrowser, &browser::Browser::allBrowsersClosed, shutdown, &ShutdownController::browsersClosed);
-    connect(mainBrowser, &browser::Browser::pagesMayClose, shutdown, &ShutdownController::pagesMayClose);
-    connect(mainBrowser, &browser::Browser::pageStays, shutdown, &ShutdownController::pageStays);
+    m_mainBrowser = new browser::Browser(m_runtime->profile(), this);
+    connect(m_mainBrowser, &browser::Browser::allBrowsersClosed, m_shutdown, &ShutdownController::browsersClosed);
+    connect(m_mainBrowser, &browser::Browser::pagesMayClose, m_shutdown, &ShutdownController::pagesMayClose);
+    connect(m_mainBrowser, &browser::Browser::pageStays, m_shutdown, &ShutdownController::pageStays);
     // The question is the user's to answer: the window comes forward with it.
-    connect(mainBrowser, &browser::Browser::leaveQuestionAsked, this, [this] { m_window.showProgram(); });
-    // The help-desk's own alert sound plays at load, before anyone clicks, as notices from its frames show.
-    browser::Browser::setAutoplayRule(m_runtime->profile(), [this](const QUrl &url) {
-        return notify::NoticeSources(homeUrl, settings::readValue(settings::keys::NoticeSources)).accepts(url);
-    });
-    consoleFrames = new browser::ConsoleFrames(m_runtime->devTools(), notify::noticeKeyTexts(), this);
-    connect(mainBrowser, &browser::Browser::afterCreated, consoleFrames,
-            [this] { consoleFrames->watch(mainBrowser->mainPage()); });
-    connect(mainBrowser, &browser::Browser::consoleMessage, this,
-            [this](QObject *page, int, const QString &message, int, const QString &source) {
-                qCDebug(lcConsole).noquote() << "console:" << message;
-                // The media watcher's reports are the program's own, not the page's.
-                if (mediaPrompts->consoleMessage(message)) return;
-                if (!notify::hasNoticeKeys(message)) return;
-                const quint64 document = mainBrowser->consoleDocument();
-                consoleFrames->find(page, message,
-                                    [this, message, document, source](const browser::ConsoleFrames::Frame &frame) {
-                                        if (noticeFromFrame(homeUrl, frame, source))
-                                            bridge->onConsoleMessage(message, document);
-                                    });
-            });
+    connect(m_mainBrowser, &browser::Browser::leaveQuestionAsked, this, &ProgramParts::showProgram);
+    m_routing = new NoticeRouting(m_homeUrl,
+                                  {.runtime = m_runtime,
+                                   .browser = m_mainBrowser,
+                                   .mediaPrompts = m_mediaPrompts,
+                                   .bridge = m_bridge,
+                                   .window = m_widgets.window},
+                                  this);
+    connect(m_mainBrowser, &browser::Browser::afterCreated, this, &ProgramParts::browserCreated);
     // A plain window's progress shows in the status bar; its other texts do not.
-    connect(mainBrowser, &browser::Browser::adoptedPageProgress, this,
-            [this](int percent) { m_window.setPanel(0, navigation::LoadStatus::progressText(percent / 100.0)); });
+    connect(m_mainBrowser, &browser::Browser::adoptedPageProgress, this,
+            [this](int percent) { setPanel(0, navigation::LoadStatus::progressText(percent / 100.0)); });
 }
 
 void ProgramParts::buildTools()
 {
     tools::Host toolsHost;
-    toolsHost.browser = mainBrowser;
+    toolsHost.browser = m_mainBrowser;
     toolsHost.channel = m_runtime->devTools();
-    toolsHost.window = qobject_cast<QMainWindow *>(m_window.widget);
-    toolsHost.splitter = m_window.splitter;
-    toolsHost.downloadsAllowed = [this] { return downloadDispatcher->allowDownloads(); };
-    toolsHost.toggleDownloads = [this] { downloadDispatcher->toggleAllowDownloads(); };
+    toolsHost.window = m_widgets.window;
+    toolsHost.splitter = m_widgets.splitter;
+    toolsHost.downloadsAllowed = [this] { return m_downloads->allowDownloads(); };
+    toolsHost.toggleDownloads = [this] { m_downloads->toggleAllowDownloads(); };
     toolsHost.profile = m_runtime->profile();
     toolsHost.interceptor = m_runtime->requestInterceptor();
     toolsHost.statusText = [this](const QString &text) { showStatusText(text); };
-    toolsHost.setPanel = m_window.setPanel;
-    toolsHost.closing = [this] { return shutdown->closingBrowsers(); };
-    toolsHost.addressText = [this] { return m_window.navigationBar->addressText(); };
-    browserTools = new tools::BrowserTools(toolsHost, this);
-    connect(m_window.navigationBar, &navigation::NavigationBar::toolsRequested, this,
-            [this](QPushButton *button) { browserTools->toolMenu()->popup(button); });
+    toolsHost.setPanel = [this](int panel, const QString &text) { setPanel(panel, text); };
+    toolsHost.closing = [this] { return m_shutdown->closingBrowsers(); };
+    toolsHost.addressText = [this] { return m_widgets.navigationBar->addressText(); };
+    m_browserTools = new tools::BrowserTools(toolsHost, this);
+    connect(m_widgets.navigationBar, &navigation::NavigationBar::toolsRequested, this,
+            [this](QPushButton *button) { m_browserTools->toolMenu()->popup(button); });
+}
+
+void ProgramParts::buildTray()
+{
+    m_trayHosts = m_desktop.createTrayHostWatch(this);
+    m_tray = new Tray(this);
+    connect(m_tray, &Tray::showChosen, this, &ProgramParts::showProgram);
+    connect(m_tray, &Tray::settingsChosen, this, &ProgramParts::openSettingsDialog);
+    // The tray's "Kapat": the pages may keep the program (an unsent reply).
+    connect(m_tray, &Tray::exitChosen, m_shutdown, &ShutdownController::requestClose);
+    // A window hidden in a tray that went would have no way back but a second start.
+    connect(m_trayHosts, &platform::TrayHostWatch::availableChanged, this, [this](bool available) {
+        if (!available && !m_widgets.window->isVisible() && !m_shutdown->exitRequested())
+            m_widgets.window->showMinimized();
+    });
 }
 
 void ProgramParts::wireMissedNotices()
 {
-    mediaPrompts->setNotificationOrigin(homeUrl);
-    webNotifications = new browser::WebNotifications(m_runtime->profile(), this);
-    webNotifications->setDevTools(m_runtime->devTools());
-    connect(webNotifications, &browser::WebNotifications::shown, bridge,
-            [this](const browser::ShownWebNotification &n) {
-                // The main window comes forward the program's own way.
-                QWidget *window = n.window == m_window.widget ? nullptr : n.window.data();
-                bridge->onWebNotification({.key = n.key,
-                                           .title = n.title,
-                                           .body = n.body,
-                                           .tag = n.tag,
-                                           .silent = n.silent,
-                                           .requireInteraction = n.requireInteraction,
-                                           .icon = n.icon,
-                                           .actions = n.actions,
-                                           .window = window});
-            });
-    connect(webNotifications, &browser::WebNotifications::closed, bridge,
-            &notify::NoticeBridge::onWebNotificationClosed);
-    connect(bridge, &notify::NoticeBridge::webNotificationDismissed, webNotifications,
-            &browser::WebNotifications::close);
-
-    missed = new notify::MissedNotices(m_desktop, m_window.widget, this);
-    connect(bridge, &notify::NoticeBridge::noticeShown, missed, &notify::MissedNotices::add);
-    connect(notifications, &notify::NotificationManager::popupClicked, missed,
-            [this](QObject *, const QString &id) { missed->clicked(id); });
+    m_missed = new notify::MissedNotices(m_desktop, m_widgets.window, this);
+    connect(m_bridge, &notify::NoticeBridge::noticeShown, m_missed, &notify::MissedNotices::add);
+    connect(m_notifications, &notify::NotificationManager::popupClicked, m_missed,
+            [this](QObject *, const QString &id) { m_missed->clicked(id); });
     // The page's own unread count, from its badge or its title.
     const auto pageCount = [this] {
-        tray->setPageCount(TrayBadge::pageCount(mainBrowser->appBadge(), mainBrowser->title()));
+        m_tray->setPageCount(TrayBadge::pageCount(m_mainBrowser->appBadge(), m_mainBrowser->title()));
     };
-    connect(mainBrowser, &browser::Browser::titleChanged, tray, pageCount);
-    connect(mainBrowser, &browser::Browser::appBadgeChanged, tray, pageCount);
-    connect(missed, &notify::MissedNotices::changed, this, [this] {
-        tray->setMissedCount(missed->count());
-        tray->setRecentNotices(missed->labels());
+    connect(m_mainBrowser, &browser::Browser::titleChanged, m_tray, pageCount);
+    connect(m_mainBrowser, &browser::Browser::appBadgeChanged, m_tray, pageCount);
+    connect(m_missed, &notify::MissedNotices::changed, this, [this] {
+        m_tray->setMissedCount(m_missed->count());
+        m_tray->setRecentNotices(m_missed->labels());
     });
-    connect(bridge, &notify::NoticeBridge::noticeClicked, this, &ProgramParts::deliverNoticeClick);
-    connect(tray, &Tray::recentNoticeChosen, this, [this](int index) {
-        if (index < 0 || index >= missed->recent().size()) return;
-        const notify::ShownNotice notice = missed->recent().at(index);
-        m_window.showProgram();
-        missed->clicked(notice.id);
-        deliverNoticeClick(notice);
+    connect(m_bridge, &notify::NoticeBridge::noticeClicked, m_routing, &NoticeRouting::deliverClick);
+    connect(m_tray, &Tray::recentNoticeChosen, this, [this](int index) {
+        if (index < 0 || index >= m_missed->recent().size()) return;
+        const notify::ShownNotice notice = m_missed->recent().at(index);
+        showProgram();
+        m_missed->clicked(notice.id);
+        m_routing->deliverClick(notice);
     });
-}
-
-void ProgramParts::wireNoticeAlerts()
-{
-    alerts = new NoticeAlerts({.desktop = &m_desktop,
-                               .window = m_window.widget,
-                               .notifications = notifications,
-                               .bridge = bridge,
-                               .missed = missed,
-                               .tray = tray,
-                               .settings = settingsController},
-                              this);
 }
 
 void ProgramParts::wireRecovery()
 {
     navigation::RendererRecovery::Host host;
-    host.closing = [this] { return shutdown->exitRequested(); };
-    recovery = new navigation::RendererRecovery(host, this);
-    connect(
-        recovery, &navigation::RendererRecovery::pageRestored, this,
-        [this](navigation::RendererRecovery::Role role, browser::RendererExit exit) {
-            const bool main = role == navigation::RendererRecovery::Role::MainPage;
-            QString text;
-            QString id;
-            if (exit == browser::RendererExit::Unresponsive) {
-                text = main ? QStringLiteral("Sayfa yanıt vermediği için yeniden yüklendi.")
-                            : QStringLiteral("Bir pencerenin sayfası yanıt vermediği için yeniden yüklendi.");
-                id = main ? QStringLiteral("velmora-page-unresponsive") : QStringLiteral("velmora-window-unresponsive");
-            } else {
-                text = main ? QStringLiteral("Sayfa beklenmedik biçimde kapandı ve yeniden yüklendi.")
-                            : QStringLiteral("Bir pencerenin sayfası beklenmedik biçimde kapandı ve yeniden yüklendi.");
-                id = main ? QStringLiteral("velmora-page-restarted") : QStringLiteral("velmora-window-restarted");
-            }
-            bridge->notify({.title = QStringLiteral("Velmora Alarm"), .text = text, .id = id, .displayMs = 15000});
-        });
-    connect(recovery, &navigation::RendererRecovery::unrecoverable, this, &ProgramParts::restartProgram);
+    host.closing = [this] { return m_shutdown->exitRequested(); };
+    m_recovery = new navigation::RendererRecovery(host, this);
+    connect(m_recovery, &navigation::RendererRecovery::pageRestored, this,
+            [this](navigation::RendererRecovery::Role role, browser::RendererExit exit) {
+                const bool main = role == navigation::RendererRecovery::Role::MainPage;
+                if (exit == browser::RendererExit::Unresponsive)
+                    tell(main ? tr("Sayfa yanıt vermediği için yeniden yüklendi.")
+                              : tr("Bir pencerenin sayfası yanıt vermediği için yeniden yüklendi."),
+                         main ? QStringLiteral("velmora-page-unresponsive")
+                              : QStringLiteral("velmora-window-unresponsive"));
+                else
+                    tell(main ? tr("Sayfa beklenmedik biçimde kapandı ve yeniden yüklendi.")
+                              : tr("Bir pencerenin sayfası beklenmedik biçimde kapandı ve yeniden yüklendi."),
+                         main ? QStringLiteral("velmora-page-restarted") : QStringLiteral("velmora-window-restarted"));
+            });
+    connect(m_recovery, &navigation::RendererRecovery::unrecoverable, this, &ProgramParts::restartProgram);
     connect(m_runtime->devTools(), &browser::DevToolsChannel::unrecoverable, this, &ProgramParts::restartProgram);
 }
 
 void ProgramParts::wireHeapTrim()
 {
     using namespace std::chrono_literals;
-    heapTrim = new platform::HeapTrim(5s, this);
-    connect(loadStatus, &navigation::LoadStatus::navigationStateChanged, heapTrim, [this](bool, bool, bool loading) {
-        if (!loading) heapTrim->activity();
+    m_heapTrim = new platform::HeapTrim(5s, this);
+    connect(m_loadStatus, &navigation::LoadStatus::navigationStateChanged, m_heapTrim,
+            [this](bool, bool, bool loading) {
+                if (!loading) m_heapTrim->activity();
+            });
+    connect(m_notifications, &notify::NotificationManager::popupCountChanged, m_heapTrim, [this](int count) {
+        if (count == 0) m_heapTrim->activity();
     });
-    connect(notifications, &notify::NotificationManager::popupCountChanged, heapTrim, [this](int count) {
-        if (count == 0) heapTrim->activity();
-    });
+}
+
+void ProgramParts::startBrowser()
+{
+    m_mainBrowser->setWebRtcPublicInterfacesOnly(true);
+    if (m_browserHost) m_mainBrowser->createBrowser(m_browserHost, m_homeUrl);
 }
 
 void ProgramParts::browserCreated()
 {
-    QWebEnginePage *page = mainBrowser->mainPage();
-    mediaPrompts->attach(page);
-    certificatePrompts->attach(page);
-    fileDialogs->attach(page);
+    QWebEnginePage *page = m_mainBrowser->mainPage();
+    m_mediaPrompts->attach(page);
+    m_certificatePrompts->attach(page);
+    m_fileDialogs->attach(page);
     // Sub-frame load ends and failures come through the DevTools channel.
-    loadStatus->attach(page, m_runtime->devTools());
-    browserTools->attach(page);
-    downloadDispatcher->attachMainPage(page);
-    recovery->watch(mainBrowser->mainBrowserPage(), navigation::RendererRecovery::Role::MainPage);
+    m_loadStatus->attach(page, m_runtime->devTools());
+    m_browserTools->attach(page);
+    m_downloads->attachMainPage(page);
+    m_recovery->watch(m_mainBrowser->mainBrowserPage(), navigation::RendererRecovery::Role::MainPage);
     QMetaObject::invokeMethod(this, &ProgramParts::finishBrowserCreation, Qt::QueuedConnection);
 }
 
 void ProgramParts::finishBrowserCreation()
 {
     // The first spare child window is made here, once the browser exists.
-    if (QWebEnginePage *page = mainBrowser->mainPage()) router->attachMainPage(page);
-    m_window.navigationBar->setEnabled(true);
+    if (QWebEnginePage *page = m_mainBrowser->mainPage()) m_router->attachMainPage(page);
+    m_widgets.navigationBar->setEnabled(true);
     if (ProgramRestart::current()) {
         const bool unresponsive = ProgramRestart::current()->reason == ProgramRestart::Reason::Unresponsive;
-        bridge->notify(
-            {.title = QStringLiteral("Velmora Alarm"),
-             .text = unresponsive
-                         ? QStringLiteral("Program yanıt vermediği için yeniden başlatıldı.")
-                         : QStringLiteral("Tarayıcı sayfayı geri getiremediği için Velmora Alarm yeniden başlatıldı."),
-             .id = QStringLiteral("velmora-program-restarted"),
-             .displayMs = 15000});
+        tell(unresponsive ? tr("Program yanıt vermediği için yeniden başlatıldı.")
+                          : tr("Tarayıcı sayfayı geri getiremediği için Velmora Alarm yeniden başlatıldı."),
+             QStringLiteral("velmora-program-restarted"));
     }
 }
 
 void ProgramParts::restartProgram()
 {
-    if (shutdown->exitRequested()) return;
-    const std::optional<ProgramRestart::State> next =
-        ProgramRestart::next(ProgramRestart::current(), !m_window.isShown(), QDateTime::currentSecsSinceEpoch());
+    if (m_shutdown->exitRequested()) return;
+    const std::optional<ProgramRestart::State> next = ProgramRestart::next(
+        ProgramRestart::current(), !m_widgets.window->isVisible(), QDateTime::currentSecsSinceEpoch());
     if (!next) {
         // Restarting again and again would not help: the operator hears of it instead.
-        bridge->notify(
-            {.title = QStringLiteral("Velmora Alarm"),
-             .text = QStringLiteral("Sayfa yeniden yüklenemiyor. Lütfen Velmora Alarm'ı kapatıp yeniden açın."),
-             .id = QStringLiteral("velmora-restart-failed"),
-             .displayMs = 300000});
+        tell(tr("Sayfa yeniden yüklenemiyor. Lütfen Velmora Alarm'ı kapatıp yeniden açın."),
+             QStringLiteral("velmora-restart-failed"), 300000);
         return;
     }
-    shutdown->requestRestart();
-    if (shutdown->restartRequested()) m_restartState = next;
+    m_shutdown->requestRestart();
+    if (m_shutdown->restartRequested()) m_restartState = next;
 }
 
 std::optional<ProgramRestart::State> ProgramParts::restartState() const
 {
     // Called off when the user or the session asked for the end meanwhile.
-    return shutdown->restartRequested() ? m_restartState : std::nullopt;
+    return m_shutdown->restartRequested() ? m_restartState : std::nullopt;
 }
 
-void ProgramParts::watchRenderer(browser::BrowserPage *page)
+void ProgramParts::tell(const QString &text, const QString &id, int displayMs)
 {
-    recovery->watch(page, navigation::RendererRecovery::Role::Window);
+    m_bridge->notify({.title = QStringLiteral("Velmora Alarm"), .text = text, .id = id, .displayMs = displayMs});
+}
+
+void ProgramParts::setPanel(int panel, const QString &text)
+{
+    if (panel >= 0 && panel < int(m_widgets.statusPanels.size()))
+        if (QLabel *label = m_widgets.statusPanels[size_t(panel)]) label->setText(text);
+}
+
+void ProgramParts::showStatusText(const QString &text)
+{
+    m_loadStatus->showStatusText(text);
+}
+
+void ProgramParts::showProgram()
+{
+    QMainWindow *window = m_widgets.window;
+    if (!window->isVisible() || window->isMinimized()) {
+        const bool minimized = window->isMinimized();
+        window->show();
+        if (minimized) window->showMaximized();
+    }
+    // An open dialog of the program comes to the front in its place.
+    QWidget *front = QApplication::activeModalWidget();
+    if (!front || !front->isVisible() || !front->isEnabled()) front = window;
+    m_desktop.bringForward(front);
+    // Every way of the program's own brings the window forward through here; the window manager's
+    // ways are seen by the window's activation.
+    if (m_missed) m_missed->seen();
+}
+
+void ProgramParts::openSettingsDialog()
+{
+    m_settings->openDialog();
+}
+
+void ProgramParts::windowCloseRequested()
+{
+    if (!m_shutdown->windowCloseRequested()) return;
+    // Without a tray the task bar is the way back.
+    if (m_trayHosts->available())
+        m_widgets.window->hide();
+    else
+        m_widgets.window->showMinimized();
+}
+
+void ProgramParts::releaseBrowsers()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete std::exchange(m_mainBrowser, nullptr);
+    // The web notifications belong to the profile, which goes next.
+    m_routing->releaseWebNotifications();
+}
+
+// The notice bridge's questions.
+
+bool ProgramParts::hostClosing() const
+{
+    return m_shutdown->exitRequested();
+}
+
+QString ProgramParts::hostCaption() const
+{
+    return m_widgets.window->windowTitle();
+}
+
+QUrl ProgramParts::hostPageUrl() const
+{
+    return m_mainBrowser ? m_mainBrowser->visibleUrl() : QUrl();
+}
+
+// The child windows' questions.
+
+QWidget *ProgramParts::window()
+{
+    return m_widgets.window;
+}
+
+QSize ProgramParts::clientSize() const
+{
+    return m_widgets.window->size();
+}
+
+QWebEngineProfile *ProgramParts::profile() const
+{
+    return m_runtime->profile();
+}
+
+bool ProgramParts::closing() const
+{
+    return m_shutdown->closingBrowsers();
+}
+
+bool ProgramParts::closingChildren() const
+{
+    return m_shutdown->exitRequested();
+}
+
+void ProgramParts::childWindowGone()
+{
+    m_shutdown->childWindowGone();
 }
 
 void ProgramParts::adoptPage(browser::BrowserPage *page)
 {
     // A page of the main component in a plain window of its own: its console messages, prompts and
     // file choosers are the main browser's.
-    QWebEnginePage *adopted = mainBrowser->adoptPage(page);
-    consoleFrames->watch(adopted);
+    QWebEnginePage *adopted = m_mainBrowser->adoptPage(page);
+    m_routing->watch(adopted);
     watchRenderer(page);
-    mediaPrompts->attach(adopted);
-    certificatePrompts->attach(adopted);
-    fileDialogs->attach(adopted);
+    m_mediaPrompts->attach(adopted);
+    m_certificatePrompts->attach(adopted);
+    m_fileDialogs->attach(adopted);
 }
 
-void ProgramParts::deliverNoticeClick(const notify::ShownNotice &notice, int action)
+void ProgramParts::watchRenderer(browser::BrowserPage *page)
 {
-    if (notice.webNotification) {
-        if (webNotifications) webNotifications->click(notice.webNotification, action);
-    } else if (mainBrowser)
-        mainBrowser->dispatchNoticeClick(notice.clickDetail, notice.document);
+    m_recovery->watch(page, navigation::RendererRecovery::Role::Window);
 }
 
-void ProgramParts::releaseBrowsers()
+// The shutdown's steps.
+
+bool ProgramParts::askPagesToClose()
 {
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    delete mainBrowser;
-    mainBrowser = nullptr;
-    // The web notifications belong to the profile, which goes next.
-    delete webNotifications;
-    webNotifications = nullptr;
+    return m_mainBrowser && m_mainBrowser->askPagesToClose();
 }
 
-void ProgramParts::showStatusText(const QString &text)
+int ProgramParts::childWindowCount() const
 {
-    loadStatus->showStatusText(text);
+    return m_router->childCount();
+}
+
+void ProgramParts::closeChildWindows()
+{
+    m_router->closeChildren();
+}
+
+void ProgramParts::closeDevToolsPanel()
+{
+    if (m_browserTools->panel()->isOpen()) m_browserTools->panel()->close();
+}
+
+bool ProgramParts::closeBrowsers()
+{
+    if (!m_mainBrowser) return false;
+    m_mainBrowser->closeAllBrowsers();
+    return true;
+}
+
+void ProgramParts::hideWindow()
+{
+    m_widgets.window->hide();
+}
+
+int ProgramParts::notificationCount() const
+{
+    return m_notifications->popupCount();
+}
+
+void ProgramParts::clearNotificationQueue()
+{
+    m_notifications->clearQueue();
+}
+
+void ProgramParts::quit()
+{
+    QCoreApplication::exit(0);
 }
 
 } // namespace app

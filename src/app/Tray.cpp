@@ -45,27 +45,27 @@ QString plainText(QString menuText)
 
 } // namespace
 
-Tray::Tray(TrayHost *host, QObject *parent) : QObject(parent), m_host(host)
+Tray::Tray(QObject *parent) : QObject(parent)
 {
     m_menu = new QMenu();
-    m_menu->addAction(QStringLiteral("Program &Ayarları"), this, &Tray::onSettings);
+    m_menu->addAction(tr("Program &Ayarları"), this, &Tray::onSettings);
     m_menu->addSeparator();
-    m_recentMenu = m_menu->addMenu(QStringLiteral("&Son bildirimler"));
+    m_recentMenu = m_menu->addMenu(tr("&Son bildirimler"));
     m_recentMenu->setEnabled(false);
     auto *scrolling = new ScrollingMenuStyle(QApplication::style()->name());
     scrolling->setParent(m_recentMenu);
     m_recentMenu->setStyle(scrolling);
     m_recentMenu->setToolTipsVisible(true);
     connect(m_recentMenu, &QMenu::aboutToShow, this, &Tray::fitRecentEntries);
-    m_quietMenu = m_menu->addMenu(QStringLiteral("Sess&iz mod"));
-    m_quietMenu->addAction(QStringLiteral("1 saat"), this, [this] { Q_EMIT quietChosen(0); });
-    m_quietMenu->addAction(QStringLiteral("Gün sonuna kadar"), this, [this] { Q_EMIT quietChosen(1); });
-    m_quietMenu->addAction(QStringLiteral("Kapatılana kadar"), this, [this] { Q_EMIT quietChosen(2); });
+    m_quietMenu = m_menu->addMenu(tr("Sess&iz mod"));
+    m_quietMenu->addAction(tr("1 saat"), this, [this] { Q_EMIT quietChosen(0); });
+    m_quietMenu->addAction(tr("Gün sonuna kadar"), this, [this] { Q_EMIT quietChosen(1); });
+    m_quietMenu->addAction(tr("Kapatılana kadar"), this, [this] { Q_EMIT quietChosen(2); });
     m_quietMenu->addSeparator();
-    m_quietOff = m_quietMenu->addAction(QStringLiteral("Sessiz modu kapat"), this, [this] { Q_EMIT quietChosen(-1); });
+    m_quietOff = m_quietMenu->addAction(tr("Sessiz modu kapat"), this, [this] { Q_EMIT quietChosen(-1); });
     m_quietOff->setEnabled(false);
-    m_showAction = m_menu->addAction(QStringLiteral("&Göster"), this, &Tray::onShow);
-    m_menu->addAction(QStringLiteral("&Kapat"), this, &Tray::onExit);
+    m_showAction = m_menu->addAction(tr("&Göster"), this, &Tray::onShow);
+    m_menu->addAction(tr("&Kapat"), this, &Tray::onExit);
 
     m_bell = programIcon();
     m_trayIcon = new QSystemTrayIcon(m_bell, this);
@@ -82,31 +82,31 @@ Tray::Tray(TrayHost *host, QObject *parent) : QObject(parent), m_host(host)
 
 void Tray::onDoubleClick()
 {
-    m_host->showProgram();
+    Q_EMIT showChosen();
 }
 
 void Tray::onSettings()
 {
-    m_host->showProgram();
-    m_host->openSettingsDialog();
+    Q_EMIT showChosen();
+    Q_EMIT settingsChosen();
 }
 
 void Tray::onShow()
 {
-    m_host->showProgram();
+    Q_EMIT showChosen();
 }
 
 void Tray::onExit()
 {
-    m_host->requestExit();
+    Q_EMIT exitChosen();
 }
 
 QString Tray::hint(int missedCount, const QString &quiet, int pageCount)
 {
     QString text = QStringLiteral("Velmora Alarm");
     QStringList counts;
-    if (pageCount > 0) counts.append(QStringLiteral("%1 okunmamış").arg(pageCount));
-    if (missedCount > 0) counts.append(QStringLiteral("%1 yeni bildirim").arg(missedCount));
+    if (pageCount > 0) counts.append(tr("%1 okunmamış").arg(pageCount));
+    if (missedCount > 0) counts.append(tr("%1 yeni bildirim").arg(missedCount));
     if (!counts.isEmpty()) text += QStringLiteral(" — ") + counts.join(QStringLiteral(", "));
     if (!quiet.isEmpty()) text += QStringLiteral(" — ") + quiet;
     return text;
@@ -179,7 +179,7 @@ void Tray::setRecentNotices(const QStringList &labels)
     }
     if (!labels.isEmpty()) {
         m_recentMenu->addSeparator();
-        m_recentMenu->addAction(QStringLiteral("Listeyi temizle"), this, &Tray::askToClear);
+        m_recentMenu->addAction(tr("Listeyi temizle"), this, &Tray::askToClear);
     }
     m_recentMenu->setEnabled(!labels.isEmpty());
     fitRecentEntries();
@@ -216,7 +216,7 @@ QMessageBox *Tray::clearQuestion() const
 
 QString Tray::clearQuestionText() const
 {
-    return QStringLiteral("%1 bildirim silinsin mi?").arg(m_recentLabels.size());
+    return tr("%1 bildirim silinsin mi?").arg(m_recentLabels.size());
 }
 
 void Tray::askToClear()
@@ -229,9 +229,9 @@ void Tray::askToClear()
     auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Velmora Alarm"), clearQuestionText(),
                                 QMessageBox::NoButton);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton *remove = box->addButton(QStringLiteral("Sil"), QMessageBox::DestructiveRole);
+    QPushButton *remove = box->addButton(tr("Sil"), QMessageBox::DestructiveRole);
     // A stray Enter keeps the list.
-    box->setDefaultButton(box->addButton(QStringLiteral("Vazgeç"), QMessageBox::RejectRole));
+    box->setDefaultButton(box->addButton(tr("Vazgeç"), QMessageBox::RejectRole));
     connect(box, &QMessageBox::finished, this, [this, box, remove] {
         if (box->clickedButton() == remove && !m_recentLabels.isEmpty()) Q_EMIT clearRecentChosen();
     });

@@ -12,20 +12,11 @@ class QMessageBox;
 
 namespace app {
 
-// What the tray needs of the main window.
-class TrayHost {
-public:
-    virtual ~TrayHost() = default;
-    virtual void showProgram() = 0;
-    virtual void openSettingsDialog() = 0;
-    virtual void requestExit() = 0;
-};
-
 // The tray icon with its menu: the way back to the hidden window and the only way to end the program.
 class Tray : public QObject {
     Q_OBJECT
 public:
-    Tray(TrayHost *host, QObject *parent = nullptr);
+    explicit Tray(QObject *parent = nullptr);
 
     QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
     QMenu *menu() const { return m_menu; }
@@ -67,6 +58,12 @@ public:
     static QIcon quietIcon(const QIcon &bell);
 
 Q_SIGNALS:
+    // The icon was clicked, or "Göster" or "Program Ayarları" chosen: the window is to come forward.
+    void showChosen();
+    // "Program Ayarları" was chosen (after showChosen): the settings dialog is to open.
+    void settingsChosen();
+    // "Kapat" was chosen: the program is to end (the pages may keep it).
+    void exitChosen();
     // The entry at index of "Son bildirimler" was chosen.
     void recentNoticeChosen(int index);
     // "Listeyi temizle" was chosen and confirmed.
@@ -75,7 +72,6 @@ Q_SIGNALS:
     void quietChosen(int span);
 
 private:
-    TrayHost *m_host;
     QSystemTrayIcon *m_trayIcon;
     QMenu *m_menu;
     QMenu *m_recentMenu;

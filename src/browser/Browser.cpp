@@ -71,9 +71,7 @@ void Browser::wire(BrowserPage *page)
     connect(page, &BrowserPage::leaveQuestionAsked, this, &Browser::leaveQuestionAsked);
     connect(page, &BrowserPage::consoleMessage, this,
             [this, page](int level, const QString &message, int line, const QString &source) {
-                m_consoleDocument = page == mainPage() ? m_document : 0;
-                Q_EMIT consoleMessage(page, level, message, line, source);
-                m_consoleDocument = 0;
+                Q_EMIT consoleMessage(page, page == mainPage() ? m_document : 0, level, message, line, source);
             });
 }
 

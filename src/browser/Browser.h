@@ -59,8 +59,6 @@ public:
 
     // The main page's current document: a number that changes with every load of the main frame.
     quint64 document() const { return m_document; }
-    // While consoleMessage is delivered: the main page's document that logged it, 0 for other pages.
-    quint64 consoleDocument() const { return m_consoleDocument; }
     // Fires the event "velmora-notice-click" on the main frame's window, with detail (JSON text) as its
     // detail, if the main page still shows that document; false (and nothing happens) otherwise.
     bool dispatchNoticeClick(const QString &detail, quint64 document);
@@ -121,8 +119,10 @@ Q_SIGNALS:
     // The load progress of an adopted page, in percent.
     void adoptedPageProgress(int percent);
     // A console message of any page of the component; page: the one that logged it (a QWebEnginePage,
-    // given as an object so that code which does not see the engine can pass it on).
-    void consoleMessage(QObject *page, int level, const QString &message, int line, const QString &source);
+    // given as an object so that code which does not see the engine can pass it on); document: the main
+    // page's document that logged it (see document()), 0 for other pages.
+    void consoleMessage(QObject *page, quint64 document, int level, const QString &message, int line,
+                        const QString &source);
     void allBrowsersClosed();
     void pagesMayClose();
     void pageStays();
@@ -143,7 +143,6 @@ private:
     QList<QPointer<BrowserPage>> m_asking; // pages still to be asked whether they may go
     bool m_webRtcPublicOnly = true;
     quint64 m_document = 0;
-    quint64 m_consoleDocument = 0;
     bool m_fullScreen = false;
     qint64 m_appBadge = 0;
     void setAppBadge(qint64 count);

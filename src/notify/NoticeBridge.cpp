@@ -46,21 +46,18 @@ QString clickDetail(const nlohmann::json &payload, const QString &id)
 
 } // namespace
 
-void NoticeBridge::onConsoleMessage(const QString &message, quint64 document)
+void NoticeBridge::onPageNotice(const nlohmann::json &payload, quint64 document)
 {
     if (m_host->hostClosing()) return;
-    if (!hasNoticeKeys(message)) return;
-    const std::optional<nlohmann::json> payload = parseNoticePayload(message);
-    if (!payload) return;
     if (liveSupportPageInFront()) return;
-    const NoticeContent notice = composeNotice(*payload);
-    const qint32 kind = readInt(*payload, "ntype");
+    const NoticeContent notice = composeNotice(payload);
+    const qint32 kind = readInt(payload, "ntype");
     const bool customer = kind == 2 || kind == 3;
     ShownNotice shown{QDateTime::currentDateTime(),
                       notice.title,
                       notice.text,
                       notice.id,
-                      clickDetail(*payload, notice.id),
+                      clickDetail(payload, notice.id),
                       document,
                       0};
     shown.ringing = customer && notice.sound;

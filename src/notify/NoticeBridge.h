@@ -9,6 +9,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <nlohmann/json.hpp>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -35,7 +37,8 @@ public:
     virtual void showProgram() = 0;
 };
 
-// Turns the notices that pages write to their console, and the pages' web notifications, into pop-ups
+// Turns the notices that pages write to their console (which the program's notice routing has found to
+// come from a frame that may raise them, and parsed), and the pages' web notifications, into pop-ups
 // and the notification sound, and brings the main window forward when a pop-up is clicked; the click
 // is then reported with the notice, so that it reaches the page.
 class NoticeBridge : public QObject {
@@ -44,9 +47,9 @@ public:
     NoticeBridge(NoticeHost *host, NotificationManager *asNotify, QObject *parent = nullptr);
     ~NoticeBridge() override;
 
-    // A console message of any page of the main browser component; document: the main page's document
-    // that logged it (0 for other pages).
-    void onConsoleMessage(const QString &message, quint64 document = 0);
+    // A notice a page of the main browser component wrote to its console, as parsed (see
+    // parseNoticePayload); document: the main page's document that logged it (0 for other pages).
+    void onPageNotice(const nlohmann::json &payload, quint64 document = 0);
     // A web notification of a page or a service worker. Its tag replaces a notification of the same tag;
     // nothing else merges, as in a browser: two customers may well write the same words.
     void onWebNotification(const notify::WebNotice &notification);

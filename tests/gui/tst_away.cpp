@@ -1,6 +1,7 @@
 // Nobody at the desk: pop-ups that wait while the operator is away (idle time or a locked screen) and
 // a report when they are back, customer notices that ring again until opened, the window's call for
 // attention, and quiet mode. Clocks are the tests': the fake desktop's idle time and the rings' clock.
+#include "PageNotice.h"
 #include "app/NoticeAlerts.h"
 #include "app/SettingsController.h"
 #include "app/Tray.h"
@@ -20,14 +21,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class Host : public notify::NoticeHost, public app::TrayHost {
+class Host : public notify::NoticeHost {
 public:
     bool hostClosing() const override { return false; }
     QString hostCaption() const override { return u"Velmora Alarm"_s; }
     QUrl hostPageUrl() const override { return QUrl(u"http://127.0.0.1/"_s); }
     void showProgram() override { ++shown; }
-    void openSettingsDialog() override {}
-    void requestExit() override {}
     int shown = 0;
 };
 
@@ -40,7 +39,7 @@ QString console(int kind, const QString &title, const QString &text, bool sound)
 // The program's notice parts on the fake desktop, the animation stepped by hand.
 struct Fixture {
     Fixture()
-        : manager(desktop), bridge(&host, &manager), missed(desktop, &window), tray(&host), settings(desktop, &window),
+        : manager(desktop), bridge(&host, &manager), missed(desktop, &window), settings(desktop, &window),
           alerts({.desktop = &desktop,
                   .window = &window,
                   .notifications = &manager,
@@ -163,7 +162,7 @@ void TestAway::awayByIdleTimeOrLock()
 void TestAway::popupsWaitWhileAwayAndCountAgainFromTheStart()
 {
     Fixture f;
-    f.bridge.onConsoleMessage(console(0, u"Genel"_s, u"bilgi"_s, false));
+    f.bridge.onPageNotice(pageNotice(console(0, u"Genel"_s, u"bilgi"_s, false)));
     QVERIFY(f.popup(u"Genel"_s));
     f.run(10000); // grown, then 10 of its 15 seconds
     QVERIFY(f.popup(u"Genel"_s)->counter() > 9000);
@@ -173,7 +172,7 @@ void TestAway::popupsWaitWhileAwayAndCountAgainFromTheStart()
     f.run(60000); // a minute away: it stays
     QCOMPARE(f.popup(u"Genel"_s)->state(), notify::NotificationWindow::State::Showing);
     // One that comes while away waits as well.
-    f.bridge.onConsoleMessage(console(0, u"Sonra"_s, u"gelen"_s, false));
+    f.bridge.onPageNotice(pageNotice(console(0, u"Sonra"_s, u"gelen"_s, false)));
     f.run(60000);
     QVERIFY(f.popup(u"Sonra"_s));
     QCOMPARE(f.popup(u"Sonra"_s)->counter(), 0);
@@ -213,7 +212,7 @@ void TestAway::reportWhenBack()
     Fixture f;
     f.idleFor(200000);
     for (int i = 1; i <= 3; ++i)
-        f.bridge.onConsoleMessage(console(0, u"N%1"_s.arg(i), u"metin"_s, false));
+        f.bridge.onPageNotice(pageNotice(console(0, u"N%1"_s.arg(i), u"metin"_s, false)));
     QCOMPARE(f.alerts.cameWhileAway(), 3);
     QVERIFY(!f.popup(u"Velmora Alarm"_s));
     f.idleFor(50);
@@ -247,7 +246,7 @@ void TestAway::customerNoticesRingAgainUntilOpened()
     QFETCH(bool, sound);
     QFETCH(bool, rings);
     Fixture f;
-    f.bridge.onConsoleMessage(console(kind, u"Başlık"_s, u"Ayşe: merhaba"_s, sound));
+    f.bridge.onPageNotice(pageNotice(console(kind, u"Başlık"_s, u"Ayşe: merhaba"_s, sound)));
     const qsizetype first = f.sounds();
     QCOMPARE(first, sound ? 1 : 0);
     f.later(59000);
@@ -306,7 +305,7 @@ void TestAway::ringsStopAfterTenAndWithoutAnInterval()
 void TestAway::attentionUntilTheWindowComesForward()
 {
     Fixture f;
-    f.bridge.onConsoleMessage(console(2, u"Yeni Mesaj"_s, u"Ali: selam"_s, true));
+    f.bridge.onPageNotice(pageNotice(console(2, u"Yeni Mesaj"_s, u"Ali: selam"_s, true)));
     QVERIFY(f.alerts.demandingAttention());
     QCOMPARE(f.desktop.demandingAttention, QList<const QWidget *>{&f.window});
     // The window comes forward.
@@ -317,15 +316,15 @@ void TestAway::attentionUntilTheWindowComesForward()
     QVERIFY(f.desktop.demandingAttention.isEmpty());
     // Another, away again: opening it ends the call as well.
     f.desktop.inFrontAnswer = false;
-    f.bridge.onConsoleMessage(console(3, u"Transfer"_s, u"Veli: devir"_s, true));
+    f.bridge.onPageNotice(pageNotice(console(3, u"Transfer"_s, u"Veli: devir"_s, true)));
     QVERIFY(f.alerts.demandingAttention());
     Q_EMIT f.manager.popupClicked(nullptr, f.missed.recent().value(0).id);
     QVERIFY(!f.alerts.demandingAttention());
     // A general notice asks for nothing; nor a customer's while the window is in front.
-    f.bridge.onConsoleMessage(console(0, u"Genel"_s, u"x"_s, true));
+    f.bridge.onPageNotice(pageNotice(console(0, u"Genel"_s, u"x"_s, true)));
     QVERIFY(!f.alerts.demandingAttention());
     f.desktop.inFrontAnswer = true;
-    f.bridge.onConsoleMessage(console(2, u"Yeni Mesaj"_s, u"Can: hey"_s, true));
+    f.bridge.onPageNotice(pageNotice(console(2, u"Yeni Mesaj"_s, u"Can: hey"_s, true)));
     QVERIFY(!f.alerts.demandingAttention());
 }
 
@@ -352,7 +351,7 @@ void TestAway::quietMode()
     QVERIFY(f.alerts.quietMode()->isOn());
     QVERIFY(f.tray.quiet());
     QCOMPARE(f.tray.trayIcon()->toolTip(), u"Velmora Alarm — Sessiz mod: kapatılana kadar"_s);
-    f.bridge.onConsoleMessage(console(kind, u"Başlık"_s, u"Ayşe: merhaba"_s, true));
+    f.bridge.onPageNotice(pageNotice(console(kind, u"Başlık"_s, u"Ayşe: merhaba"_s, true)));
     // The pop-up still shows.
     QCOMPARE(f.manager.popupCount(), 1);
     QCOMPARE(f.sounds(), plays ? 1 : 0);
@@ -362,7 +361,7 @@ void TestAway::quietMode()
     f.tray.quietMenu()->actions().last()->trigger(); // "Sessiz modu kapat"
     QVERIFY(!f.tray.quiet());
     QCOMPARE(f.tray.trayIcon()->toolTip(), u"Velmora Alarm"_s);
-    f.bridge.onConsoleMessage(console(0, u"Sonra"_s, u"ses"_s, true));
+    f.bridge.onPageNotice(pageNotice(console(0, u"Sonra"_s, u"ses"_s, true)));
     QCOMPARE(f.sounds(), (plays ? 2 : 0) + 1);
 }
 

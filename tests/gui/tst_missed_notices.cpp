@@ -1,6 +1,7 @@
 // What a click on a pop-up carries to the page, how missed notices are counted and listed, the badge
 // on the tray's bell, web notifications in the bridge, the origin that may show them, and the history's
 // file beside a slow or failing disk.
+#include "PageNotice.h"
 #include "SmallDisk.h"
 #include "app/Tray.h"
 #include "app/TrayBadge.h"
@@ -31,14 +32,12 @@
 
 namespace {
 
-class Host : public notify::NoticeHost, public app::TrayHost {
+class Host : public notify::NoticeHost {
 public:
     bool hostClosing() const override { return false; }
     QString hostCaption() const override { return QStringLiteral("Velmora Alarm"); }
     QUrl hostPageUrl() const override { return QUrl(QStringLiteral("http://127.0.0.1/")); }
     void showProgram() override { ++shown; }
-    void openSettingsDialog() override {}
-    void requestExit() override {}
     int shown = 0;
 };
 
@@ -121,13 +120,13 @@ void TestMissedNotices::clickCarriesTheNoticeAsThePageSentIt()
 
     const QString message = QStringLiteral(R"({"ntype":2,"ntitle":"Yeni Mesaj","nmsg":"Ayşe: selam",)"
                                            R"("konusma":{"no":58213,"etiket":["a"]},"nsound":false} sonrası)");
-    f.bridge.onConsoleMessage(message, 7);
+    f.bridge.onPageNotice(pageNotice(message), 7);
     QCOMPARE(shownSpy.size(), 1);
     const auto notice = shownSpy.at(0).at(0).value<notify::ShownNotice>();
     QCOMPARE(notice.document, quint64(7));
     QCOMPARE(notice.id, QStringLiteral("(YENI MESAJ_AYSE\r\nYENI MESAJ)"));
     // A repeated notice shows no second pop-up, and so is no second entry.
-    f.bridge.onConsoleMessage(message, 7);
+    f.bridge.onPageNotice(pageNotice(message), 7);
     QCOMPARE(shownSpy.size(), 1);
 
     f.click(notice.id);
@@ -142,7 +141,7 @@ void TestMissedNotices::clickCarriesTheNoticeAsThePageSentIt()
     QCOMPARE(detail.size(), 6);
 
     // A notice that is no object gives the identifier alone; a click on an unknown pop-up only shows the window.
-    f.bridge.onConsoleMessage(QStringLiteral(R"(["ntitle","nmsg"])"));
+    f.bridge.onPageNotice(pageNotice(QStringLiteral(R"(["ntitle","nmsg"])")));
     const auto bare = shownSpy.last().at(0).value<notify::ShownNotice>();
     QCOMPARE(QJsonDocument::fromJson(bare.clickDetail.toUtf8()).object(),
              QJsonObject({{QStringLiteral("noticeId"), bare.id}}));
@@ -152,8 +151,8 @@ void TestMissedNotices::clickCarriesTheNoticeAsThePageSentIt()
 
     // A huge notice is not kept whole: the notice's own members, cut as for the pop-up, and the mark.
     const QString big(300000, QLatin1Char('x'));
-    f.bridge.onConsoleMessage(
-        QStringLiteral(R"({"ntype":1,"ntitle":"%1","nmsg":"kısa","ek":"%1","nsound":true})").arg(big));
+    f.bridge.onPageNotice(
+        pageNotice(QStringLiteral(R"({"ntype":1,"ntitle":"%1","nmsg":"kısa","ek":"%1","nsound":true})").arg(big)));
     const auto huge = shownSpy.last().at(0).value<notify::ShownNotice>();
     QVERIFY(huge.clickDetail.size() < 4000);
     const QJsonObject cut = QJsonDocument::fromJson(huge.clickDetail.toUtf8()).object();
@@ -293,8 +292,7 @@ void TestMissedNotices::badgeIsDrawnOnTheBell()
 
 void TestMissedNotices::trayMenuAndHint()
 {
-    Host host;
-    app::Tray tray(&host);
+    app::Tray tray;
     QStringList items;
     for (QAction *a : tray.menu()->actions())
         items.append(a->isSeparator() ? QStringLiteral("-") : a->text());
@@ -336,8 +334,7 @@ void TestMissedNotices::trayMenuAndHint()
 
 void TestMissedNotices::longRecentListFitsTheScreen()
 {
-    Host host;
-    app::Tray tray(&host);
+    app::Tray tray;
     QSignalSpy cleared(&tray, &app::Tray::clearRecentChosen);
     QStringList labels;
     for (int i = 91; i >= 1; --i)
@@ -392,10 +389,10 @@ void TestMissedNotices::trayClicks()
 {
     QFETCH(QSystemTrayIcon::ActivationReason, reason);
     QFETCH(int, shown);
-    Host host;
-    app::Tray tray(&host);
+    app::Tray tray;
+    QSignalSpy shows(&tray, &app::Tray::showChosen);
     Q_EMIT tray.trayIcon()->activated(reason);
-    QCOMPARE(host.shown, shown);
+    QCOMPARE(shows.size(), shown);
 }
 
 void TestMissedNotices::notificationOrigin_data()
@@ -438,7 +435,7 @@ void TestMissedNotices::historyIsWrittenBesideTheNotices()
     missed->useHistoryFile(path, disk.write());
     QObject::connect(&f.bridge, &notify::NoticeBridge::noticeShown, missed.get(), &notify::MissedNotices::add);
     const auto notice = [&f](int n) {
-        f.bridge.onConsoleMessage(QStringLiteral(R"({"ntype":0,"ntitle":"Akış","nmsg":"bildirim %1"})").arg(n));
+        f.bridge.onPageNotice(pageNotice(QStringLiteral(R"({"ntype":0,"ntitle":"Akış","nmsg":"bildirim %1"})").arg(n)));
     };
     const auto popupWith = [&f](const QString &text) {
         const QList<notify::NotificationWindow *> popups = f.manager.popups();

@@ -1,6 +1,7 @@
 // Notices through the desktop's notification service (the native Wayland path), against a daemon of the
 // test's own on a private session bus: what is sent, the click as an action, and the same de-duplication
 // and kinds as the pop-ups, from the page's console message to the click the page hears.
+#include "PageNotice.h"
 #include "PrivateBus.h"
 #include "fakes/FakeDesktop.h"
 #include "notify/NoticeBridge.h"
@@ -239,7 +240,7 @@ void TestNoticeService::kinds()
     connect(&manager, &notify::NotificationManager::noticeAccepted, this,
             [&accepted](const notify::Notice &n) { accepted.append(n.displayMs); });
     const QString text = kind == 1 || kind == 7 ? u"Sistem bakımı"_s : u"Ayşe Yılmaz: Merhaba"_s;
-    bridge.onConsoleMessage(consoleNotice(kind, u"Duyuru"_s, text));
+    bridge.onPageNotice(pageNotice(consoleNotice(kind, u"Duyuru"_s, text)));
     QTRY_COMPARE(m_daemon->shown.size(), 1);
     QVERIFY2(m_daemon->shown.at(0).summary.contains(summary) || m_daemon->shown.at(0).body.contains(summary),
              qPrintable(m_daemon->shown.at(0).summary));
@@ -258,16 +259,16 @@ void TestNoticeService::sameNoticeIsShownOnce()
     notify::NotificationManager manager(desktop);
     Host host;
     notify::NoticeBridge bridge(&host, &manager);
-    bridge.onConsoleMessage(consoleNotice(1, u"Duyuru"_s, u"Bakım"_s));
+    bridge.onPageNotice(pageNotice(consoleNotice(1, u"Duyuru"_s, u"Bakım"_s)));
     // Letter case and Turkish letters do not tell notices apart.
-    bridge.onConsoleMessage(consoleNotice(1, u"DUYURU"_s, u"bakim"_s));
-    bridge.onConsoleMessage(consoleNotice(1, u"Duyuru"_s, u"Başka"_s));
+    bridge.onPageNotice(pageNotice(consoleNotice(1, u"DUYURU"_s, u"bakim"_s)));
+    bridge.onPageNotice(pageNotice(consoleNotice(1, u"Duyuru"_s, u"Başka"_s)));
     QTRY_COMPARE(m_daemon->shown.size(), 2);
     QCOMPARE(m_daemon->shown.at(1).body, u"Başka"_s);
     // Once the first has gone, it may come again.
     m_daemon->expire(m_daemon->shown.at(0).id);
     QTRY_VERIFY(!manager.findPopup(notify::noticeIdentifier(u"Duyuru"_s, u"Bakım"_s)));
-    bridge.onConsoleMessage(consoleNotice(1, u"Duyuru"_s, u"Bakım"_s));
+    bridge.onPageNotice(pageNotice(consoleNotice(1, u"Duyuru"_s, u"Bakım"_s)));
     QTRY_COMPARE(m_daemon->shown.size(), 3);
 }
 
@@ -280,7 +281,8 @@ void TestNoticeService::clickBringsTheWindowAndReachesThePage()
     QList<notify::ShownNotice> clicked;
     connect(&bridge, &notify::NoticeBridge::noticeClicked, this,
             [&clicked](const notify::ShownNotice &n) { clicked.append(n); });
-    bridge.onConsoleMessage(uR"({"ntype":2,"ntitle":"Yeni Mesaj","nmsg":"Ayşe: Merhaba","conversation":58213})"_s, 7);
+    bridge.onPageNotice(
+        pageNotice(uR"({"ntype":2,"ntitle":"Yeni Mesaj","nmsg":"Ayşe: Merhaba","conversation":58213})"_s), 7);
     QTRY_COMPARE(m_daemon->shown.size(), 1);
     qunsetenv("XDG_ACTIVATION_TOKEN");
     m_daemon->click(m_daemon->shown.at(0).id, u"token-1"_s);

@@ -1,5 +1,6 @@
 // The notification pop-ups: placement on the screen grid, the animation in ticks, the queue, the
 // painting, the clicks, and one pop-up on the real X server with the real timer.
+#include "PageNotice.h"
 #include "e2e/ProgramHarness.h"
 #include "fakes/FakeDesktop.h"
 #include "notify/CloseButton.h"
@@ -413,11 +414,11 @@ void TestNotify::floodNeverBuriesTheNewest()
     notify::NoticeBridge bridge(&host, &f.notify);
     QSignalSpy dropped(&f.notify, &notify::NotificationManager::droppedCountChanged);
     for (int i = 1; i <= 2000; ++i)
-        bridge.onConsoleMessage(consoleNotice(QStringLiteral("Yoğun"), QStringLiteral("bildirim %1").arg(i)));
+        bridge.onPageNotice(pageNotice(consoleNotice(QStringLiteral("Yoğun"), QStringLiteral("bildirim %1").arg(i))));
     const QString same = consoleNotice(QStringLiteral("Aynı"), QStringLiteral("hep aynı"));
     for (int i = 0; i < 1000; ++i)
-        bridge.onConsoleMessage(same);
-    bridge.onConsoleMessage(consoleNotice(QStringLiteral("Son"), QStringLiteral("en yeni")));
+        bridge.onPageNotice(pageNotice(same));
+    bridge.onPageNotice(pageNotice(consoleNotice(QStringLiteral("Son"), QStringLiteral("en yeni"))));
     QCOMPARE(f.notify.queue().size(), notify::NotificationManager::MaxQueued);
 
     std::set<notify::NotificationWindow *> sameShown;
@@ -511,7 +512,7 @@ void TestNotify::hugeNoticesAreKeptCut()
     notify::NoticeBridge bridge(&host, &f.notify);
     const QString big(300000, QLatin1Char('x'));
     for (int i = 1; i <= 42 + notify::NotificationManager::MaxQueued + 10; ++i)
-        bridge.onConsoleMessage(consoleNotice(QString::number(i) + big, QString::number(i) + big));
+        bridge.onPageNotice(pageNotice(consoleNotice(QString::number(i) + big, QString::number(i) + big)));
     QCOMPARE(f.notify.popups().size(), 42);
     QCOMPARE(f.notify.queue().size(), notify::NotificationManager::MaxQueued);
     for (const notify::QueuedNotice &p : f.notify.queue()) {

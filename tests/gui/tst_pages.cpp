@@ -12,6 +12,7 @@
 #include "fakes/FakeDesktop.h"
 #include "notify/NoticeBridge.h"
 #include "notify/NoticeLabel.h"
+#include "notify/NoticeProtocol.h"
 #include "notify/NoticeSources.h"
 #include "notify/NotificationManager.h"
 #include "notify/NotificationWindow.h"
@@ -458,8 +459,10 @@ void TestPages::behaviour()
     }
     case Behaviour::BackgroundSignInKeepsNotices: {
         const QMetaObject::Connection notices =
-            connect(m_host->page, &browser::BrowserPage::consoleMessage, m_bridge,
-                    [this](int, const QString &message) { m_bridge->onConsoleMessage(message); });
+            connect(m_host->page, &browser::BrowserPage::consoleMessage, m_bridge, [this](int, const QString &message) {
+                if (!notify::hasNoticeKeys(message)) return;
+                if (const auto payload = notify::parseNoticePayload(message)) m_bridge->onPageNotice(*payload);
+            });
         const auto popupWith = [this](const QString &text) {
             const QList<notify::NotificationWindow *> popups = m_notifications->popups();
             return std::any_of(popups.cbegin(), popups.cend(),
