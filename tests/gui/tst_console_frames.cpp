@@ -1,7 +1,9 @@
 // Which frame wrote a console line, against real pages on two local servers: the page's own frames
 // and workers, frames of another origin in the page's process and of another site in their own, opaque
-// frames, and the same text from two frames; the lines of a page are told in their order.
+// frames, and the same text from two frames; the lines of a page are told in their order. Each line of the
+// main page comes with the document that wrote it.
 #include "WebEngineTest.h"
+#include "browser/Browser.h"
 #include "browser/ConsoleFrames.h"
 #include "browser/DevToolsChannel.h"
 
@@ -10,6 +12,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
@@ -79,6 +82,7 @@ private Q_SLOTS:
     void frameOfEachLine_data();
     void frameOfEachLine();
     void framesAfterTheRenderersDie();
+    void aLineCarriesItsDocument();
 
 private:
     QByteArray home() const { return "http://127.0.0.1:" + QByteArray::number(m_home.serverPort()); }
@@ -175,6 +179,33 @@ void TestConsoleFrames::framesAfterTheRenderersDie()
     page.load(QUrl(QString::fromLatin1(home() + "/framed")));
     QTRY_COMPARE_WITH_TIMEOUT(page.told.size(), 4, 30000);
     QCOMPARE(QSet<QString>(page.told.cbegin(), page.told.cend()), QSet<QString>(before.cbegin(), before.cend()));
+}
+
+void TestConsoleFrames::aLineCarriesItsDocument()
+{
+    // Handled later than it came, a line still names the document that wrote it: a notice's click reaches that
+    // document, and no later one.
+    browser::Browser browser(m_profile);
+    QWidget host;
+    host.setLayout(new QVBoxLayout);
+    QList<quint64> documents;
+    connect(
+        &browser, &browser::Browser::consoleMessage, this,
+        [&documents](QObject *, quint64 document, int, const QString &message, int, const QString &) {
+            if (message.contains(u"Inline"_s)) documents.append(document);
+        },
+        Qt::QueuedConnection);
+    const QUrl url(QString::fromLatin1(home() + "/own"));
+    QVERIFY(browser.createBrowser(&host, url));
+    QTRY_COMPARE_WITH_TIMEOUT(documents.size(), 1, 20000);
+    const quint64 first = documents.first();
+    QCOMPARE(first, browser.document());
+    QVERIFY(browser.dispatchNoticeClick(u"{}"_s, first));
+    browser.mainPage()->load(url);
+    QTRY_COMPARE_WITH_TIMEOUT(documents.size(), 2, 20000);
+    QVERIFY(documents.last() != first);
+    QVERIFY(!browser.dispatchNoticeClick(u"{}"_s, first));
+    QVERIFY(browser.dispatchNoticeClick(u"{}"_s, documents.last()));
 }
 
 VELMORA_WEBENGINE_TEST_MAIN(TestConsoleFrames)
