@@ -57,15 +57,14 @@ bool noticeFromFrame(const notify::NoticeSources &sources, const browser::Consol
 } // namespace
 
 NoticeRouting::NoticeRouting(const QUrl &home, const Parts &parts, QObject *parent)
-    : QObject(parent), m_home(home), m_parts(parts), m_browser(parts.browser),
+    : QObject(parent), m_home(home), m_parts(parts), m_profile(parts.runtime->profile()), m_browser(parts.browser),
       m_sources(home, settings::readValue(settings::keys::NoticeSources)),
       m_frames(new browser::ConsoleFrames(parts.runtime->devTools(), notify::noticeKeyTexts(), this)),
-      m_webNotifications(new browser::WebNotifications(parts.runtime->profile(), this))
+      m_webNotifications(new browser::WebNotifications(m_profile, this))
 {
     m_parts.mediaPrompts->setNotificationOrigin(home);
     // The help-desk's own alert sound plays at load, before anyone clicks, as notices from its frames show.
-    browser::Browser::setAutoplayRule(m_parts.runtime->profile(),
-                                      [this](const QUrl &url) { return m_sources.accepts(url); });
+    browser::Browser::setAutoplayRule(m_profile, [this](const QUrl &url) { return m_sources.accepts(url); });
     connect(m_parts.browser, &browser::Browser::afterCreated, m_frames,
             [this] { m_frames->watch(m_browser->mainPage()); });
     connect(m_parts.browser, &browser::Browser::consoleMessage, this,
@@ -77,7 +76,7 @@ NoticeRouting::NoticeRouting(const QUrl &home, const Parts &parts, QObject *pare
 
 NoticeRouting::~NoticeRouting()
 {
-    browser::Browser::setAutoplayRule(m_parts.runtime->profile(), {});
+    browser::Browser::setAutoplayRule(m_profile, {});
 }
 
 void NoticeRouting::applySettings()

@@ -8,6 +8,7 @@
 #include <QUrl>
 
 class QWebEnginePage;
+class QWebEngineProfile;
 class QWidget;
 namespace browser {
 class Browser;
@@ -61,6 +62,8 @@ private:
 
     const QUrl m_home;
     Parts m_parts;
+    // Kept for the end: the program frees the web engine's runtime before its window.
+    QWebEngineProfile *const m_profile;
     QPointer<browser::Browser> m_browser;
     notify::NoticeSources m_sources;
     // Which frame wrote a console line that may be a notice.
