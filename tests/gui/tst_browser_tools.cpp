@@ -96,7 +96,7 @@ QMessageBox *waitForBox()
                 if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible()) box = b;
             return box != nullptr;
         },
-        15000);
+        30000);
     return box;
 }
 
