@@ -437,6 +437,9 @@ void TestBrowserTools::pageMenuActions()
     QTRY_COMPARE(page()->zoomFactor(), 1.0);
     QVERIFY((menu = rightClick(QPoint(20, 20))) && choose(menu, tools::Command::DecrementZoom));
     QTRY_COMPARE(page()->zoomFactor(), 0.9);
+    // The page menu steps along the tool menu's ladder: 80 % comes between 90 % and 75 % in both.
+    QVERIFY((menu = rightClick(QPoint(20, 20))) && choose(menu, tools::Command::DecrementZoom));
+    QTRY_COMPARE(page()->zoomFactor(), 0.8);
     m_browser->resetZoom();
     run(page(), u"Runtime.evaluate"_s,
         {{u"expression"_s, u"document.documentElement.requestFullscreen()"_s}, {u"userGesture"_s, true}});

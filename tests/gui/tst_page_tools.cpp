@@ -18,8 +18,8 @@
 #include "tools/page/PageCapture.h"
 #include "tools/page/PageFind.h"
 #include "tools/page/PageInspect.h"
+#include "tools/page/PageZoom.h"
 #include "tools/page/TextViewer.h"
-#include "tools/page/ZoomLadder.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -408,9 +408,10 @@ void TestPageTools::zoomLadder_data()
                                                u"250"_s, u"300"_s, u"400"_s, u"500"_s, u"500"_s};
     QTest::newRow("down to 25 and one more")
         << 1.0 << u"Deczoom1"_s
-        << QStringList{u"90"_s, u"75"_s, u"66.6666666666667"_s, u"50"_s, u"33.3333333333333"_s, u"25"_s, u"25"_s};
-    QTest::newRow("up from between two steps") << 0.8 << u"Inczoom1"_s << QStringList{u"90"_s};
-    QTest::newRow("down from between two steps") << 0.8 << u"Deczoom1"_s << QStringList{u"75"_s};
+        << QStringList{u"90"_s, u"80"_s, u"75"_s, u"66.6666666666667"_s, u"50"_s, u"33.3333333333333"_s,
+                       u"25"_s, u"25"_s};
+    QTest::newRow("up from between two steps") << 0.85 << u"Inczoom1"_s << QStringList{u"90"_s};
+    QTest::newRow("down from between two steps") << 0.85 << u"Deczoom1"_s << QStringList{u"80"_s};
     QTest::newRow("up from just above a step") << 1.3 << u"Inczoom1"_s << QStringList{u"150"_s};
     QTest::newRow("reset") << 2.5 << u"Resetzoom1"_s << QStringList{u"100"_s};
 }
@@ -443,7 +444,7 @@ void TestPageTools::zoomTextUnderTurkishLocale()
     trigger(u"Inczoom1"_s);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QCOMPARE(m_status, (QStringList{u"Zoom : 33,3333333333333%"_s, u"Zoom : 50%"_s, u"Zoom : 66,6666666666667%"_s}));
-    QCOMPARE(tools::ZoomLadder::statusText(1.1, QLocale(QLocale::Turkish, QLocale::Turkey)), u"Zoom : 110%"_s);
+    QCOMPARE(tools::PageZoom::statusText(1.1, QLocale(QLocale::Turkish, QLocale::Turkey)), u"Zoom : 110%"_s);
     page()->setZoomFactor(1.0);
 }
 
