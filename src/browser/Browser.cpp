@@ -1,6 +1,7 @@
 #include "browser/Browser.h"
 
 #include "browser/BrowserPage.h"
+#include "browser/ZoomLadder.h"
 
 #include <QLayout>
 #include <QMenu>
@@ -9,8 +10,6 @@
 #include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
-
-#include <cmath>
 
 namespace browser {
 
@@ -163,20 +162,6 @@ bool Browser::reloadPageIn(QWidget *window)
     return true;
 }
 
-const QList<double> &Browser::zoomSteps()
-{
-    static const QList<double> steps{0.25, 1.0 / 3, 0.5,  2.0 / 3, 0.75, 0.8, 0.9, 1.0, 1.1,
-                                     1.25, 1.5,     1.75, 2.0,     2.5,  3.0, 4.0, 5.0};
-    return steps;
-}
-
-namespace {
-bool sameZoom(double a, double b)
-{
-    return std::abs(a - b) < 0.001;
-}
-} // namespace
-
 double Browser::zoomFactor() const
 {
     const QWebEnginePage *page = mainPage();
@@ -185,37 +170,32 @@ double Browser::zoomFactor() const
 
 bool Browser::canZoomIn() const
 {
-    return initialized() && zoomFactor() < zoomSteps().last() && !sameZoom(zoomFactor(), zoomSteps().last());
+    return initialized() && ZoomLadder::canStepUp(zoomFactor());
 }
 
 bool Browser::canZoomOut() const
 {
-    return initialized() && zoomFactor() > zoomSteps().first() && !sameZoom(zoomFactor(), zoomSteps().first());
+    return initialized() && ZoomLadder::canStepDown(zoomFactor());
 }
 
 bool Browser::canResetZoom() const
 {
-    return initialized() && !sameZoom(zoomFactor(), 1.0);
+    return initialized() && !ZoomLadder::same(zoomFactor(), ZoomLadder::resetFactor);
 }
 
 void Browser::zoomIn()
 {
-    const double now = zoomFactor();
-    for (double step : zoomSteps())
-        if (step > now && !sameZoom(step, now)) return setZoomFactor(step);
+    if (ZoomLadder::canStepUp(zoomFactor())) setZoomFactor(ZoomLadder::stepUp(zoomFactor()));
 }
 
 void Browser::zoomOut()
 {
-    const double now = zoomFactor();
-    const QList<double> &steps = zoomSteps();
-    for (auto it = steps.crbegin(); it != steps.crend(); ++it)
-        if (*it < now && !sameZoom(*it, now)) return setZoomFactor(*it);
+    if (ZoomLadder::canStepDown(zoomFactor())) setZoomFactor(ZoomLadder::stepDown(zoomFactor()));
 }
 
 void Browser::resetZoom()
 {
-    setZoomFactor(1.0);
+    setZoomFactor(ZoomLadder::resetFactor);
 }
 
 void Browser::setZoomFactor(double factor)

@@ -79,8 +79,7 @@ public:
     // DevTools page); false when it shows none.
     static bool reloadPageIn(QWidget *window);
 
-    // Zoom of the main page, by the engine's steps between its limits (25 % and 500 %).
-    static const QList<double> &zoomSteps();
+    // Zoom of the main page, along the program's zoom ladder (ZoomLadder) between its limits (25 % and 500 %).
     double zoomFactor() const;
     bool canZoomIn() const;
     bool canZoomOut() const;

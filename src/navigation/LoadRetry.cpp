@@ -168,8 +168,9 @@ std::chrono::seconds LoadRetry::pauseAfter(int failures)
 
 QString LoadRetry::nextTryLine(const QTime &time)
 {
-    return QStringLiteral("Sayfa ") + time.toString(QStringLiteral("HH:mm:ss")) + QLatin1Char('\'') +
-           locativeSuffix(time.second()) + QStringLiteral(" yeniden denenecek.");
+    //: %1: the time of the next try (14:32:05); %2: the Turkish locative suffix after its seconds ("te").
+    return tr("Sayfa %1'%2 yeniden denenecek.")
+        .arg(time.toString(QStringLiteral("HH:mm:ss")), locativeSuffix(time.second()));
 }
 
 QDateTime LoadRetry::loadFailed(const QUrl &url, int errorCode)

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <QHash>
-#include <QJsonObject>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QUrl>
 
@@ -23,10 +20,13 @@ class DocumentResponses;
 
 namespace navigation {
 
+class ErrorPage;
 class LoadRetry;
+class SubFrameWatch;
 
 // How the main page loads: the state its navigation bar shows (a NavigationBar follows it), the status
-// bar's texts, failed loads as an error page, and full-screen mode. It holds no widgets.
+// bar's texts (the sub-frames' from a SubFrameWatch), failed loads as an ErrorPage, and full-screen mode.
+// It holds no widgets.
 class LoadStatus : public QObject {
     Q_OBJECT
 public:
@@ -41,8 +41,6 @@ public:
     void attach(QWebEnginePage *page, browser::DevToolsChannel *channel = nullptr);
     // Tries the main page's failed loads again; the error page says when.
     void setRetry(LoadRetry *retry);
-    // Net error code for an error name such as "net::ERR_CONNECTION_REFUSED"; -2 (failed) when unknown.
-    static int netErrorCode(const QString &errorText);
     // Writes status panel 1, unless the browsers are closing.
     void showStatusText(const QString &text);
     // Shows url as the page's address.
@@ -59,9 +57,6 @@ public:
     static QString progressText(double progress);
     static QString quotedFrameName(const QString &name);
     static QString frameLoadedText(bool mainFrame, const QString &name);
-    // note: a line of text below the error (empty: none).
-    static QString errorPage(const QString &failedUrl, const QString &errorText, int errorCode,
-                             const QString &note = {});
 
 Q_SIGNALS:
     void navigationStateChanged(bool canGoBack, bool canGoForward, bool loading);
@@ -72,16 +67,15 @@ Q_SIGNALS:
 private:
     void onLoadProgress(int percent);
     void onLoadingChanged(const QWebEngineLoadingInfo &info);
-    void onLoadFinished(bool ok);
-    void onLoadError(const QUrl &failedUrl, int errorCode, const QString &errorText, const QString &note = {});
+    void onLoadFinished();
     // Tells the retry of the main frame's loads; true for the error page's own.
     bool feedRetry(const QWebEngineLoadingInfo &info);
     void onLinkHovered(const QString &url);
     void onUrlChanged(const QUrl &url);
     void onFullScreenRequested(QWebEngineFullScreenRequest request);
 
-    void onFrameEvent(const QString &method, const QJsonObject &params);
-    void watchFrameEvents();
+    // The channel's work on the page: the sub-frames' watch, the main document's answers.
+    void startChannelWork(bool afterUnwatchedDocument);
     // The server failed the main frame's load with a status that waiting can mend: tried again.
     void serverFailed(const QWebEngineLoadingInfo &info);
     // The main document's answer (status, Retry-After) as the channel read it.
@@ -91,7 +85,10 @@ private:
     QPointer<QWebEnginePage> m_page;
     browser::DevToolsChannel *m_channel = nullptr;
     QPointer<LoadRetry> m_retry;
-    bool m_errorPageLoading = false;   // the error page's load is under way
+    ErrorPage *m_errorPage = nullptr;
+    SubFrameWatch *m_subFrames = nullptr; // with the channel only
+    bool m_channelWaits = false;          // the channel's work starts once the first document has loaded
+    bool m_errorPageLoading = false;      // the error page's load is under way
     browser::DocumentResponses *m_responses = nullptr;
     // The main document's last answer, while its load is the last one.
     struct Answer {
@@ -105,15 +102,6 @@ private:
         int status = 0;
         QString errorText;
     } m_serverFailure;
-    bool m_frameEventsPending = false; // the frame events are watched from the first document's end on
-    bool m_subFramesFromTree = false;  // that document's sub-frames are reported from its tree
-    QString m_mainFrameId;
-    QHash<QString, QString> m_frameNames; // frame id -> name
-    QSet<QString> m_reportedFrames;       // sub-frames whose load end was shown, this document
-    void reportSubFrame(const QString &id, const QString &name);
-    QHash<QString, QString> m_pendingErrors; // failed sub-frame id -> the address it failed to load
-    QSet<QString> m_errorShown;              // sub-frames given the error page, this document
-    void showFrameError(const QString &frameId, const QString &failedUrl);
 };
 
 } // namespace navigation

@@ -1,6 +1,7 @@
 #include "platform/Desktop.h"
 
 #include "platform/TrayHostWatch.h"
+#include "platform/sway/SwayDesktop.h"
 #include "platform/wayland/WaylandDesktop.h"
 #include "platform/x11/X11Desktop.h"
 
@@ -65,9 +66,11 @@ TrayHostWatch *Desktop::createTrayHostWatch(QObject *parent)
 std::unique_ptr<Desktop> createDesktop()
 {
     // The plugin is chosen before the application exists (PlatformChoice); the desktop follows it. xcb
-    // on XWayland is an X11 desktop; without an X display its X calls do nothing.
+    // on XWayland is an X11 desktop (under sway one that also asks sway); without an X display its X calls
+    // do nothing.
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         return std::make_unique<wayland::WaylandDesktop>();
+    if (sway::SwayDesktop::runsHere()) return std::make_unique<sway::SwayDesktop>();
     return std::make_unique<x11::X11Desktop>();
 }
 

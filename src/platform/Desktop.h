@@ -23,7 +23,8 @@ class SoundPlayer;
 class TrayHostWatch;
 
 // What the program asks of the desktop it runs on. One implementation per kind of desktop session
-// (x11/, wayland/), chosen once at start by createDesktop(); the rest of the program sees only this.
+// (x11/, wayland/; sway/ for the X11 desktop under sway), chosen once at start by createDesktop(); the rest
+// of the program sees only this.
 class Desktop {
 public:
     virtual ~Desktop() = default;

@@ -1,46 +1,16 @@
 #include "platform/DrawingChoice.h"
 
 #include "platform/PlatformChoice.h"
+#include "platform/x11/DisplayProbe.h"
 
 #include <QDir>
 #include <QLoggingCategory>
 #include <QQuickWindow>
 
-#include <xcb/xcb.h>
-
-#include <array>
-#include <cstdlib>
-#include <cstring>
-
 namespace platform {
 namespace {
 
 Q_LOGGING_CATEGORY(lcDrawing, "velmora.platform", QtWarningMsg)
-
-// One round trip: the three extensions are asked for together.
-std::optional<bool> x11DirectRendering()
-{
-    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
-    if (!c || xcb_connection_has_error(c)) {
-        if (c) xcb_disconnect(c);
-        return std::nullopt;
-    }
-    constexpr std::array<const char *, 3> names{"DRI3", "DRI2", "NV-GLX"};
-    std::array<xcb_query_extension_cookie_t, names.size()> cookies{};
-    for (std::size_t i = 0; i < names.size(); ++i)
-        cookies[i] = xcb_query_extension(c, uint16_t(std::strlen(names[i])), names[i]);
-    bool any = false;
-    bool answered = false;
-    for (const xcb_query_extension_cookie_t cookie : cookies) {
-        if (xcb_query_extension_reply_t *reply = xcb_query_extension_reply(c, cookie, nullptr)) {
-            answered = true;
-            any = any || reply->present;
-            std::free(reply);
-        }
-    }
-    xcb_disconnect(c);
-    return answered ? std::optional<bool>(any) : std::nullopt;
-}
 
 bool hasRenderNode()
 {
@@ -81,7 +51,7 @@ DrawingChoice::Display DrawingChoice::current(int argc, char **argv)
     d.platform = qgetenv("QT_QPA_PLATFORM").split(':').value(0);
     if (d.platform.isEmpty() && !qEnvironmentVariableIsEmpty("DISPLAY")) d.platform = "xcb";
     const bool decided = !d.quickBackend.isEmpty() || !d.rhiBackend.isEmpty() || d.platformArg;
-    if (!decided && d.platform == "xcb") d.directRendering = x11DirectRendering();
+    if (!decided && d.platform == "xcb") d.directRendering = x11::directRendering();
     if (!decided && d.platform == "wayland") d.directRendering = hasRenderNode();
     return d;
 }

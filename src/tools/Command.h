@@ -73,10 +73,10 @@ enum class SubMenu { None, Zoom, ColorScheme };
 struct CommandRow {
     Command command;
     Menu menu;
-    const char *objectName; // how tests find the item; null: none
+    const char *objectName; // what the item is, as tests find it ("zoomInItem"); null: none
     const char *caption;
-    // Before the item, a separator with this object name ("": none, "-": one without a name); it shows when
-    // an item after it (up to the next separator) does.
+    // Before the item, a separator with this object name ("zoomSeparator"; "": none, "-": one without a
+    // name); it shows when an item after it (up to the next separator) does.
     const char *separatorBefore;
     SubMenu subMenu;
     // Whether the item is there (page menus) or usable (tool menu) now; null: always.

@@ -18,9 +18,9 @@ SubMenuLook lookOf(SubMenu subMenu)
 {
     switch (subMenu) {
     case SubMenu::Zoom:
-        return {"Zoom", "Zoom1", false};
+        return {"Zoom", "zoomMenu", false};
     case SubMenu::ColorScheme:
-        return {"Color scheme", "ColorSchemeMenu", true};
+        return {"Color scheme", "colorSchemeMenu", true};
     case SubMenu::None:
         break;
     }

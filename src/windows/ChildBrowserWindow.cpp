@@ -207,8 +207,8 @@ void ChildBrowserWindow::onTitleChanged(const QString &title)
 void ChildBrowserWindow::copyAddress()
 {
     QGuiApplication::clipboard()->setText(m_urlButton->text());
-    QToolTip::showText(m_urlButton->mapToGlobal(m_urlButton->rect().bottomLeft()),
-                       QStringLiteral("<b>URL</b><br>Kopyalandı"), this, QRect(), 1000);
+    QToolTip::showText(m_urlButton->mapToGlobal(m_urlButton->rect().bottomLeft()), tr("<b>URL</b><br>Kopyalandı"), this,
+                       QRect(), 1000);
 }
 
 void ChildBrowserWindow::goBack()

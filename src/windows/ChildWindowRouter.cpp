@@ -61,17 +61,17 @@ void ChildWindowRouter::openInPlainWindow(QWebEngineNewWindowRequest &request)
 {
     // The engine opens no window by itself: the page gets a plain window as a further browser of the
     // main component, which routes its own requests the same way.
-    auto *view = new PlainBrowserWindow(m_host->window());
-    auto *page = new browser::BrowserPage(m_host->profile(), view);
-    view->setPage(page);
+    auto *window = new PlainBrowserWindow(m_host->window());
+    auto *page = new browser::BrowserPage(m_host->profile(), window->view());
+    window->setPage(page);
     connect(page, &QWebEnginePage::newWindowRequested, this, &ChildWindowRouter::onNewWindowRequested);
-    connect(page, &QWebEnginePage::windowCloseRequested, view, &QWidget::close);
+    connect(page, &QWebEnginePage::windowCloseRequested, window, &QWidget::close);
     m_host->adoptPage(page);
     request.openIn(page);
     const QRect geometry = request.requestedGeometry();
-    view->resize(geometry.width() > 0 ? geometry.width() : 800, geometry.height() > 0 ? geometry.height() : 600);
-    if (geometry.x() != 0 || geometry.y() != 0) view->move(geometry.topLeft());
-    view->show();
+    window->resize(geometry.width() > 0 ? geometry.width() : 800, geometry.height() > 0 ? geometry.height() : 600);
+    if (geometry.x() != 0 || geometry.y() != 0) window->move(geometry.topLeft());
+    window->show();
 }
 
 bool ChildWindowRouter::takeRequest(QWebEngineNewWindowRequest &request, int width, int height)

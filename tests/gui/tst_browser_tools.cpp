@@ -409,7 +409,7 @@ void TestBrowserTools::pageMenuRows()
     QVERIFY(!menu->actions().isEmpty());
     QVERIFY(!tools::isToolItem(menu->actions().first()));
     QCOMPARE(toolRows(menu).join(u'|'), kRowsBefore + rowsAfter);
-    QMenu *schemes = menu->findChild<QMenu *>(u"ColorSchemeMenu"_s);
+    QMenu *schemes = menu->findChild<QMenu *>(u"colorSchemeMenu"_s);
     QVERIFY(schemes);
     QStringList schemeRows, checkedRows;
     for (QAction *a : schemes->actions()) {
@@ -437,6 +437,9 @@ void TestBrowserTools::pageMenuActions()
     QTRY_COMPARE(page()->zoomFactor(), 1.0);
     QVERIFY((menu = rightClick(QPoint(20, 20))) && choose(menu, tools::Command::DecrementZoom));
     QTRY_COMPARE(page()->zoomFactor(), 0.9);
+    // The page menu steps along the tool menu's ladder: 80 % comes between 90 % and 75 % in both.
+    QVERIFY((menu = rightClick(QPoint(20, 20))) && choose(menu, tools::Command::DecrementZoom));
+    QTRY_COMPARE(page()->zoomFactor(), 0.8);
     m_browser->resetZoom();
     run(page(), u"Runtime.evaluate"_s,
         {{u"expression"_s, u"document.documentElement.requestFullscreen()"_s}, {u"userGesture"_s, true}});
@@ -505,7 +508,7 @@ void TestBrowserTools::screenshotFromTheToolMenu()
     QVERIFY(clickAt(m_configButton->mapToGlobal(m_configButton->rect().center())));
     QMenu *menu = waitForPopup();
     QVERIFY(menu);
-    QAction *shot = menu->findChild<QAction *>(u"akescreenshot1"_s);
+    QAction *shot = menu->findChild<QAction *>(u"takeScreenshotItem"_s);
     QVERIFY(shot);
     QVERIFY(clickAt(menu->mapToGlobal(menu->actionGeometry(shot).center())));
     const QString file = m_dir.filePath(u"shot.png"_s);
@@ -527,7 +530,7 @@ void TestBrowserTools::mhtmlReplacesAfterAsking()
     QVERIFY(clickAt(m_configButton->mapToGlobal(m_configButton->rect().center())));
     QMenu *menu = waitForPopup();
     QVERIFY(menu);
-    QAction *mhtml = menu->findChild<QAction *>(u"SaveasMHTML1"_s);
+    QAction *mhtml = menu->findChild<QAction *>(u"saveAsMhtmlItem"_s);
     QVERIFY(clickAt(menu->mapToGlobal(menu->actionGeometry(mhtml).center())));
     QVERIFY(saveAs(file, true));
     QCOMPARE(answerBox(), u"File saved successfully"_s);
@@ -734,14 +737,14 @@ void TestBrowserTools::toolMenuItems()
              "Accept language...|Flush cookies|Find text...|Clear cache|Clear all storage for current URL|"
              "Take screenshot|User agent...|Allow downloads|Toggle audio|-|Memory info...|Runtime info..."_s);
     QStringList zoom;
-    for (QAction *a : menu->findChild<QMenu *>(u"Zoom1"_s)->actions())
+    for (QAction *a : menu->findChild<QMenu *>(u"zoomMenu"_s)->actions())
         zoom << a->text() + (a->isEnabled() ? u""_s : u" (off)"_s);
     QCOMPARE(zoom, (QStringList{u"Inc zoom"_s, u"Dec zoom"_s, u"Reset zoom"_s}));
     // Every item does something now.
     QCOMPARE(disabled, QStringList{});
     // The caption and the check follow the state each time the menu shows.
-    QAction *devTools = menu->findChild<QAction *>(u"DevTools1"_s);
-    QAction *downloads = menu->findChild<QAction *>(u"Allowdownloads1"_s);
+    QAction *devTools = menu->findChild<QAction *>(u"toggleDevToolsItem"_s);
+    QAction *downloads = menu->findChild<QAction *>(u"allowDownloadsItem"_s);
     for (bool open : {false, true}) {
         if (open) m_tools->panel()->open();
         m_downloadsAllowed = !open;

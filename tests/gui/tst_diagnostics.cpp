@@ -209,7 +209,7 @@ void TestDiagnostics::acceptLanguage()
     m_profile->setHttpAcceptLanguage(before);
     const QString expectedDefault = before.isEmpty() ? m_tools->acceptLanguage()->current() : before;
     QVERIFY(!expectedDefault.isEmpty());
-    const QString shown = answerInput("Acceptlanguage1", u"Language"_s, u"Accept language list"_s, answer);
+    const QString shown = answerInput("acceptLanguageItem", u"Language"_s, u"Accept language list"_s, answer);
     QCOMPARE(shown, expectedDefault);
     const QString wanted = answer.value_or(expectedDefault);
     QTRY_COMPARE(m_profile->httpAcceptLanguage(), wanted);
@@ -236,7 +236,7 @@ void TestDiagnostics::resolveHost()
 {
     QFETCH(QString, address);
     QFETCH(QString, pattern);
-    const QString shown = answerInput("Resolvehost1", u"Resolve host"_s, u"URL :"_s, address);
+    const QString shown = answerInput("resolveHostItem", u"Resolve host"_s, u"URL :"_s, address);
     QVERIFY(QUrl::fromUserInput(shown).isValid() && !shown.isEmpty());
     const QString text = answerBox();
     QVERIFY2(QRegularExpression(pattern).match(text).hasMatch(), qPrintable(text));
@@ -245,11 +245,11 @@ void TestDiagnostics::resolveHost()
 void TestDiagnostics::runtimeAndMemoryBoxes()
 {
     QMessageBox::Icon icon = QMessageBox::Warning;
-    choose("CEFinfo1");
+    choose("runtimeInformationItem");
     QCOMPARE(answerBox(&icon), tools::ProgramInfo::runtimeInformationText());
     QCOMPARE(icon, QMessageBox::NoIcon);
 
-    choose("Memoryinfo1");
+    choose("memoryInformationItem");
     const QString text = answerBox(&icon);
     QCOMPARE(icon, QMessageBox::Information);
     const QRegularExpression lines(
@@ -275,7 +275,7 @@ void TestDiagnostics::typingReachesTheFocusedInput()
     QTest::mouseClick(m_browser->view()->focusProxy(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 25));
     QTRY_COMPARE(evaluate(page(), u"document.activeElement.id"_s).toString(), u"field"_s);
     QCOMPARE(evaluate(page(), u"document.activeElement.id"_s).toString(), u"field"_s);
-    choose("Simulatekeyboardpresses1");
+    choose("simulateKeyPressesItem");
     QTRY_COMPARE(evaluate(page(), u"document.getElementById('field').value"_s).toString(), u"QWERTY"_s);
 }
 
@@ -305,7 +305,7 @@ void TestDiagnostics::fileUrl()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<html><body>local-file-check</body></html>");
     file.close();
-    QFileDialog *dialog = openDialog("Openfile1");
+    QFileDialog *dialog = openDialog("openFileUrlItem");
     QVERIFY(dialog);
     QCOMPARE(dialog->nameFilters(), QStringList{tools::OpenFile::anyFileFilter()});
     QSignalSpy loaded(page(), &QWebEnginePage::loadFinished);
@@ -347,7 +347,7 @@ void TestDiagnostics::dataUrl()
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
     file.close();
-    QFileDialog *dialog = openDialog("OpenfilewithaDAT1");
+    QFileDialog *dialog = openDialog("openDataUrlItem");
     QVERIFY(dialog);
     QCOMPARE(dialog->nameFilters(), (QStringList{tools::OpenFile::htmlFilter(), tools::OpenFile::pdfFilter()}));
     dialog->selectNameFilter(filter);
@@ -365,7 +365,7 @@ void TestDiagnostics::dataUrl()
                          u"data-check ü"_s);
     }
     // The dialog keeps the filter chosen last.
-    dialog = openDialog("OpenfilewithaDAT1");
+    dialog = openDialog("openDataUrlItem");
     QVERIFY(dialog);
     QCOMPARE(dialog->selectedNameFilter(), filter);
     dialog->reject();
@@ -404,7 +404,7 @@ void TestDiagnostics::imageDownload()
     QCOMPARE(evaluate(page(), u"document.cookie = 'desk=7'; document.cookie"_s).toString(), u"desk=7"_s);
     m_server.requests.clear();
     const QString shown =
-        answerInput("Downloadimage1", u"Download Image"_s, u"URL:"_s, m_server.url("/img/tested.bin").toString());
+        answerInput("downloadImageItem", u"Download Image"_s, u"URL:"_s, m_server.url("/img/tested.bin").toString());
     QVERIFY(!shown.isEmpty());
     if (!saved) {
         // A download that must show nothing: the next one's dialog is the first to come.
@@ -436,7 +436,7 @@ void TestDiagnostics::userAgentOverride()
 {
     const QString standard = tools::DevToolsResults::defaultUserAgent();
     const QString agent = u"VelmoraAlarm-Test/1.0 (override)"_s;
-    QCOMPARE(answerInput("Useragent1", u"VelmoraAlarm demo"_s, u"Set new user agent string"_s, agent), standard);
+    QCOMPARE(answerInput("userAgentItem", u"VelmoraAlarm demo"_s, u"Set new user agent string"_s, agent), standard);
     QCOMPARE(answerBox(), u"DevTools method executed successfully!"_s);
     // It holds for the next loads, to another page and after a reload.
     for (const QByteArray &path : {"/ua-one"_ba, "/ua-two"_ba}) {
@@ -454,7 +454,7 @@ void TestDiagnostics::userAgentOverride()
     // The default string, an empty answer and a cancelled box leave the override in place.
     for (const std::optional<QString> &answer :
          {std::optional<QString>(standard), std::optional<QString>(u""_s), std::optional<QString>()}) {
-        answerInput("Useragent1", u"VelmoraAlarm demo"_s, u"Set new user agent string"_s, answer);
+        answerInput("userAgentItem", u"VelmoraAlarm demo"_s, u"Set new user agent string"_s, answer);
         m_server.requests.clear();
         QVERIFY(load(page(), m_server.url("/ua-three")));
         QCOMPARE(m_server.requests.constFirst().headers.value("user-agent"), agent.toUtf8());

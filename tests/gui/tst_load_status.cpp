@@ -3,6 +3,7 @@
 #include "WebEngineTest.h"
 #include "browser/DevToolsChannel.h"
 #include "browser/Runtime.h"
+#include "navigation/ErrorPage.h"
 #include "navigation/LoadRetry.h"
 #include "navigation/LoadStatus.h"
 #include "navigation/NavigationBar.h"
@@ -162,10 +163,9 @@ void TestLoadStatus::texts_data()
     QTest::newRow("other frame with quotes")
         << navigation::LoadStatus::frameLoadedText(false, u"a'b''c"_s) << u"frame loaded : 'a''b''''c'"_s;
     QTest::newRow("known error name") << QString::number(
-                                             navigation::LoadStatus::netErrorCode(u"net::ERR_CONNECTION_REFUSED"_s))
+                                             navigation::ErrorPage::netErrorCode(u"net::ERR_CONNECTION_REFUSED"_s))
                                       << u"-102"_s;
-    QTest::newRow("unknown error name") << QString::number(
-                                               navigation::LoadStatus::netErrorCode(u"net::ERR_SOMETHING"_s))
+    QTest::newRow("unknown error name") << QString::number(navigation::ErrorPage::netErrorCode(u"net::ERR_SOMETHING"_s))
                                         << u"-2"_s;
 }
 
@@ -179,16 +179,16 @@ void TestLoadStatus::texts()
 void TestLoadStatus::errorPageText()
 {
     QCOMPARE(
-        navigation::LoadStatus::errorPage(u"http://x/"_s, u"net::ERR_FAILED"_s, -2),
+        navigation::ErrorPage::html(u"http://x/"_s, u"net::ERR_FAILED"_s, -2),
         u"<html><body bgcolor=\"white\"><h2>Failed to load URL http://x/ with error net::ERR_FAILED (-2).</h2></body></html>"_s);
     // What comes from outside cannot add markup.
-    QVERIFY(!navigation::LoadStatus::errorPage(u"http://x/<script>"_s, u"<b>"_s, -2).contains(u"<script>"_s));
+    QVERIFY(!navigation::ErrorPage::html(u"http://x/<script>"_s, u"<b>"_s, -2).contains(u"<script>"_s));
     // The next try's line, below the error.
-    QCOMPARE(navigation::LoadStatus::errorPage(u"http://x/"_s, u"net::ERR_CONNECTION_REFUSED"_s, -102,
-                                               navigation::LoadRetry::nextTryLine(QTime(14, 32, 5))),
+    QCOMPARE(navigation::ErrorPage::html(u"http://x/"_s, u"net::ERR_CONNECTION_REFUSED"_s, -102,
+                                         navigation::LoadRetry::nextTryLine(QTime(14, 32, 5))),
              u"<html><body bgcolor=\"white\"><h2>Failed to load URL http://x/ with error net::ERR_CONNECTION_REFUSED "
              "(-102).</h2><p>Sayfa 14:32:05'te yeniden denenecek.</p></body></html>"_s);
-    QCOMPARE(navigation::LoadStatus::errorPage(u"http://x/"_s, u"e"_s, -2, u"<i>&"_s),
+    QCOMPARE(navigation::ErrorPage::html(u"http://x/"_s, u"e"_s, -2, u"<i>&"_s),
              u"<html><body bgcolor=\"white\"><h2>Failed to load URL http://x/ with error e (-2).</h2>"
              "<p>&lt;i&gt;&amp;</p></body></html>"_s);
 }

@@ -18,8 +18,8 @@
 #include "tools/page/PageCapture.h"
 #include "tools/page/PageFind.h"
 #include "tools/page/PageInspect.h"
+#include "tools/page/PageZoom.h"
 #include "tools/page/TextViewer.h"
-#include "tools/page/ZoomLadder.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -404,15 +404,16 @@ void TestPageTools::zoomLadder_data()
     QTest::addColumn<QString>("item");
     QTest::addColumn<QStringList>("shown");
     QTest::newRow("up to 500 and one more")
-        << 1.0 << u"Inczoom1"_s << QStringList{u"110"_s, u"125"_s, u"150"_s, u"175"_s, u"200"_s,
-                                               u"250"_s, u"300"_s, u"400"_s, u"500"_s, u"500"_s};
+        << 1.0 << u"zoomInItem"_s << QStringList{u"110"_s, u"125"_s, u"150"_s, u"175"_s, u"200"_s,
+                                                 u"250"_s, u"300"_s, u"400"_s, u"500"_s, u"500"_s};
     QTest::newRow("down to 25 and one more")
-        << 1.0 << u"Deczoom1"_s
-        << QStringList{u"90"_s, u"75"_s, u"66.6666666666667"_s, u"50"_s, u"33.3333333333333"_s, u"25"_s, u"25"_s};
-    QTest::newRow("up from between two steps") << 0.8 << u"Inczoom1"_s << QStringList{u"90"_s};
-    QTest::newRow("down from between two steps") << 0.8 << u"Deczoom1"_s << QStringList{u"75"_s};
-    QTest::newRow("up from just above a step") << 1.3 << u"Inczoom1"_s << QStringList{u"150"_s};
-    QTest::newRow("reset") << 2.5 << u"Resetzoom1"_s << QStringList{u"100"_s};
+        << 1.0 << u"zoomOutItem"_s
+        << QStringList{u"90"_s, u"80"_s, u"75"_s, u"66.6666666666667"_s, u"50"_s, u"33.3333333333333"_s,
+                       u"25"_s, u"25"_s};
+    QTest::newRow("up from between two steps") << 0.85 << u"zoomInItem"_s << QStringList{u"90"_s};
+    QTest::newRow("down from between two steps") << 0.85 << u"zoomOutItem"_s << QStringList{u"80"_s};
+    QTest::newRow("up from just above a step") << 1.3 << u"zoomInItem"_s << QStringList{u"150"_s};
+    QTest::newRow("reset") << 2.5 << u"resetZoomItem"_s << QStringList{u"100"_s};
 }
 
 void TestPageTools::zoomLadder()
@@ -438,12 +439,12 @@ void TestPageTools::zoomTextUnderTurkishLocale()
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     page()->setZoomFactor(0.5);
     m_status.clear();
-    trigger(u"Deczoom1"_s);
-    trigger(u"Inczoom1"_s);
-    trigger(u"Inczoom1"_s);
+    trigger(u"zoomOutItem"_s);
+    trigger(u"zoomInItem"_s);
+    trigger(u"zoomInItem"_s);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QCOMPARE(m_status, (QStringList{u"Zoom : 33,3333333333333%"_s, u"Zoom : 50%"_s, u"Zoom : 66,6666666666667%"_s}));
-    QCOMPARE(tools::ZoomLadder::statusText(1.1, QLocale(QLocale::Turkish, QLocale::Turkey)), u"Zoom : 110%"_s);
+    QCOMPARE(tools::PageZoom::statusText(1.1, QLocale(QLocale::Turkish, QLocale::Turkey)), u"Zoom : 110%"_s);
     page()->setZoomFactor(1.0);
 }
 
@@ -454,7 +455,7 @@ void TestPageTools::pdfReplacesOnlyWhole()
     QVERIFY(QDir().mkpath(folder));
     const QString file = folder + u"/page.pdf"_s;
     for (bool existing : {false, true}) {
-        trigger(u"PrintinPDF1"_s);
+        trigger(u"printToPdfItem"_s);
         QString filter, suffix;
         QVERIFY(saveAs(file, &filter, &suffix, existing));
         QCOMPARE(filter, u"PDF files (*.pdf *.PDF)"_s);
@@ -547,7 +548,7 @@ void TestPageTools::printPreview()
     if (fromPage)
         page()->runJavaScript(u"window.print()"_s);
     else
-        trigger(u"Print1"_s);
+        trigger(u"printItem"_s);
     auto *preview = waitForTopLevel<QPrintPreviewDialog>();
     QVERIFY(preview);
     auto *pages = preview->findChild<QPrintPreviewWidget *>();
@@ -562,7 +563,7 @@ void TestPageTools::printPreview()
 void TestPageTools::findWindow()
 {
     QVERIFY(loadSucceeds(page(), m_server.url("/other")));
-    trigger(u"FindText1"_s);
+    trigger(u"findTextItem"_s);
     tools::FindWindow *find = m_tools->find()->findWindow();
     QTRY_VERIFY(find->isVisible());
     QCOMPARE(find->windowTitle(), u"Find Text"_s);
@@ -603,7 +604,7 @@ void TestPageTools::findWindow()
     find->close();
     QTRY_COMPARE(found.size(), 1);
     QCOMPARE(found.first().first().value<QWebEngineFindTextResult>().numberOfMatches(), 0);
-    trigger(u"FindText1"_s);
+    trigger(u"findTextItem"_s);
     QTRY_VERIFY(find->isVisible());
     QCOMPARE(edit->text(), QString());
     QVERIFY(!find->previousButton()->isEnabled() && !find->nextButton()->isEnabled());
@@ -617,8 +618,8 @@ void TestPageTools::findWindow()
 void TestPageTools::devToolsMethods_data()
 {
     QTest::addColumn<QString>("item");
-    QTest::newRow("clear cache") << u"Clearcache1"_s;
-    QTest::newRow("clear storage of the address") << u"ClearallstorageforcurrentURL1"_s;
+    QTest::newRow("clear cache") << u"clearCacheItem"_s;
+    QTest::newRow("clear storage of the address") << u"clearStorageItem"_s;
 }
 
 void TestPageTools::devToolsMethods()
@@ -628,7 +629,7 @@ void TestPageTools::devToolsMethods()
     evaluate(page(), u"localStorage.setItem('kept', 'yes'); 1"_s);
     trigger(item);
     QCOMPARE(answerBox(), u"DevTools method executed successfully!"_s);
-    const bool storageCleared = item == u"ClearallstorageforcurrentURL1"_s;
+    const bool storageCleared = item == u"clearStorageItem"_s;
     QTRY_COMPARE(evaluate(page(), u"String(localStorage.getItem('kept'))"_s).toString(),
                  storageCleared ? u"null"_s : u"yes"_s);
 }
@@ -636,9 +637,9 @@ void TestPageTools::devToolsMethods()
 void TestPageTools::toggleAudio()
 {
     const bool muted = m_browser->audioMuted();
-    trigger(u"Toggleaudio1"_s);
+    trigger(u"toggleAudioItem"_s);
     QCOMPARE(m_browser->audioMuted(), !muted);
-    trigger(u"Toggleaudio1"_s);
+    trigger(u"toggleAudioItem"_s);
     QCOMPARE(m_browser->audioMuted(), muted);
 }
 
@@ -652,7 +653,7 @@ void TestPageTools::flushCookiesWritesTheDatabase()
         evaluate(page(), u"document.cookie = '%1=yes; max-age=3600; path=/'; 1"_s.arg(name));
         // The page's own reading of its cookies may lag behind for a moment.
         QTRY_VERIFY(evaluate(page(), u"document.cookie"_s).toString().contains(name));
-        trigger(u"Flushcookies1"_s);
+        trigger(u"flushCookiesItem"_s);
         QCOMPARE(answerBox(), u"The cookies were flushed successfully"_s);
         // Read by another process, as a user's tool would.
         QCOMPARE(cookiesOnDisk(database), (QStringList{u"127.0.0.1 "_s + name}) + m_flushed);

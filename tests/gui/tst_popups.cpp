@@ -9,6 +9,7 @@
 #include "browser/Runtime.h"
 #include "windows/ChildBrowserWindow.h"
 #include "windows/ChildWindowRouter.h"
+#include "windows/PlainBrowserWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -88,7 +89,7 @@ void TestPopups::cleanup()
         child->close();
     // The plain windows that pages of the main browser opened.
     for (browser::BrowserPage *page : std::as_const(m_host->adopted))
-        if (QWidget *view = QWebEngineView::forPage(page)) delete view;
+        if (QWidget *view = QWebEngineView::forPage(page)) delete view->window();
     m_host->adopted.clear();
     QTRY_VERIFY(children().isEmpty());
 }
@@ -103,7 +104,8 @@ QList<windows::ChildBrowserWindow *> TestPopups::children() const
 {
     QList<windows::ChildBrowserWindow *> result;
     for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *child = qobject_cast<windows::ChildBrowserWindow *>(w); child && child->clientInitialized()) result.append(child);
+        if (auto *child = qobject_cast<windows::ChildBrowserWindow *>(w); child && child->clientInitialized())
+            result.append(child);
     return result;
 }
 
@@ -173,8 +175,9 @@ void TestPopups::routing()
         QVERIFY(m_host->adopted.isEmpty());
     } else if (outcome == QLatin1String("plain window")) {
         QCOMPARE(m_host->adopted.size(), 1);
-        auto *plain = qobject_cast<QWebEngineView *>(QWebEngineView::forPage(m_host->adopted.first()));
-        QVERIFY(plain && plain->isWindow() && plain->isVisible());
+        const QWidget *view = QWebEngineView::forPage(m_host->adopted.first());
+        auto *plain = view ? qobject_cast<windows::PlainBrowserWindow *>(view->window()) : nullptr;
+        QVERIFY(plain && plain->isVisible());
         QTRY_COMPARE(plain->page()->url(), m_server.url("/target"));
         QCOMPARE(children(), before);
     } else {

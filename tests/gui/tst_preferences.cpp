@@ -138,7 +138,7 @@ void TestPreferences::cleanup()
 
 tools::PreferencesDialog *TestPreferences::openDialog()
 {
-    QAction *item = m_tools->toolMenu()->menu()->findChild<QAction *>(u"Preferences1"_s);
+    QAction *item = m_tools->toolMenu()->menu()->findChild<QAction *>(u"preferencesItem"_s);
     if (!item || !item->isEnabled()) return nullptr;
     item->trigger();
     tools::PreferencesDialog *dialog = preferences()->dialog();

@@ -110,8 +110,8 @@ QString PortalHotKey::trigger(QChar letter)
 
 QString PortalHotKey::unavailableText(QChar letter)
 {
-    return QStringLiteral("Kısayol tuşu Ctrl+Alt+%1 bu masaüstünde kullanılamıyor. Pencereyi simgenin "
-                          "menüsündeki \"Göster\" ile ya da programı yeniden başlatarak açabilirsiniz.")
+    return tr("Kısayol tuşu Ctrl+Alt+%1 bu masaüstünde kullanılamıyor. Pencereyi simgenin "
+              "menüsündeki \"Göster\" ile ya da programı yeniden başlatarak açabilirsiniz.")
         .arg(letter.toUpper());
 }
 
@@ -198,10 +198,9 @@ void PortalHotKey::setWay(Way way)
 
 QVariant PortalHotKey::shortcuts() const
 {
-    const QList<PortalShortcut> list{
-        {shortcutId(),
-         {{QStringLiteral("description"), QStringLiteral("Velmora Alarm penceresini göster")},
-          {QStringLiteral("preferred_trigger"), trigger(m_letter)}}}};
+    const QList<PortalShortcut> list{{shortcutId(),
+                                      {{QStringLiteral("description"), tr("Velmora Alarm penceresini göster")},
+                                       {QStringLiteral("preferred_trigger"), trigger(m_letter)}}}};
     return QVariant::fromValue(list);
 }
 

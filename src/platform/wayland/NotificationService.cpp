@@ -57,7 +57,7 @@ void NotificationService::show(const QString &id, const QString &title, const QS
         QDBusMessage::createMethodCall(serviceName(), objectPath(), interfaceName(), QStringLiteral("Notify"));
     const QVariantMap hints{{QStringLiteral("desktop-entry"), QStringLiteral(VELMORA_DESKTOP_ID)},
                             {QStringLiteral("urgency"), QVariant::fromValue(uchar(1))}};
-    QStringList keys{clickAction(), QStringLiteral("Göster")};
+    QStringList keys{clickAction(), tr("Göster")};
     for (qsizetype i = 0; i < actions.size(); ++i)
         keys << actionKey(int(i)) << actions.at(i);
     // The body may be read as markup: the page's text is shown as it was written.

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace platform::x11 {
 
@@ -18,5 +19,11 @@ struct FreeDeleter {
 };
 // An xcb reply, freed with the pointer.
 template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
+
+// A property of window w (up to length 32-bit units); none for the atom XCB_ATOM_NONE or without an answer.
+Reply<xcb_get_property_reply_t> property(xcb_connection_t *c, xcb_window_t w, xcb_atom_t name, xcb_atom_t type,
+                                         uint32_t length = 4096);
+// The 32-bit values of a property of type; none when it is not there or of another format.
+std::vector<uint32_t> values32(xcb_connection_t *c, xcb_window_t w, xcb_atom_t name, xcb_atom_t type);
 
 } // namespace platform::x11

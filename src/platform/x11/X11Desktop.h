@@ -2,14 +2,19 @@
 
 #include "platform/Desktop.h"
 
+#include <QList>
+
+#include <optional>
+
 namespace platform::x11 {
 
-// The desktop of an X11 session (or of XWayland), through the toolkit's xcb connection: extended window
-// manager hints (_NET_WM_STATE, the struts of the work area), the screen-saver extension's idle time, a
-// passive key grab on the root window (on a Wayland session the shortcuts portal first), and one configure
-// request per window for a batch of moves. Without an X display (another platform plugin) the X calls do
-// nothing.
-class X11Desktop final : public Desktop {
+// The desktop of an X11 session (or of XWayland), through the toolkit's xcb connection. Each concern has
+// a file of its own in x11/: the window states (WindowState), the work area from the struts (WorkArea),
+// where notifications go in the stack (Stacking), batched placement (Placement), the idle time
+// (IdleTime), urgency (Urgency), the hot key as a passive key grab (KeyGrab; on a Wayland session the
+// shortcuts portal first) and the XEmbed tray (XEmbedTrayWatch). Without an X display (another platform
+// plugin) the X calls do nothing.
+class X11Desktop : public Desktop {
 public:
     std::unique_ptr<SoundPlayer> createSoundPlayer() override;
     bool windowInFront(const QWidget *window) const override;
@@ -26,12 +31,15 @@ public:
     QRect workArea(const QScreen *screen) const override;
     // Also when the window manager announces a new work area (_NET_WORKAREA on the root window).
     void watchScreens(QObject *context, const std::function<void()> &changed) override;
-    // _NET_WM_WINDOW_TYPE_NOTIFICATION, skipping the task bar and the pager.
+    // An unmanaged window of type _NET_WM_WINDOW_TYPE_NOTIFICATION, skipping the task bar and the pager.
     void prepareNotificationWindow(QWidget *window) override;
-    // On sway also through its IPC: an XWayland window's own activation request only marks it urgent there.
-    void bringForward(QWidget *window) override;
     // The XEmbed tray manager as well as the session bus's StatusNotifier watcher.
     TrayHostWatch *createTrayHostWatch(QObject *parent) override;
+
+protected:
+    // The areas the compositor behind XWayland leaves to windows, where its panels are none of X's windows
+    // (no struts), in root pixels; none (the default) where the struts tell it all.
+    virtual std::optional<QList<QRect>> compositorUsableAreas() const { return std::nullopt; }
 };
 
 } // namespace platform::x11

@@ -1,10 +1,12 @@
 #include "tools/page/PageZoom.h"
 
-#include "tools/page/ZoomLadder.h"
+#include "browser/ZoomLadder.h"
 
 #include <QWebEnginePage>
 
 namespace tools {
+
+namespace ZoomLadder = browser::ZoomLadder;
 
 PageZoom::PageZoom(Host host, QObject *parent) : QObject(parent), m_host(std::move(host)) {}
 
@@ -13,7 +15,7 @@ void PageZoom::setZoom(double factor)
     if (!m_page) return;
     m_page->setZoomFactor(factor);
     // What the engine now holds, not what was asked for.
-    if (m_host.statusText) m_host.statusText(ZoomLadder::statusText(m_page->zoomFactor()));
+    if (m_host.statusText) m_host.statusText(statusText(m_page->zoomFactor()));
 }
 
 void PageZoom::zoomIn()
@@ -29,6 +31,13 @@ void PageZoom::zoomOut()
 void PageZoom::resetZoom()
 {
     setZoom(ZoomLadder::resetFactor);
+}
+
+QString PageZoom::statusText(double factor, const QLocale &locale)
+{
+    QLocale format = locale;
+    format.setNumberOptions(QLocale::OmitGroupSeparator);
+    return QStringLiteral("Zoom : ") + format.toString(factor * 100, 'g', 15) + u'%';
 }
 
 void PageZoom::attach(QWebEnginePage *page)

@@ -2,14 +2,17 @@
 
 #include "tools/Host.h"
 
+#include <QLocale>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class QWebEnginePage;
 
 namespace tools {
 
-// The tool menu's zoom steps on the main page (see ZoomLadder), the zoom shown in the status bar.
+// The tool menu's zoom steps on the main page, along the program's one zoom ladder (browser::ZoomLadder, which
+// the page menu steps along too), the zoom shown in the status bar.
 class PageZoom : public QObject {
     Q_OBJECT
 public:
@@ -20,6 +23,10 @@ public:
     void zoomIn();
     void zoomOut();
     void resetZoom();
+
+    // "Zoom : " + the percentage + "%": the percentage in general format with up to 15 significant digits
+    // and the locale's decimal separator.
+    static QString statusText(double factor, const QLocale &locale = QLocale());
 
 private:
     void setZoom(double factor);

@@ -4,7 +4,7 @@
 #include <QList>
 #include <QRect>
 
-namespace platform::wayland {
+namespace platform::sway {
 
 // sway's IPC socket ($SWAYSOCK), which its session hands to the programs it starts: commands in
 // the command language of sway's configuration, as swaymsg sends them.
@@ -20,4 +20,4 @@ public:
     static QList<QRect> usableAreas();
 };
 
-} // namespace platform::wayland
+} // namespace platform::sway

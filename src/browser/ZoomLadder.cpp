@@ -1,20 +1,18 @@
-#include "tools/page/ZoomLadder.h"
+#include "browser/ZoomLadder.h"
 
+#include <algorithm>
 #include <cmath>
 
-namespace tools::ZoomLadder {
+namespace browser::ZoomLadder {
 
-namespace {
-// The engine keeps zoom as a level and gives back a factor that may differ in the last digits.
 bool same(double a, double b)
 {
     return std::abs(a - b) < 0.001;
 }
-} // namespace
 
 const QList<double> &factors()
 {
-    static const QList<double> steps{0.25, 1.0 / 3, 0.5,  2.0 / 3, 0.75, 0.9, 1.0, 1.1,
+    static const QList<double> steps{0.25, 1.0 / 3, 0.5,  2.0 / 3, 0.75, 0.8, 0.9, 1.0, 1.1,
                                      1.25, 1.5,     1.75, 2.0,     2.5,  3.0, 4.0, 5.0};
     return steps;
 }
@@ -34,11 +32,14 @@ double stepDown(double factor)
     return std::min(factor, steps.first());
 }
 
-QString statusText(double factor, const QLocale &locale)
+bool canStepUp(double factor)
 {
-    QLocale format = locale;
-    format.setNumberOptions(QLocale::OmitGroupSeparator);
-    return QStringLiteral("Zoom : ") + format.toString(factor * 100, 'g', 15) + u'%';
+    return factor < factors().last() && !same(factor, factors().last());
 }
 
-} // namespace tools::ZoomLadder
+bool canStepDown(double factor)
+{
+    return factor > factors().first() && !same(factor, factors().first());
+}
+
+} // namespace browser::ZoomLadder

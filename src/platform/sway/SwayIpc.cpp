@@ -1,4 +1,4 @@
-#include "platform/wayland/SwayIpc.h"
+#include "platform/sway/SwayIpc.h"
 
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-namespace platform::wayland {
+namespace platform::sway {
 namespace {
 
 Q_LOGGING_CATEGORY(lcSwayIpc, "velmora.platform", QtWarningMsg)
@@ -82,4 +82,4 @@ QList<QRect> SwayIpc::usableAreas()
     return areas;
 }
 
-} // namespace platform::wayland
+} // namespace platform::sway
