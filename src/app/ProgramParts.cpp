@@ -146,11 +146,7 @@ void ProgramParts::buildLoadStatus()
 
 void ProgramParts::buildNotices()
 {
-    notifications = new notify::NotificationManager(m_desktop, this);
-    notifications->setPopupWidth(250);
-    notifications->setPopupHeight(150);
-    notifications->setStartColor(15921131);
-    notifications->setEndColor(4564776);
+    notifications = notify::NotificationManager::create(m_desktop, this);
     notifications->setPopupScreen(notify::readPopupScreen(), m_window.widget);
     notifications->installKeys();
     connect(settingsController, &SettingsController::popupScreenChosen, notifications,
