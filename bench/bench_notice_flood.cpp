@@ -12,8 +12,9 @@
 #include "app/MainWindow.h"
 #include "browser/Browser.h"
 #include "browser/Runtime.h"
-#include "notify/NotificationManager.h"
 #include "notify/NotificationWindow.h"
+#include "notify/PopupGeometry.h"
+#include "notify/PopupManager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -190,7 +191,8 @@ struct ProgramWindow {
         frm.hide();
         return true;
     }
-    notify::NotificationManager *notify() const { return frm.notificationManager(); }
+    // The program's own pop-ups (the benchmark runs on X11).
+    notify::PopupManager *notify() const { return qobject_cast<notify::PopupManager *>(frm.notificationManager()); }
     int onScreen() const
     {
         const QList<notify::NotificationWindow *> popups = notify()->popups();
@@ -206,7 +208,7 @@ struct ProgramWindow {
     int cells() const
     {
         const QSize area = notify()->workArea().size();
-        return (area.width() / notify()->popupWidth()) * (area.height() / notify()->popupHeight());
+        return (area.width() / notify::PopupGeometry::Width) * (area.height() / notify::PopupGeometry::Height);
     }
     void clear()
     {
@@ -224,7 +226,7 @@ int runFlood(Demo &demo, const QUrl &page, int rounds)
     }
     std::printf("program, %d distinct notices of the 15-second kind in %d s, window in the tray, %d cells, queue "
                 "of %d:\n",
-                FloodCount, FloodMs / 1000, w.cells(), notify::NotificationManager::MaxQueued);
+                FloodCount, FloodMs / 1000, w.cells(), notify::NoticeQueue::MaxQueued);
     std::vector<double> drainAfterEnd, drainAfterStart, newest, report, peak, peakGrowth, most;
     const QRegularExpression reportText(QStringLiteral("^(\\d+) bildirim gösterilemedi$"));
     for (int round = 1; round <= rounds; ++round) {
@@ -252,8 +254,7 @@ int runFlood(Demo &demo, const QUrl &page, int rounds)
                 }
                 if (pushed >= 0 && shown < 0 && w.popupTitled(newestTitle)) shown = t.elapsed();
                 if (ended >= 0 && drained < 0 && w.notify()->queue().isEmpty()) drained = t.elapsed();
-                if (const notify::NotificationWindow *r =
-                        w.popupTitled(notify::NotificationManager::droppedReportTitle());
+                if (const notify::NotificationWindow *r = w.popupTitled(notify::NoticeQueue::droppedReportTitle());
                     r && reported < 0) {
                     reported = t.elapsed();
                     dropped = reportText.match(r->notice().text).captured(1).toInt();
@@ -312,7 +313,7 @@ int runLarge(Demo &demo, const QUrl &page)
     const double arrived = double(t.elapsed()) / 1000.0;
     waitFor([] { return false; }, 3000);
     qsizetype queued = 0;
-    for (const notify::QueuedNotice &p : w.notify()->queue())
+    for (const notify::Notice &p : w.notify()->queue())
         queued += p.title.size() + p.text.size() + p.id.size();
     std::printf("program, %d notices of 500 KB with the screen full (%d on screen): all arrived after %.1f s; resident "
                 "%.1f MiB before, %+.1f MiB after, peak %+.1f MiB; queue %lld notices, %lld KiB of text; %d dropped\n",

@@ -8,6 +8,7 @@
 #include "browser/Runtime.h"
 #include "notify/NotificationManager.h"
 #include "notify/NotificationWindow.h"
+#include "notify/PopupManager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -129,7 +130,7 @@ int main(int argc, char *argv[])
             // Nothing shows (the page is not at the program's home address, whose pages alone raise
             // notices): no use waiting five seconds for each of the rounds.
             if (i == 3 && program.empty()) break;
-            if (noSpare) delete frm.notificationManager()->sparePopup();
+            if (noSpare) delete qobject_cast<notify::PopupManager *>(frm.notificationManager())->sparePopup();
             watch.exposedAt = -1;
             arrivedAt = mappedAt = -1;
             const qint64 t0 = clock.nsecsElapsed();
@@ -143,7 +144,8 @@ int main(int argc, char *argv[])
                 }
             }
             // Close at once so that the grid never fills.
-            for (notify::NotificationWindow *form : frm.notificationManager()->popups())
+            for (notify::NotificationWindow *form :
+                 qobject_cast<notify::PopupManager *>(frm.notificationManager())->popups())
                 form->onCloseClicked();
             waitFor([&] { return frm.notificationManager()->popupCount() == 0; }, 5000);
             if (gapMs > 0) waitFor([] { return false; }, gapMs);

@@ -1,8 +1,8 @@
 // Measures the animation tick with a full screen of pop-ups, and the wake-ups of an idle manager.
 // Needs an X display. Prints figures; asserts nothing.
 #include "fakes/FakeDesktop.h"
-#include "notify/NotificationManager.h"
 #include "notify/NotificationWindow.h"
+#include "notify/PopupManager.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,9 +60,7 @@ int main(int argc, char *argv[])
     // The desktop's own, on a fixed work area.
     fakes::FakeDesktop desktop;
     desktop.setWorkArea(QSize(1920, 1040));
-    notify::NotificationManager notify(desktop);
-    notify.setPopupWidth(250);
-    notify.setPopupHeight(150);
+    notify::PopupManager notify(desktop);
     // The spare pop-up window is built once, a moment after the manager: built here, so that the idle
     // figure counts what recurs.
     notify.prepareSpare();
@@ -76,14 +74,7 @@ int main(int argc, char *argv[])
     std::vector<double> grow, show, shrink, after;
     for (int round = 0; round < 5; ++round) {
         for (int i = 0; i < 42; ++i)
-            notify.notify({QStringLiteral("Başlık"),
-                           QStringLiteral("Mesaj %1").arg(i),
-                           QString::number(i),
-                           200,
-                           0,
-                           0,
-                           false,
-                           {}});
+            notify.notify({QStringLiteral("Başlık"), QStringLiteral("Mesaj %1").arg(i), QString::number(i), 200});
         QCoreApplication::processEvents();
         int tick = 0;
         while (!notify.popups().isEmpty()) {

@@ -8,6 +8,7 @@
 #include "browser/Runtime.h"
 #include "notify/NotificationManager.h"
 #include "notify/NotificationWindow.h"
+#include "notify/PopupManager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -77,7 +78,8 @@ int main(int argc, char *argv[])
                              .arg(i));
             if (waitFor([&] { return watch.exposedAt >= 0; }, 5000))
                 times.push_back(double(watch.exposedAt - t0) / 1e6);
-            for (notify::NotificationWindow *form : frm.notificationManager()->popups())
+            for (notify::NotificationWindow *form :
+                 qobject_cast<notify::PopupManager *>(frm.notificationManager())->popups())
                 form->onCloseClicked();
             waitFor([&] { return frm.notificationManager()->popupCount() == 0; }, 5000);
         }

@@ -103,11 +103,7 @@ void ProgramParts::buildLoadStatus()
 
 void ProgramParts::buildNotices()
 {
-    m_notifications = new notify::NotificationManager(m_desktop, this);
-    m_notifications->setPopupWidth(250);
-    m_notifications->setPopupHeight(150);
-    m_notifications->setStartColor(15921131);
-    m_notifications->setEndColor(4564776);
+    m_notifications = notify::NotificationManager::create(m_desktop, this);
     m_notifications->setPopupScreen(notify::readPopupScreen(), m_widgets.window);
     m_notifications->installKeys();
     connect(m_settings, &SettingsController::popupScreenChosen, m_notifications,

@@ -9,9 +9,9 @@ namespace notify {
 
 CloseButton::CloseButton(QWidget *parent) : QAbstractButton(parent)
 {
-    setText(QStringLiteral("Kapat"));
-    setAccessibleName(QStringLiteral("Kapat"));
-    setToolTip(QStringLiteral("Kapat"));
+    setText(tr("Kapat"));
+    setAccessibleName(tr("Kapat"));
+    setToolTip(tr("Kapat"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::NoFocus);
     resize(sizeHint());

@@ -7,9 +7,6 @@
 
 namespace notify {
 
-// A colour as the settings and the web page give it: red in the low byte, then green, then blue.
-using Color = qint32;
-
 // What a pop-up shows: the notification manager takes one of these, queues it and hands it to its window.
 struct Notice {
     QString title{};
@@ -18,13 +15,8 @@ struct Notice {
     QString id{};
     // How long the pop-up stays up once grown; -1 keeps it until it is closed.
     int displayMs = 0;
-    // The gradient's colours; 0 takes the manager's.
-    Color startColor = 0;
-    Color endColor = 0;
     // Whether the pop-up offers the manager's options menu.
     bool showOptions = false;
-    // A sound resource (":/sounds/<name>.wav") played when the pop-up appears; empty plays none.
-    QString sound{};
     // Drawn at the left of the message; none when null.
     QImage icon{};
     // Buttons in the pop-up's bottom row (at most MaxActions); a click on one is the pop-up's click with its index.

@@ -1,6 +1,7 @@
 #include "notify/NoticeProtocol.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QLatin1String>
 
 #include <cmath>
@@ -310,7 +311,8 @@ NoticeContent composeNotice(const json &payload)
 
     n.displayMs = kind == 1 ? 300000 : 15000;
     if (kind == 2 || kind == 3) {
-        const QString label = kind == 2 ? QStringLiteral("Yeni Mesaj") : QStringLiteral("Transfer \u0130\u015Flemi");
+        const QString label = kind == 2 ? QCoreApplication::translate("NoticeProtocol", "Yeni Mesaj")
+                                        : QCoreApplication::translate("NoticeProtocol", "Transfer İşlemi");
         const qsizetype colon = text.indexOf(QLatin1Char(':'));
         QString head = colon > 0 ? trimNotice(text.left(colon)) : QString();
         // The name gives way, so that the kind's words always show.

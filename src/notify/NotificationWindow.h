@@ -1,6 +1,7 @@
 #pragma once
 
 #include "notify/Notice.h"
+#include "notify/PopupMotion.h"
 #include "platform/WindowPlace.h"
 
 #include <QImage>
@@ -24,7 +25,9 @@ class NoticeLabel;
 
 // One notification pop-up: a frameless, topmost tool window with a gradient background, a bevelled
 // frame, a bold title, a centred message, a close image and an optional options button. Its manager
-// gives it a notice and a cell, steps it on its tick and hears of it through its signals.
+// gives it a notice and a cell, steps it on its tick and hears of it through its signals. Its motion
+// (PopupMotion) says where it is; its background comes from PopupPainter, its face for assistive tools
+// from PopupAccessible.
 class NotificationWindow : public QWidget {
     Q_OBJECT
 public:
@@ -33,9 +36,9 @@ public:
 
     // Where the pop-up is in its life: growing from the bottom of its cell, shown for its display time,
     // shrinking, closed.
-    enum class State { Created, Growing, Showing, Shrinking, Closed };
+    using State = PopupMotion::State;
 
-    // Shows the notice (its colours already chosen) in the cell of row and column, growing upwards from
+    // Shows the notice in the cell of row and column, growing upwards from
     // bottomLeft to size; the first growth step happens at once.
     void start(const Notice &notice, int row, int column, QPoint bottomLeft, QSize size);
     // One step of the state machine, on the manager's tick. Moves of a shown window go into batch, when
@@ -49,9 +52,9 @@ public:
     // While held, a shown pop-up does not count its display time down; released, it counts again from
     // the start of its time.
     void holdCountdown(bool held);
-    bool countdownHeld() const { return m_held; }
+    bool countdownHeld() const { return m_motion.held(); }
     // Nothing to animate: shown and not counting, or shown for good.
-    bool resting() const { return m_state == State::Showing && (m_held || m_notice.displayMs == -1); }
+    bool resting() const { return m_motion.resting(); }
     // The cell it holds, which it holds no more; (0, 0) when it held none.
     std::pair<int, int> takeCell() { return {std::exchange(m_row, 0), std::exchange(m_column, 0)}; }
     void setCell(int row, int column) { m_row = row, m_column = column; }
@@ -60,18 +63,19 @@ public:
     void moveCell(QPoint bottomLeft);
 
     const Notice &notice() const { return m_notice; }
-    State state() const { return m_state; }
+    State state() const { return m_motion.state(); }
+    const PopupMotion &motion() const { return m_motion; }
     // The cell (1-based), 0 once it gave it up.
     int row() const { return m_row; }
     int column() const { return m_column; }
     // The bottom edge of its cell, where it grows from.
-    int top() const { return m_top; }
+    int top() const { return m_motion.bottom(); }
     // Milliseconds shown so far.
-    int counter() const { return m_counter; }
-    int winLeft() const { return m_winLeft; }
-    int winTop() const { return m_winTop; }
-    int winHeight() const { return m_winHeight; }
-    bool finished() const { return m_finished; }
+    int counter() const { return m_motion.counter(); }
+    int winLeft() const { return m_motion.geometry().x(); }
+    int winTop() const { return m_motion.geometry().y(); }
+    int winHeight() const { return m_motion.geometry().height(); }
+    bool finished() const { return m_motion.state() == State::Closed; }
 
     NoticeLabel *titleLabel() const { return m_titleLabel; }
     NoticeLabel *textLabel() const { return m_textLabel; }
@@ -83,11 +87,6 @@ public:
     QLabel *iconLabel() const { return m_iconLabel; }
     // The notice's action buttons, in the row of the options button.
     const QList<QAbstractButton *> &actionButtons() const { return m_actionButtons; }
-
-    // The background (gradient, frame and bevel) for a pop-up of width x height, as painted.
-    static QImage paintBackground(int width, int height, Color startColor, Color endColor);
-    // paintBackground's image, shared by the pop-ups of one size and colours.
-    static QImage sharedBackground(int width, int height, Color startColor, Color endColor);
 
     void onTextClicked();
     void onActionClicked(int action);
@@ -115,7 +114,6 @@ private:
     void layoutContents(QSize size, const QString &title, const QString &text);
     // Places the window (height may be 0: nothing is shown then), through batch when given.
     void setWindowPos(const QRect &geometry, std::vector<platform::WindowPlace> *batch = nullptr);
-    static int grownHeight(int height);
 
     void onMouseDown(Qt::MouseButton button);
     void onTextEntered();
@@ -123,11 +121,9 @@ private:
 
     platform::Desktop &m_desktop;
     Notice m_notice;
-    State m_state = State::Created;
+    PopupMotion m_motion;
     int m_row = 0;
     int m_column = 0;
-    int m_top = 0;
-    int m_counter = 0;
     int m_actualHeight = 0;
     QAbstractButton *m_closeImage = nullptr;
     NoticeLabel *m_titleLabel = nullptr;
@@ -136,13 +132,7 @@ private:
     QLabel *m_iconLabel = nullptr;
     QList<QAbstractButton *> m_actionButtons;
     QImage m_background;
-    int m_winLeft = 0;
-    int m_winTop = 0;
-    int m_winWidth = 0;
-    int m_winHeight = 0;
-    bool m_finished = false;
     bool m_closeHandled = false;
-    bool m_held = false;
 };
 
 } // namespace notify

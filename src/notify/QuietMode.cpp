@@ -53,10 +53,10 @@ void QuietMode::turnOff()
 QString QuietMode::describe() const
 {
     if (!m_on) return {};
-    if (!m_until.isValid()) return QStringLiteral("Sessiz mod: kapatılana kadar");
+    if (!m_until.isValid()) return tr("Sessiz mod: kapatılana kadar");
     if (m_until.time() == QTime(0, 0) && m_until.date() == now().date().addDays(1))
-        return QStringLiteral("Sessiz mod: gün sonuna kadar");
-    return QStringLiteral("Sessiz mod (bitiş: %1)").arg(m_until.toString(QStringLiteral("HH:mm")));
+        return tr("Sessiz mod: gün sonuna kadar");
+    return tr("Sessiz mod (bitiş: %1)").arg(m_until.toString(QStringLiteral("HH:mm")));
 }
 
 void QuietMode::check()

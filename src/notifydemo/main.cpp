@@ -4,8 +4,10 @@
 #include "platform/Desktop.h"
 
 #include <QApplication>
+#include <QSet>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 int main(int argc, char *argv[])
@@ -15,46 +17,54 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
 
     const std::unique_ptr<platform::Desktop> desktop = platform::createDesktop();
-    notify::NotificationManager notify(*desktop);
-    notify.setPopupWidth(250);
-    notify.setPopupHeight(150);
-    notify.setStartColor(15921131);
-    notify.setEndColor(4564776);
+    // As the program chooses: the desktop's notification service where it has one, else its own pop-ups.
+    const std::unique_ptr<notify::NotificationManager> notify(notify::NotificationManager::create(*desktop));
 
     struct Notice {
         int atMs;
-        QString title;
-        QString text;
+        const char *title;
+        const char *text;
         int delayMs;
     };
     const QList<Notice> notices = {
-        {0, QStringLiteral("Yeni Mesaj"), QStringLiteral("Ayşe Yılmaz\r\nYeni Mesaj"), 6000},
-        {0, QStringLiteral("Destek Talebi #4821"),
-         QStringLiteral("Müşteri, fatura adresinin güncellenmesini ve son iki siparişin tek faturada "
-                        "birleştirilmesini istiyor."),
+        {0, QT_TRANSLATE_NOOP("NotifyDemo", "Yeni Mesaj"), QT_TRANSLATE_NOOP("NotifyDemo", "Ayşe Yılmaz\r\nYeni Mesaj"),
+         6000},
+        {0, QT_TRANSLATE_NOOP("NotifyDemo", "Destek Talebi #4821"),
+         QT_TRANSLATE_NOOP("NotifyDemo", "Müşteri, fatura adresinin güncellenmesini ve son iki siparişin tek faturada "
+                                         "birleştirilmesini istiyor."),
          9000},
-        {0, QStringLiteral("Transfer İşlemi"), QStringLiteral("Çağrı Öztürk\r\nTransfer İşlemi"), 4000},
-        {1500, QStringLiteral("Hatırlatma"), QStringLiteral("Vardiya devri 15 dakika sonra."), 5000},
-        {3000, QStringLiteral("Yeni Mesaj"), QStringLiteral("Gökhan Şahin\r\nYeni Mesaj"), 3000},
-        {4500, QStringLiteral("Sistem"), QStringLiteral("Canlı destek kuyruğunda 3 ziyaretçi bekliyor."), 4000},
+        {0, QT_TRANSLATE_NOOP("NotifyDemo", "Transfer İşlemi"),
+         QT_TRANSLATE_NOOP("NotifyDemo", "Çağrı Öztürk\r\nTransfer İşlemi"), 4000},
+        {1500, QT_TRANSLATE_NOOP("NotifyDemo", "Hatırlatma"),
+         QT_TRANSLATE_NOOP("NotifyDemo", "Vardiya devri 15 dakika sonra."), 5000},
+        {3000, QT_TRANSLATE_NOOP("NotifyDemo", "Yeni Mesaj"),
+         QT_TRANSLATE_NOOP("NotifyDemo", "Gökhan Şahin\r\nYeni Mesaj"), 3000},
+        {4500, QT_TRANSLATE_NOOP("NotifyDemo", "Sistem"),
+         QT_TRANSLATE_NOOP("NotifyDemo", "Canlı destek kuyruğunda 3 ziyaretçi bekliyor."), 4000},
     };
     for (int i = 0; i < notices.size(); ++i) {
         const Notice n = notices.at(i);
         const QString id = QStringLiteral("demo-%1").arg(i);
-        QTimer::singleShot(n.atMs, &notify, [&notify, n, id] {
-            notify.notify({.title = n.title, .text = n.text, .id = id, .displayMs = n.delayMs});
+        QTimer::singleShot(n.atMs, notify.get(), [&notify, n, id] {
+            notify->notify({.title = QCoreApplication::translate("NotifyDemo", n.title),
+                            .text = QCoreApplication::translate("NotifyDemo", n.text),
+                            .id = id,
+                            .displayMs = n.delayMs});
         });
     }
-    // A click on a pop-up closes it; the click itself needs no answer here.
-    QObject::connect(&notify, &notify::NotificationManager::popupClicked, &notify, [](QObject *, const QString &) {});
 
     int lastAt = 0;
     for (const Notice &n : notices)
         lastAt = std::max(lastAt, n.atMs);
+    // Ends when the last notice has gone: a click closes a pop-up, as in the program.
+    QSet<QString> shown;
+    for (int i = 0; i < notices.size(); ++i)
+        shown.insert(QStringLiteral("demo-%1").arg(i));
     QTimer watch;
     watch.setInterval(250);
     QObject::connect(&watch, &QTimer::timeout, &app, [&] {
-        if (notify.popupCount() == 0 && notify.queue().isEmpty()) app.quit();
+        if (std::none_of(shown.cbegin(), shown.cend(), [&](const QString &id) { return notify->findPopup(id); }))
+            app.quit();
     });
     QTimer::singleShot(lastAt + 100, &watch, qOverload<>(&QTimer::start));
     return app.exec();

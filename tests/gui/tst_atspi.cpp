@@ -10,7 +10,7 @@
 #include "app/AccessibleWidgets.h"
 #include "app/SettingsDialog.h"
 #include "e2e/ProgramHarness.h"
-#include "notify/NotificationManager.h"
+#include "notify/PopupManager.h"
 #include "platform/Desktop.h"
 
 #include <QApplication>
@@ -60,11 +60,7 @@ int runPopupHost(int argc, char *argv[])
     QApplication::setApplicationName(HostName);
     QApplication::setQuitOnLastWindowClosed(false);
     const std::unique_ptr<platform::Desktop> desktop = platform::createDesktop();
-    notify::NotificationManager notify(*desktop);
-    notify.setPopupWidth(250);
-    notify.setPopupHeight(150);
-    notify.setStartColor(15921131);
-    notify.setEndColor(4564776);
+    notify::PopupManager notify(*desktop);
     const auto say = [](const QString &line) {
         std::fputs(QString(line + u'\n').toUtf8().constData(), stdout);
         std::fflush(stdout);

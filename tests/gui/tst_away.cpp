@@ -9,8 +9,8 @@
 #include "notify/AwayWatch.h"
 #include "notify/MissedNotices.h"
 #include "notify/NoticeBridge.h"
-#include "notify/NotificationManager.h"
 #include "notify/NotificationWindow.h"
+#include "notify/PopupManager.h"
 #include "notify/QuietMode.h"
 #include "notify/RepeatRinger.h"
 
@@ -51,7 +51,6 @@ struct Fixture {
         desktop.setWorkArea(QSize(1920, 1040));
         desktop.inFrontAnswer = false;
         manager.setManualTicks(true);
-        manager.setPopupWidth(250);
         QObject::connect(&bridge, &notify::NoticeBridge::noticeShown, &missed, &notify::MissedNotices::add);
         QObject::connect(&manager, &notify::NotificationManager::popupClicked, &missed,
                          [this](QObject *, const QString &id) { missed.clicked(id); });
@@ -89,7 +88,7 @@ struct Fixture {
     Host host;
     fakes::FakeDesktop desktop;
     QWidget window;
-    notify::NotificationManager manager;
+    notify::PopupManager manager;
     notify::NoticeBridge bridge;
     notify::MissedNotices missed;
     app::Tray tray;
@@ -190,7 +189,7 @@ void TestAway::heldPopupsNeedNoTick()
 {
     fakes::FakeDesktop desktop;
     desktop.setWorkArea(QSize(1920, 1040));
-    notify::NotificationManager manager(desktop);
+    notify::PopupManager manager(desktop);
     manager.notify({.title = u"a"_s, .text = u"b"_s, .id = u"x"_s, .displayMs = 15000});
     QVERIFY(manager.tickRunning());
     manager.holdCountdowns(true);
@@ -256,7 +255,7 @@ void TestAway::customerNoticesRingAgainUntilOpened()
     f.later(60000);
     QCOMPARE(f.sounds(), first + (rings ? 2 : 0));
     // Its pop-up gone unclicked, it goes on ringing while unhandled.
-    f.manager.closePopup(u"-1"_s);
+    f.manager.clearQueue();
     f.run(2000);
     f.later(60000);
     QCOMPARE(f.sounds(), first + (rings ? 3 : 0));

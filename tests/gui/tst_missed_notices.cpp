@@ -10,8 +10,8 @@
 #include "notify/MissedNotices.h"
 #include "notify/NoticeBridge.h"
 #include "notify/NoticeProtocol.h"
-#include "notify/NotificationManager.h"
 #include "notify/NotificationWindow.h"
+#include "notify/PopupManager.h"
 #include "prompts/MediaPrompts.h"
 
 #include <QAbstractButton>
@@ -47,14 +47,13 @@ struct BridgeFixture {
     {
         manager.setManualTicks(true);
         desktop.setWorkArea(QSize(1920, 1040));
-        manager.setPopupWidth(250);
     }
     void click(const QString &id) { Q_EMIT manager.popupClicked(nullptr, id); }
     // Sounds played.
     qsizetype plays() const { return desktop.played.size(); }
     Host host;
     fakes::FakeDesktop desktop;
-    notify::NotificationManager manager;
+    notify::PopupManager manager;
     notify::NoticeBridge bridge;
 };
 

@@ -7,12 +7,18 @@
 #include "notify/NoticeBridge.h"
 #include "notify/NoticeProtocol.h"
 #include "notify/NotificationManager.h"
+#include "notify/NotificationWindow.h"
+#include "notify/PopupManager.h"
 #include "platform/wayland/NotificationService.h"
 
+#include <QApplication>
 #include <QDBusArgument>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
+
+#include <algorithm>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 using platform::wayland::NotificationService;
@@ -233,7 +239,8 @@ void TestNoticeService::kinds()
     QFETCH(int, timeout); // -2: whatever the pop-up of that kind keeps
 
     ServiceDesktop desktop(client());
-    notify::NotificationManager manager(desktop);
+    const std::unique_ptr<notify::NotificationManager> notifications(notify::NotificationManager::create(desktop));
+    notify::NotificationManager &manager = *notifications;
     Host host;
     notify::NoticeBridge bridge(&host, &manager);
     QList<int> accepted; // the notices' displayMs
@@ -256,7 +263,8 @@ void TestNoticeService::kinds()
 void TestNoticeService::sameNoticeIsShownOnce()
 {
     ServiceDesktop desktop(client());
-    notify::NotificationManager manager(desktop);
+    const std::unique_ptr<notify::NotificationManager> notifications(notify::NotificationManager::create(desktop));
+    notify::NotificationManager &manager = *notifications;
     Host host;
     notify::NoticeBridge bridge(&host, &manager);
     bridge.onPageNotice(pageNotice(consoleNotice(1, u"Duyuru"_s, u"Bakım"_s)));
@@ -275,7 +283,8 @@ void TestNoticeService::sameNoticeIsShownOnce()
 void TestNoticeService::clickBringsTheWindowAndReachesThePage()
 {
     ServiceDesktop desktop(client());
-    notify::NotificationManager manager(desktop);
+    const std::unique_ptr<notify::NotificationManager> notifications(notify::NotificationManager::create(desktop));
+    notify::NotificationManager &manager = *notifications;
     Host host;
     notify::NoticeBridge bridge(&host, &manager);
     QList<notify::ShownNotice> clicked;
@@ -333,16 +342,19 @@ void TestNoticeService::closedByThePageAndByTheDaemon()
 void TestNoticeService::noPopupWindows()
 {
     ServiceDesktop desktop(client());
-    notify::NotificationManager manager(desktop);
+    const std::unique_ptr<notify::NotificationManager> manager(notify::NotificationManager::create(desktop));
+    QVERIFY(!qobject_cast<notify::PopupManager *>(manager.get()));
     for (int i = 0; i < 60; ++i)
-        manager.notify(
+        manager->notify(
             {.title = u"Yoğun"_s, .text = u"bildirim %1"_s.arg(i), .id = QString::number(i), .displayMs = -1});
-    // Nothing waits and no window of the program appears.
+    // Nothing waits and no window of the program appears, not even a spare one built in advance.
     QTRY_COMPARE(m_daemon->shown.size(), 60);
-    QVERIFY(manager.queue().isEmpty());
-    QCOMPARE(manager.popupCount(), 0);
-    QVERIFY(manager.popups().isEmpty());
-    QVERIFY(!manager.sparePopup());
+    for (int i = 0; i < 60; ++i)
+        QVERIFY(manager->findPopup(QString::number(i)));
+    QCOMPARE(manager->popupCount(), 0);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    QVERIFY(std::none_of(windows.cbegin(), windows.cend(),
+                         [](QWidget *w) { return qobject_cast<notify::NotificationWindow *>(w); }));
 }
 
 QTEST_MAIN(TestNoticeService)

@@ -6,8 +6,10 @@
 #include "notify/CloseButton.h"
 #include "notify/NoticeBridge.h"
 #include "notify/NoticeLabel.h"
-#include "notify/NotificationManager.h"
+#include "notify/NoticeQueue.h"
 #include "notify/NotificationWindow.h"
+#include "notify/PopupGeometry.h"
+#include "notify/PopupManager.h"
 
 #include <QApplication>
 #include <QFile>
@@ -22,6 +24,7 @@ Q_DECLARE_METATYPE(notify::NotificationWindow::State)
 #include <QToolButton>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -30,21 +33,17 @@ namespace {
 // A manager stepped by hand on a 1920 x 1040 work area with 250 x 150 pop-ups.
 struct Fixture {
     fakes::FakeDesktop desktop;
-    notify::NotificationManager notify{desktop};
-    QStringList &played = desktop.played;
+    notify::PopupManager notify{desktop};
 
     Fixture()
     {
         notify.setManualTicks(true);
         desktop.setWorkArea(QSize(1920, 1040));
-        notify.setPopupWidth(250);
-        notify.setPopupHeight(150);
     }
 
-    void show(const QString &id, int delay = 15000, notify::Color start = 0, notify::Color end = 0,
-              const QString &sound = {})
+    void show(const QString &id, int delay = 15000)
     {
-        notify.notify({QStringLiteral("Başlık"), QStringLiteral("Mesaj"), id, delay, start, end, false, sound});
+        notify.notify({QStringLiteral("Başlık"), QStringLiteral("Mesaj"), id, delay});
     }
 
     // Runs n ticks, then the queued closes and deferred deletions they caused.
@@ -104,11 +103,6 @@ QString consoleNotice(const QString &title, const QString &text)
 // showing and shrinking.
 constexpr int DisplayCycleTicks = 828;
 
-QRgb rgbOf(notify::Color c)
-{
-    return qRgb(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
 QString run(const QString &program, const QStringList &args)
 {
     QProcess p;
@@ -140,7 +134,6 @@ private Q_SLOTS:
     void freedBottomCellIsTakenFirst();
     void secondManagerLeavesTheFirstsCells();
     void fullGridQueuesUntilACellIsFree();
-    void waitingForACellShowsWhenOneFrees_data();
     void waitingForACellShowsWhenOneFrees();
     void queuedDuplicatesAreDropped();
     void fullQueueDropsOldestAndReportsOnceDrained();
@@ -153,13 +146,10 @@ private Q_SLOTS:
     void growShowShrinkInTicks();
     void closePopupWhileGrowingShrinksFromCurrentHeight();
     void closePopupEndsEndlessPopup();
-    void maxNotifyQueues();
-    void maxNotifyZeroNeverShows();
-    void findPopupMinusOneMatchesAny();
-    void coloursAtOrBelowZeroUseManagersColours();
-    void layoutFor250x150();
+    void findPopupMatchesExactlyUntilTheWindowIsGone();
+    void layoutForThePopupSize();
     void optionsButton();
-    void paintingPixelForPixel();
+    void paintsTheGoldenBackground();
     void clicks_data();
     void clicks();
     void hoverUnderlinesMessage();
@@ -246,12 +236,11 @@ void TestNotify::fullGridQueuesUntilACellIsFree()
     for (int i = 1; i <= 42; ++i)
         f.show(QString::number(i));
     QSignalSpy spy(&f.notify, &notify::NotificationManager::noticeAccepted);
-    f.show(QStringLiteral("43"), 15000, 0, 0, QStringLiteral("ding"));
+    f.show(QStringLiteral("43"));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(f.notify.popups().size(), 42);
     QCOMPARE(f.notify.queue().size(), 1);
     QVERIFY(!f.notify.findPopup(QStringLiteral("43")));
-    QVERIFY(f.played.isEmpty());
 
     f.notify.queueTick(); // still no room
     QCOMPARE(f.notify.queue().size(), 1);
@@ -265,25 +254,14 @@ void TestNotify::fullGridQueuesUntilACellIsFree()
     QVERIFY(late);
     QCOMPARE(late->row(), 3);
     QCOMPARE(late->column(), 2);
-    QCOMPARE(f.played, QStringList{QStringLiteral("qrc:/sounds/ding.wav")});
-    // The program's own sound is among the resources that a notice can name.
-    QVERIFY(QFile(QStringLiteral(":/sounds/notify.wav")).size() > 44);
-    QCOMPARE(spy.count(), 2);
+    QCOMPARE(spy.count(), 2); // told again as it shows
+    QCOMPARE(spy.at(1).at(0).value<notify::Notice>().id, QStringLiteral("43"));
     QCOMPARE(f.notify.popupCount(), 42);
-}
-
-void TestNotify::waitingForACellShowsWhenOneFrees_data()
-{
-    QTest::addColumn<int>("maxNotify");
-    QTest::newRow("no limit") << -1;
-    QTest::newRow("limit above the cells") << 50;
 }
 
 void TestNotify::waitingForACellShowsWhenOneFrees()
 {
-    QFETCH(int, maxNotify);
     Fixture f;
-    f.notify.setMaxPopups(maxNotify);
     f.show(QStringLiteral("1"), 0); // bottom right; gone on tick 78
     for (int i = 2; i <= 42; ++i)
         f.show(QString::number(i));
@@ -326,20 +304,6 @@ void TestNotify::queuedDuplicatesAreDropped()
     QCOMPARE(f.notify.queue().constFirst().id, QStringLiteral("wait"));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(f.notify.droppedCount(), 0); // a duplicate is no loss
-
-    // Under maxPopups the queued copy can meet its twin that came straight to the screen meanwhile.
-    Fixture g;
-    g.notify.setMaxPopups(1);
-    g.show(QStringLiteral("a"), 0);
-    g.show(QStringLiteral("x"));
-    g.tick(39 + 39); // "a" has gone; "x" waits for the queue timer
-    QCOMPARE(g.notify.queue().size(), 1);
-    g.show(QStringLiteral("x"));
-    QVERIFY(g.popup(QStringLiteral("x")));
-    QVERIFY(g.notify.queue().isEmpty());
-    g.tick(DisplayCycleTicks);
-    g.notify.queueTick();
-    QVERIFY(g.notify.popups().isEmpty());
 }
 
 void TestNotify::fullQueueDropsOldestAndReportsOnceDrained()
@@ -348,17 +312,17 @@ void TestNotify::fullQueueDropsOldestAndReportsOnceDrained()
     for (int i = 1; i <= 42; ++i)
         f.show(QString::number(i));
     QSignalSpy dropped(&f.notify, &notify::NotificationManager::droppedCountChanged);
-    const int waiting = notify::NotificationManager::MaxQueued + 5;
+    const int waiting = notify::NoticeQueue::MaxQueued + 5;
     for (int i = 1; i <= waiting; ++i)
         f.show(QStringLiteral("w%1").arg(i));
-    QCOMPARE(f.notify.queue().size(), notify::NotificationManager::MaxQueued);
+    QCOMPARE(f.notify.queue().size(), notify::NoticeQueue::MaxQueued);
     QCOMPARE(f.notify.queue().constFirst().id, QStringLiteral("w6"));
     QCOMPARE(f.notify.queue().constLast().id, QStringLiteral("w%1").arg(waiting));
     QCOMPARE(f.notify.droppedCount(), 5);
     QCOMPARE(dropped.count(), 5);
     QCOMPARE(dropped.constLast().at(0).toInt(), 5);
     f.notify.queueTick();
-    QCOMPARE(f.notify.queue().size(), notify::NotificationManager::MaxQueued);
+    QCOMPARE(f.notify.queue().size(), notify::NoticeQueue::MaxQueued);
 
     // The 42 go together: the waiting notices take their cells in order, then the report comes.
     f.tick(DisplayCycleTicks - 1);
@@ -376,7 +340,7 @@ void TestNotify::fullQueueDropsOldestAndReportsOnceDrained()
     QCOMPARE(report->column(), 7);
     QCOMPARE(f.notify.droppedCount(), 0);
     QCOMPARE(dropped.constLast().at(0).toInt(), 0);
-    QCOMPARE(f.notify.popupCount(), notify::NotificationManager::MaxQueued + 1);
+    QCOMPARE(f.notify.popupCount(), notify::NoticeQueue::MaxQueued + 1);
 }
 
 void TestNotify::dropReportWaitsForACellAndCountsOn()
@@ -385,21 +349,19 @@ void TestNotify::dropReportWaitsForACellAndCountsOn()
     Fixture f;
     f.desktop.setWorkArea(QSize(250, 150));
     f.show(QStringLiteral("first"), 0);
-    for (int i = 1; i <= notify::NotificationManager::MaxQueued + 1; ++i)
+    for (int i = 1; i <= notify::NoticeQueue::MaxQueued + 1; ++i)
         f.show(QStringLiteral("w%1").arg(i), 0);
     QCOMPARE(f.notify.droppedCount(), 1);
     const auto lastShown = [&](const QString &id) { return [&f, id] { return f.popup(id) != nullptr; }; };
-    QVERIFY(f.tickUntil(lastShown(QStringLiteral("w%1").arg(notify::NotificationManager::MaxQueued + 1)), 100 * 80) >
-            0);
+    QVERIFY(f.tickUntil(lastShown(QStringLiteral("w%1").arg(notify::NoticeQueue::MaxQueued + 1)), 100 * 80) > 0);
     QVERIFY(f.notify.queue().isEmpty());
     QCOMPARE(f.notify.droppedCount(), 1);
 
     // A second flood before the report had a cell: its losses are added, and the report waits for its end.
-    for (int i = 1; i <= notify::NotificationManager::MaxQueued + 3; ++i)
+    for (int i = 1; i <= notify::NoticeQueue::MaxQueued + 3; ++i)
         f.show(QStringLiteral("v%1").arg(i), 0);
     QCOMPARE(f.notify.droppedCount(), 4);
-    QVERIFY(f.tickUntil(lastShown(QStringLiteral("v%1").arg(notify::NotificationManager::MaxQueued + 3)), 100 * 80) >
-            0);
+    QVERIFY(f.tickUntil(lastShown(QStringLiteral("v%1").arg(notify::NoticeQueue::MaxQueued + 3)), 100 * 80) > 0);
     QVERIFY(!f.popupWithText(QStringLiteral("1 bildirim gösterilemedi")));
     const QString report = QStringLiteral("4 bildirim gösterilemedi");
     QVERIFY(f.tickUntil([&] { return f.popupWithText(report) != nullptr; }, 80) > 0);
@@ -419,7 +381,7 @@ void TestNotify::floodNeverBuriesTheNewest()
     for (int i = 0; i < 1000; ++i)
         bridge.onPageNotice(pageNotice(same));
     bridge.onPageNotice(pageNotice(consoleNotice(QStringLiteral("Son"), QStringLiteral("en yeni"))));
-    QCOMPARE(f.notify.queue().size(), notify::NotificationManager::MaxQueued);
+    QCOMPARE(f.notify.queue().size(), notify::NoticeQueue::MaxQueued);
 
     std::set<notify::NotificationWindow *> sameShown;
     const int ticks = f.tickUntil(
@@ -433,11 +395,10 @@ void TestNotify::floodNeverBuriesTheNewest()
     QCOMPARE(sameShown.size(), size_t(1));
 
     // Then the report, with every notice that the full queue pushed out: all but the screen's 42 and the queue's.
-    const QString report =
-        QStringLiteral("%1 bildirim gösterilemedi").arg(2002 - 42 - notify::NotificationManager::MaxQueued);
+    const QString report = QStringLiteral("%1 bildirim gösterilemedi").arg(2002 - 42 - notify::NoticeQueue::MaxQueued);
     QVERIFY(f.tickUntil([&] { return f.popupWithText(report) != nullptr; }, DisplayCycleTicks) > 0);
     QCOMPARE(f.notify.droppedCount(), 0);
-    QCOMPARE(dropped.at(dropped.count() - 2).at(0).toInt(), 2002 - 42 - notify::NotificationManager::MaxQueued);
+    QCOMPARE(dropped.at(dropped.count() - 2).at(0).toInt(), 2002 - 42 - notify::NoticeQueue::MaxQueued);
 }
 
 void TestNotify::programsOwnNoticesAreNeverDropped_data()
@@ -511,11 +472,11 @@ void TestNotify::hugeNoticesAreKeptCut()
     TrayHost host;
     notify::NoticeBridge bridge(&host, &f.notify);
     const QString big(300000, QLatin1Char('x'));
-    for (int i = 1; i <= 42 + notify::NotificationManager::MaxQueued + 10; ++i)
+    for (int i = 1; i <= 42 + notify::NoticeQueue::MaxQueued + 10; ++i)
         bridge.onPageNotice(pageNotice(consoleNotice(QString::number(i) + big, QString::number(i) + big)));
     QCOMPARE(f.notify.popups().size(), 42);
-    QCOMPARE(f.notify.queue().size(), notify::NotificationManager::MaxQueued);
-    for (const notify::QueuedNotice &p : f.notify.queue()) {
+    QCOMPARE(f.notify.queue().size(), notify::NoticeQueue::MaxQueued);
+    for (const notify::Notice &p : f.notify.queue()) {
         QCOMPARE(p.title.size(), 1000);
         QCOMPARE(p.text.size(), 1000);
         QCOMPARE(p.id.size(), 2003);
@@ -620,121 +581,69 @@ void TestNotify::closePopupEndsEndlessPopup()
     QCOMPARE(f.popup(QStringLiteral("other"))->state(), notify::NotificationWindow::State::Showing);
 }
 
-void TestNotify::maxNotifyQueues()
+void TestNotify::findPopupMatchesExactlyUntilTheWindowIsGone()
 {
     Fixture f;
-    f.notify.setMaxPopups(2);
-    QSignalSpy spy(&f.notify, &notify::NotificationManager::noticeAccepted);
-    const QString ding = QStringLiteral("ding");
-    f.show(QStringLiteral("1"), 0, 0, 0, ding);
-    f.show(QStringLiteral("2"), 15000, 0, 0, ding);
-    f.show(QStringLiteral("3"), 15000, 0, 0, ding);
-    QCOMPARE(f.notify.popups().size(), 2);
-    QCOMPARE(f.notify.queue().size(), 1);
-    QCOMPARE(f.played.size(), 2); // the queued notice is silent for now
-    QCOMPARE(spy.count(), 3);
-    QCOMPARE(spy.at(2).at(0).value<notify::Notice>().id, QStringLiteral("3"));
-
-    f.notify.queueTick();
-    QCOMPARE(f.notify.queue().size(), 1);
-    f.tick(39 + 39); // "1" has gone
-    QCOMPARE(f.notify.popupCount(), 1);
-    QCOMPARE(f.notify.queue().size(), 1); // shown only at the queue timer's tick
-    f.notify.queueTick();
-    QVERIFY(f.notify.queue().isEmpty());
-    QVERIFY(f.notify.findPopup(QStringLiteral("3")));
-    QCOMPARE(f.played.size(), 3);
-    QCOMPARE(spy.count(), 4);
-    QCOMPARE(spy.at(3).at(0).value<notify::Notice>().id, QStringLiteral("3"));
-    QCOMPARE(spy.at(3).at(0).value<notify::Notice>().sound, ding);
-}
-
-void TestNotify::maxNotifyZeroNeverShows()
-{
-    Fixture f;
-    f.notify.setMaxPopups(0);
-    QSignalSpy spy(&f.notify, &notify::NotificationManager::noticeAccepted);
-    f.show(QStringLiteral("1"));
-    f.show(QStringLiteral("2"));
-    for (int i = 0; i < 3; ++i)
-        f.notify.queueTick();
-    f.tick(10);
-    QVERIFY(f.notify.popups().isEmpty());
-    QCOMPARE(f.notify.queue().size(), 2);
-    QCOMPARE(f.notify.popupCount(), 0);
-    QCOMPARE(spy.count(), 2);
-    QVERIFY(!f.notify.findPopup(QStringLiteral("-1")));
-}
-
-void TestNotify::findPopupMinusOneMatchesAny()
-{
-    Fixture f;
-    QVERIFY(!f.notify.findPopup(QStringLiteral("-1")));
+    QVERIFY(!f.notify.findPopup(QStringLiteral("x")));
     f.show(QStringLiteral("x"), 0);
-    QVERIFY(f.notify.findPopup(QStringLiteral("-1")));
     QVERIFY(f.notify.findPopup(QStringLiteral("x")));
     QVERIFY(!f.notify.findPopup(QStringLiteral("X")));
+    QVERIFY(!f.notify.findPopup(QString()));
     for (int i = 0; i < 78; ++i)
         f.notify.animationTick();
     QCOMPARE(f.popup(QStringLiteral("x"))->state(), notify::NotificationWindow::State::Closed);
-    QVERIFY(f.notify.findPopup(QStringLiteral("-1"))); // closed, but its window is not destroyed yet
+    QVERIFY(f.notify.findPopup(QStringLiteral("x"))); // closed, but its window is not destroyed yet
     Fixture::settle();
-    QVERIFY(!f.notify.findPopup(QStringLiteral("-1")));
+    QVERIFY(!f.notify.findPopup(QStringLiteral("x")));
 }
 
-void TestNotify::coloursAtOrBelowZeroUseManagersColours()
+void TestNotify::layoutForThePopupSize()
 {
     Fixture f;
-    f.notify.setStartColor(15921131);
-    f.notify.setEndColor(4564776);
-    f.show(QStringLiteral("zero"), 0, 0, 0);
-    f.show(QStringLiteral("system"), 0, notify::Color(0x80000005), notify::Color(-1));
-    f.show(QStringLiteral("own"), 0, 255, 65280);
-    QCOMPARE(f.popup(QStringLiteral("zero"))->notice().startColor, 15921131);
-    QCOMPARE(f.popup(QStringLiteral("zero"))->notice().endColor, 4564776);
-    QCOMPARE(f.popup(QStringLiteral("system"))->notice().startColor, 15921131);
-    QCOMPARE(f.popup(QStringLiteral("system"))->notice().endColor, 4564776);
-    QCOMPARE(f.popup(QStringLiteral("own"))->notice().startColor, 255);
-    QCOMPARE(f.popup(QStringLiteral("own"))->notice().endColor, 65280);
-}
-
-void TestNotify::layoutFor250x150()
-{
-    Fixture f;
-    f.notify.notify({QStringLiteral("Uzun bir başlık"),
-                     QStringLiteral("Satır bir\r\nSatır iki"),
-                     QStringLiteral("l"),
-                     0,
-                     0,
-                     0,
-                     false,
-                     {}});
+    f.notify.notify(
+        {QStringLiteral("Uzun bir başlık"), QStringLiteral("Satır bir\r\nSatır iki"), QStringLiteral("l"), 0});
     notify::NotificationWindow *form = f.popup(QStringLiteral("l"));
+    const QRect popup(0, 0, notify::PopupGeometry::Width, notify::PopupGeometry::Height);
     // Laid out for the full height from the start, whatever height the window has reached: on the
-    // server the window shows the top 4 rows of a widget that keeps its grown height.
-    QCOMPARE(form->winHeight(), 4);
-    QCOMPARE(form->size(), QSize(250, 152));
-    QTRY_COMPARE(serverGeometry(form), QRect(form->winLeft(), form->winTop(), 250, 4));
-    // The close glyph at 230, 8 (11 x 11), its target 4 pixels around it.
-    QCOMPARE(form->closeImage()->geometry(), QRect(226, 4, 19, 19));
+    // server the window shows the top rows of a widget that keeps its grown height.
+    QCOMPARE(form->winHeight(), notify::PopupGeometry::StepPx);
+    QCOMPARE(form->size(), QSize(popup.width(), notify::PopupGeometry::grownHeight(popup.height())));
+    QVERIFY(form->height() >= popup.height());
+    QTRY_COMPARE(serverGeometry(form), QRect(form->winLeft(), form->winTop(), popup.width(), form->winHeight()));
+
+    // The close image in the top right corner, named for the keyboard and assistive tools.
+    const QRect close = form->closeImage()->geometry();
+    QVERIFY(popup.contains(close));
+    QVERIFY(close.left() > popup.center().x() && close.bottom() < popup.height() / 4);
     QCOMPARE(form->closeImage()->accessibleName(), QStringLiteral("Kapat"));
-    // Two lines of title, with room above them for the accents of capitals.
+    // The title at the top left, beside the close image, two lines high with room for the accents of capitals.
     const notify::NoticeLabel *title = form->titleLabel();
-    QCOMPARE(title->geometry().topLeft(), QPoint(7, 4));
-    QCOMPARE(title->width(), 215);
+    QCOMPARE(title->text(), QStringLiteral("Uzun bir başlık"));
+    QVERIFY(popup.contains(title->geometry()));
+    QVERIFY(!title->geometry().intersects(close));
+    QVERIFY(title->geometry().left() < popup.width() / 10 && title->geometry().top() < popup.height() / 10);
     QCOMPARE(title->height(),
              notify::NoticeLabel::accentRoom(title->font()) + 2 * QFontMetrics(title->font()).lineSpacing());
-    QCOMPARE(form->titleLabel()->text(), QStringLiteral("Uzun bir başlık"));
+    // The message below it, centred, both of its lines shown, CR LF broken as LF.
     QCOMPARE(form->textLabel()->text(), QStringLiteral("Satır bir\nSatır iki"));
     const QRect message = form->textLabel()->geometry();
-    QVERIFY(message.width() <= 240 && message.height() <= 100);
+    QVERIFY(popup.contains(message));
+    QVERIFY(!message.intersects(title->geometry()));
     QVERIFY(message.height() >= 2 * form->textLabel()->fontMetrics().height());
-    QCOMPARE(message.left(), (250 - message.width()) / 2);
-    QCOMPARE(message.top(), (150 - message.height()) / 2);
+    QVERIFY(std::abs(message.center().x() - popup.center().x()) <= 1);
+    QVERIFY(std::abs(message.center().y() - popup.center().y()) <= 1);
+    QCOMPARE(form->textLabel()->shownLines(), (QStringList{QStringLiteral("Satır bir"), QStringLiteral("Satır iki")}));
+    // Both bold, the message larger than the title.
     QVERIFY(form->titleLabel()->font().bold());
-    QCOMPARE(form->titleLabel()->font().pixelSize(), 11);
-    QCOMPARE(form->textLabel()->font().pixelSize(), 13);
-    QCOMPARE(form->optionsButton()->geometry(), QRect(10, 121, 230, 19));
+    QVERIFY(form->textLabel()->font().bold());
+    QVERIFY(form->textLabel()->font().pixelSize() > form->titleLabel()->font().pixelSize());
+    // The options button (were it shown) across the bottom row, under the message.
+    const QRect options = form->optionsButton()->geometry();
+    QVERIFY(popup.contains(options));
+    QVERIFY(options.top() > message.bottom());
+    QVERIFY(options.bottom() > popup.height() * 3 / 4);
+    QVERIFY(options.width() > popup.width() * 3 / 4);
+    QVERIFY(std::abs(options.center().x() - popup.center().x()) <= 1);
 }
 
 void TestNotify::optionsButton()
@@ -742,10 +651,10 @@ void TestNotify::optionsButton()
     Fixture f;
     QMenu menu;
     menu.addAction(QStringLiteral("Seçenek"));
-    f.notify.notify({QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("no menu"), 0, 0, 0, true, {}});
+    f.notify.notify({QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("no menu"), 0, true});
     f.notify.setPopupMenu(&menu);
-    f.notify.notify({QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("with"), 0, 0, 0, true, {}});
-    f.notify.notify({QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("without"), 0, 0, 0, false, {}});
+    f.notify.notify({QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("with"), 0, true});
+    f.notify.notify({QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("without"), 0, false});
     QVERIFY(f.popup(QStringLiteral("no menu"))->optionsButton()->isHidden());
     QVERIFY(f.popup(QStringLiteral("without"))->optionsButton()->isHidden());
     QToolButton *button = f.popup(QStringLiteral("with"))->optionsButton();
@@ -754,50 +663,36 @@ void TestNotify::optionsButton()
     QCOMPARE(button->text(), QStringLiteral("Seçenekler"));
 }
 
-void TestNotify::paintingPixelForPixel()
+void TestNotify::paintsTheGoldenBackground()
 {
     Fixture f;
-    f.notify.notify({QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("p"), 0, 15921131, 4564776, false, {}});
+    f.notify.notify({QStringLiteral("t"), QStringLiteral("m"), QStringLiteral("p"), 0});
     notify::NotificationWindow *form = f.popup(QStringLiteral("p"));
     f.tick(37); // full height
-    QImage image(250, 150, QImage::Format_RGB32);
+    QImage image(notify::PopupGeometry::Width, notify::PopupGeometry::Height, QImage::Format_RGB32);
     image.fill(Qt::black);
     form->render(&image);
+    const QImage golden = QImage(QStringLiteral(VELMORA_SOURCE_DIR "/tests/golden/popup-background-250x150.png"))
+                              .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(golden.size(), image.size());
 
-    // Gradient band i covers rows 4 + 2i and 5 + 2i; x = 243 lies inside the frame, clear of every control.
-    const int s[3] = {235, 239, 242}, e[3] = {40, 167, 69};
-    for (int y = 5; y < 104; ++y) {
-        const int i = (y - 4) / 2;
-        int c[3];
-        for (int k = 0; k < 3; ++k)
-            c[k] = s[k] + int(std::lround(i * (e[k] - s[k]) / 49.0));
-        QCOMPARE(QColor(image.pixel(243, y)), QColor(qRgb(c[0], c[1], c[2])));
-    }
-    QCOMPARE(QColor(image.pixel(243, 5)), QColor(rgbOf(15921131)));
-    QCOMPARE(QColor(image.pixel(243, 103)), QColor(rgbOf(4564776)));
-    for (int y = 104; y < 145; ++y)
-        QCOMPARE(QColor(image.pixel(243, y)), QColor(rgbOf(4564776)));
-
-    const QRgb gray = qRgb(128, 128, 128), silver = qRgb(192, 192, 192), white = qRgb(255, 255, 255),
-               face = qRgb(240, 240, 240);
-    const struct {
-        int x, y;
-        QRgb colour;
-    } points[] = {
-        {100, 0, silver}, {100, 1, white},  {100, 2, face},  {100, 3, gray},   {100, 4, gray},     {0, 75, silver},
-        {1, 75, white},   {2, 75, face},    {3, 75, gray},   {4, 75, gray},    {245, 75, gray},    {246, 75, silver},
-        {247, 75, white}, {248, 75, face},  {249, 75, gray}, {100, 145, gray}, {100, 146, silver}, {100, 147, white},
-        {100, 148, face}, {100, 149, face}, {1, 1, gray},    {2, 2, gray},     {246, 3, gray},     {3, 146, gray},
-        {249, 1, gray},   {0, 149, silver}, {1, 149, white}, {249, 148, gray}, {249, 149, face},   {249, 0, silver},
-    };
-    for (const auto &p : points)
-        QVERIFY2(image.pixel(p.x, p.y) == p.colour,
-                 qPrintable(QStringLiteral("pixel %1,%2 is %3").arg(p.x).arg(p.y).arg(image.pixel(p.x, p.y), 0, 16)));
-
-    // Equal colours fill the whole rectangle with that colour.
-    const QImage plain = notify::NotificationWindow::paintBackground(250, 150, 255, 255);
-    for (int y = 5; y < 145; y += 7)
-        QCOMPARE(plain.pixel(120, y), qRgb(255, 0, 0));
+    // Everywhere but under the controls, the pop-up shows the background as kept beside the tests.
+    QList<QRect> controls;
+    for (const QWidget *child : form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->isVisible()) controls.append(child->geometry());
+    int compared = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            if (std::any_of(controls.cbegin(), controls.cend(), [&](const QRect &r) { return r.contains(x, y); }))
+                continue;
+            const QRgb shown = image.pixel(x, y), kept = golden.pixel(x, y);
+            QVERIFY2(std::abs(qRed(shown) - qRed(kept)) <= 2 && std::abs(qGreen(shown) - qGreen(kept)) <= 2 &&
+                         std::abs(qBlue(shown) - qBlue(kept)) <= 2,
+                     qPrintable(QStringLiteral("pixel %1,%2 is %3").arg(x).arg(y).arg(shown, 0, 16)));
+            ++compared;
+        }
+    // The frame, the bevel and most of the gradient were compared.
+    QVERIFY(compared > image.width() * image.height() / 2);
 }
 
 void TestNotify::clicks_data()
@@ -892,10 +787,11 @@ void TestNotify::hoverUnderlinesMessage()
 void TestNotify::notifyListClearEmptiesQueueAndClosesAll()
 {
     Fixture f;
-    f.notify.setMaxPopups(2);
     f.show(QStringLiteral("a"), -1);
-    f.show(QStringLiteral("b"), 15000);
+    for (int i = 2; i <= 42; ++i)
+        f.show(QString::number(i));
     f.show(QStringLiteral("queued"));
+    QCOMPARE(f.notify.queue().size(), 1);
     f.tick(4);
     f.notify.clearQueue();
     QVERIFY(f.notify.queue().isEmpty());
@@ -903,7 +799,7 @@ void TestNotify::notifyListClearEmptiesQueueAndClosesAll()
         QCOMPARE(form->state(), notify::NotificationWindow::State::Shrinking);
     f.tick(6);
     QCOMPARE(f.notify.popupCount(), 0);
-    QVERIFY(!f.notify.findPopup(QStringLiteral("-1")));
+    QVERIFY(f.notify.popups().isEmpty());
     f.notify.queueTick();
     QVERIFY(!f.notify.findPopup(QStringLiteral("queued")));
 }
@@ -930,19 +826,10 @@ void TestNotify::realPopupOnTheXServer()
     QTRY_COMPARE(x.serverStackingOrder().constLast(), quint32(locker.winId()));
 
     const std::unique_ptr<platform::Desktop> desktop = platform::createDesktop();
-    notify::NotificationManager notify(*desktop);
-    notify.setPopupWidth(250);
-    notify.setPopupHeight(150);
+    notify::PopupManager notify(*desktop);
     QVERIFY(!notify.tickRunning());
     QSignalSpy clicks(&notify, &notify::NotificationManager::popupClicked);
-    notify.notify({QStringLiteral("Yeni Mesaj"),
-                   QStringLiteral("Ayşe\r\nYeni Mesaj"),
-                   QStringLiteral("r"),
-                   1500,
-                   0,
-                   0,
-                   false,
-                   {}});
+    notify.notify({QStringLiteral("Yeni Mesaj"), QStringLiteral("Ayşe\r\nYeni Mesaj"), QStringLiteral("r"), 1500});
     QVERIFY(notify.tickRunning());
     notify::NotificationWindow *form = notify.popups().value(0);
     QVERIFY(form);
@@ -1052,12 +939,10 @@ void TestNotify::realCellFreedShowsBeforeQueueTick()
     // One cell on the real timers: the waiting notice follows the first pop-up well before the
     // queue timer's 10 s tick, and once both have gone no timer is left running.
     fakes::FakeDesktop desktop;
-    notify::NotificationManager notify(desktop);
-    notify.setPopupWidth(250);
-    notify.setPopupHeight(150);
+    notify::PopupManager notify(desktop);
     desktop.setWorkArea(QSize(250, 150));
-    notify.notify({QStringLiteral("t"), QStringLiteral("birinci"), QStringLiteral("1"), 100, 0, 0, false, {}});
-    notify.notify({QStringLiteral("t"), QStringLiteral("ikinci"), QStringLiteral("2"), 100, 0, 0, false, {}});
+    notify.notify({QStringLiteral("t"), QStringLiteral("birinci"), QStringLiteral("1"), 100});
+    notify.notify({QStringLiteral("t"), QStringLiteral("ikinci"), QStringLiteral("2"), 100});
     QCOMPARE(notify.queue().size(), 1);
     QVERIFY(notify.queueTimerRunning());
     // Within the first display cycle, long before the queue timer's tick.

@@ -14,8 +14,8 @@
 #include "notify/NoticeLabel.h"
 #include "notify/NoticeProtocol.h"
 #include "notify/NoticeSources.h"
-#include "notify/NotificationManager.h"
 #include "notify/NotificationWindow.h"
+#include "notify/PopupManager.h"
 #include "prompts/MediaPrompts.h"
 #include "prompts/SignInDialog.h"
 #include "prompts/SignInPrompts.h"
@@ -180,7 +180,7 @@ private:
     QList<std::pair<QString, QString>> m_console; // message, source
     fakes::FakeDesktop m_desktop;
     BridgeHost m_bridgeHost;
-    notify::NotificationManager *m_notifications = nullptr;
+    notify::PopupManager *m_notifications = nullptr;
     notify::NoticeBridge *m_bridge = nullptr;
     browser::WebNotifications *m_webNotifications = nullptr;
 };
@@ -270,7 +270,7 @@ void TestPages::initTestCase()
     m_host = std::make_unique<FakeHost>(m_profile);
     // The web notifications as the program wires them: engine, bridge, pop-ups.
     m_desktop.setWorkArea(QSize(1920, 1040));
-    m_notifications = new notify::NotificationManager(m_desktop, m_host.get());
+    m_notifications = new notify::PopupManager(m_desktop, m_host.get());
     m_notifications->setManualTicks(true);
     m_bridge = new notify::NoticeBridge(&m_bridgeHost, m_notifications, m_host.get());
     m_webNotifications = new browser::WebNotifications(m_profile, m_host.get());
@@ -492,7 +492,7 @@ void TestPages::behaviour()
         disconnect(notices);
         QVERIFY(load(QUrl(u"about:blank"_s)));
         // Gone before the rows that count pop-ups: the manager's ticks are driven here.
-        m_notifications->closePopup(u"-1"_s);
+        m_notifications->clearQueue();
         QTRY_COMPARE((m_notifications->animationTick(), m_notifications->popupCount()), 0);
         break;
     }
@@ -617,7 +617,7 @@ void TestPages::behaviour()
         popup->onTextClicked();
         QTRY_VERIFY(pageEvents().contains(u"b-click"_s));
         QVERIFY(!pageEvents().contains(u"a-click"_s));
-        m_notifications->closePopup(u"-1"_s);
+        m_notifications->clearQueue();
         break;
     }
     case Behaviour::NotificationClosedWithItsX: {
@@ -649,19 +649,22 @@ void TestPages::behaviour()
     }
     case Behaviour::NotificationClosedAtOnce: {
         QVERIFY(load(m_server.url("/notify")));
-        // The queue holds the first one: a page's close() takes a waiting notice away too.
-        m_notifications->setMaxPopups(0);
+        // The queue holds the first one (a screen without room for a pop-up): a page's close() takes a
+        // waiting notice away too.
+        m_desktop.setWorkArea(QSize(0, 0));
+        m_notifications->relayout();
         evaluate(u"window.events = []; const q = new Notification('Bekleyen', {tag: 'sıra'}); "
                  "q.onshow = () => { events.push('q-show'); q.close(); }; 1"_s);
         QTRY_VERIFY(pageEvents().contains(u"q-show"_s));
         QTRY_VERIFY(!m_notifications->findQueued(u"sıra"_s));
-        m_notifications->setMaxPopups(-1);
+        m_desktop.setWorkArea(QSize(1920, 1040));
+        m_notifications->relayout();
         evaluate(u"new Notification('Hemen', {tag: 'hemen'}).close(); "
                  "new Notification('Sonra', {tag: 'sonra'}).onshow = () => events.push('sonra-show'); 1"_s);
         QTRY_VERIFY(pageEvents().contains(u"sonra-show"_s));
         QTRY_VERIFY(livePopup(u"sonra"_s));
         QTRY_VERIFY(!livePopup(u"hemen"_s) && !m_notifications->findQueued(u"hemen"_s));
-        m_notifications->closePopup(u"-1"_s);
+        m_notifications->clearQueue();
         break;
     }
     case Behaviour::NotificationWithoutArguments:
@@ -688,7 +691,7 @@ void TestPages::behaviour()
             const auto n = args.at(0).value<browser::ShownWebNotification>();
             QCOMPARE(n.silent, n.tag == u"sessiz"_s);
         }
-        m_notifications->closePopup(u"-1"_s);
+        m_notifications->clearQueue();
         break;
     }
     case Behaviour::LeavingAsksThePage: {
@@ -761,7 +764,7 @@ void TestPages::behaviour()
         evaluate(withWorker(u"r => r.active.postMessage({title: 'Sesli', options: {tag: 'sesli-sw'}})"_s));
         QTRY_VERIFY_WITH_TIMEOUT(livePopup(u"sesli-sw"_s), 20000);
         QCOMPARE(m_desktop.played.size(), before + 1);
-        m_notifications->closePopup(u"-1"_s);
+        m_notifications->clearQueue();
         break;
     }
     case Behaviour::UntaggedNotificationsStayApart: {

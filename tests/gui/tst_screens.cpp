@@ -3,8 +3,8 @@
 // pop-up as assistive tools and the keyboard reach it.
 #include "fakes/FakeDesktop.h"
 #include "notify/NoticeLabel.h"
-#include "notify/NotificationManager.h"
 #include "notify/NotificationWindow.h"
+#include "notify/PopupManager.h"
 #include "notify/PopupScreen.h"
 
 #include <QAbstractButton>
@@ -20,19 +20,17 @@ namespace {
 
 struct Fixture {
     fakes::FakeDesktop desktop;
-    notify::NotificationManager notify{desktop};
+    notify::PopupManager notify{desktop};
 
     explicit Fixture(const QRect &area)
     {
         notify.setManualTicks(true);
         desktop.setWorkArea(area);
-        notify.setPopupWidth(250);
-        notify.setPopupHeight(150);
     }
     void show(const QString &id, const QString &title = QStringLiteral("Başlık"),
               const QString &text = QStringLiteral("Mesaj"))
     {
-        notify.notify({title, text, id, 15000, 0, 0, false, {}});
+        notify.notify({title, text, id, 15000});
     }
     notify::NotificationWindow *popup(const QString &id) const
     {
@@ -170,7 +168,7 @@ void TestScreens::layoutChangeMovesThePopupsThatAreUp()
 void TestScreens::droppedReportTakesACell()
 {
     Fixture f(QRect(300, 100, 250, 150));
-    for (int i = 0; i <= notify::NotificationManager::MaxQueued + 3; ++i)
+    for (int i = 0; i <= notify::NoticeQueue::MaxQueued + 3; ++i)
         f.show(QString::number(i));
     QCOMPARE(f.notify.droppedCount(), 3);
     // Drain: each pop-up closed gives its cell to the next.
@@ -180,7 +178,7 @@ void TestScreens::droppedReportTakesACell()
     }
     notify::NotificationWindow *report = f.notify.newestPopup();
     QVERIFY(report);
-    QCOMPARE(report->notice().text, notify::NotificationManager::droppedReportText(3));
+    QCOMPARE(report->notice().text, notify::NoticeQueue::droppedReportText(3));
     QCOMPARE(report->winLeft(), 300);
     QCOMPARE(report->top(), 250);
     QCOMPARE(report->row(), 1);

@@ -1,0 +1,336 @@
+#include "notify/PopupManager.h"
+
+#include "notify/NotificationWindow.h"
+#include "notify/PopupGeometry.h"
+#include "platform/Desktop.h"
+
+#include <QLoggingCategory>
+#include <QToolButton>
+
+#include <algorithm>
+#include <utility>
+
+namespace notify {
+
+Q_LOGGING_CATEGORY(lcPopups, "velmora.popups", QtWarningMsg)
+
+namespace {
+// While notices wait, the queue is tried again this often (a freed cell shows the next one at once).
+constexpr int QueueIntervalMs = 10000;
+constexpr QSize PopupSize(PopupGeometry::Width, PopupGeometry::Height);
+} // namespace
+
+PopupManager::PopupManager(platform::Desktop &desktop, QObject *owner)
+    : NotificationManager(desktop, owner), m_grid(desktop, PopupSize), m_animator([this] { animationTick(); }),
+      m_pool([this] { return createWindow(); })
+{
+    m_queueTimer.setInterval(QueueIntervalMs);
+    connect(&m_queueTimer, &QTimer::timeout, this, &PopupManager::queueTick);
+    m_pool.prepareLater();
+    desktop.watchScreens(this, [this] { scheduleRelayout(); });
+}
+
+PopupManager::~PopupManager()
+{
+    m_queueTimer.stop();
+    m_animator.stop();
+    // Ticks run on this thread, so none can be half done here; the pop-ups go without their close
+    // handlers, as the manager that counts them is going too.
+    const auto popups = std::exchange(m_popups, {});
+    for (const QPointer<NotificationWindow> &form : popups)
+        if (form) {
+            form->disconnect(this);
+            delete form.data();
+        }
+}
+
+void PopupManager::setManualTicks(bool manual)
+{
+    m_animator.setManual(manual);
+    if (manual) {
+        m_queueTimer.stop();
+    } else {
+        if (!m_popups.isEmpty()) m_animator.start();
+        queueChanged();
+    }
+}
+
+void PopupManager::queueChanged()
+{
+    if (m_queue.dropped() != m_reportedDropped) {
+        m_reportedDropped = m_queue.dropped();
+        Q_EMIT droppedCountChanged(m_reportedDropped);
+    }
+    // The timer only runs while something waits, so that an idle program has no wake-ups.
+    if (m_queue.idle())
+        m_queueTimer.stop();
+    else if (!m_animator.manual() && !m_queueTimer.isActive())
+        m_queueTimer.start();
+}
+
+void PopupManager::notify(const Notice &notice)
+{
+    switch (m_queue.arrive(notice, m_grid.freeCell().has_value(), hasPopupWithId(notice.id))) {
+    case NoticeQueue::Arrival::Show:
+        showNotice(notice);
+        break;
+    case NoticeQueue::Arrival::Queued:
+        break;
+    case NoticeQueue::Arrival::Duplicate:
+        return;
+    case NoticeQueue::Arrival::Dropped:
+        queueChanged();
+        return;
+    }
+    queueChanged();
+    Q_EMIT noticeAccepted(notice);
+}
+
+void PopupManager::showQueued()
+{
+    while (m_grid.freeCell()) {
+        if (const std::optional<Notice> next = m_queue.takeNext()) {
+            notify(*next);
+            continue;
+        }
+        // The flood is over: the user learns how many notices were lost.
+        if (const std::optional<Notice> report = m_queue.takeReport()) {
+            queueChanged();
+            showNotice(*report);
+        }
+        break;
+    }
+    queueChanged();
+}
+
+void PopupManager::showNotice(const Notice &notice)
+{
+    const std::optional<std::pair<int, int>> free = m_grid.freeCell();
+    if (!free) return;
+    const auto [row, column] = *free;
+    m_grid.take(row, column);
+    ++m_popupCount;
+    Q_EMIT popupCountChanged(m_popupCount);
+
+    NotificationWindow *form = m_pool.take();
+    m_popups.append(form);
+    if (notice.showOptions && m_popupMenu)
+        form->optionsButton()->setMenu(m_popupMenu);
+    else
+        form->optionsButton()->hide();
+    // The pop-up grows from the bottom edge of its cell.
+    form->holdCountdown(m_held);
+    form->start(notice, row, column, m_grid.bottomLeft(row, column), PopupSize);
+    // With the notice's texts: for a developer's desk (the working-day benchmark counts them), off by default.
+    qCDebug(lcPopups).noquote() << "pop-up:" << notice.title << '|' << notice.text;
+
+    if (!m_animator.running()) m_animator.start();
+}
+
+bool PopupManager::hasPopupWithId(const QString &id) const
+{
+    return std::any_of(m_popups.cbegin(), m_popups.cend(),
+                       [&](const QPointer<NotificationWindow> &form) { return form && form->notice().id == id; });
+}
+
+bool PopupManager::findPopup(const QString &id) const
+{
+    return hasPopupWithId(id);
+}
+
+void PopupManager::closePopup(const QString &id)
+{
+    for (const QPointer<NotificationWindow> &form : std::as_const(m_popups)) {
+        if (!form || form->finished() || form->notice().id != id) continue;
+        form->shrink();
+        m_animator.start();
+    }
+}
+
+void PopupManager::withdraw(const QString &id)
+{
+    m_queue.remove(id);
+    queueChanged();
+    closePopup(id);
+}
+
+bool PopupManager::replaceTexts(const QString &id, const QString &title, const QString &text)
+{
+    bool found = m_queue.replaceTexts(id, title, text);
+    for (const QPointer<NotificationWindow> &form : std::as_const(m_popups))
+        if (form && !form->finished() && form->notice().id == id) {
+            form->replaceTexts(title, text);
+            found = true;
+        }
+    return found;
+}
+
+void PopupManager::clearQueue()
+{
+    // What was dropped goes with the queue: no report may appear while the pop-ups are being cleared.
+    m_queue.clear();
+    queueChanged();
+    for (const QPointer<NotificationWindow> &form : std::as_const(m_popups)) {
+        if (!form || form->finished()) continue;
+        form->shrink();
+        m_animator.start();
+    }
+}
+
+void PopupManager::holdCountdowns(bool held)
+{
+    if (held == m_held) return;
+    m_held = held;
+    for (const QPointer<NotificationWindow> &form : std::as_const(m_popups))
+        if (form && !form->finished()) form->holdCountdown(held);
+    if (!held && !m_popups.isEmpty()) m_animator.start();
+}
+
+QList<NotificationWindow *> PopupManager::popups() const
+{
+    QList<NotificationWindow *> result;
+    for (const QPointer<NotificationWindow> &form : m_popups)
+        if (form) result.append(form.data());
+    return result;
+}
+
+NotificationWindow *PopupManager::newestPopup() const
+{
+    for (qsizetype i = m_popups.size() - 1; i >= 0; --i) {
+        NotificationWindow *form = m_popups.at(i).data();
+        if (form && !form->finished() && form->state() != NotificationWindow::State::Shrinking) return form;
+    }
+    return nullptr;
+}
+
+bool PopupManager::openNewest()
+{
+    NotificationWindow *form = newestPopup();
+    if (form) form->onTextClicked();
+    return form;
+}
+
+bool PopupManager::closeNewest()
+{
+    NotificationWindow *form = newestPopup();
+    if (form) form->onCloseClicked();
+    return form;
+}
+
+void PopupManager::scheduleRelayout()
+{
+    // Screens report a change in several signals: the pop-ups move once, when all have come.
+    if (m_relayoutPending) return;
+    m_relayoutPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_relayoutPending = false;
+            relayout();
+        },
+        Qt::QueuedConnection);
+}
+
+void PopupManager::relayout()
+{
+    m_grid.refill();
+    const int rows = m_grid.rows(), columns = m_grid.columns();
+    std::vector<NotificationWindow *> placed;
+    std::vector<NotificationWindow *> homeless;
+    // Pop-ups whose cell is still there keep it; the others take the first free cells, oldest first.
+    for (const QPointer<NotificationWindow> &form : std::as_const(m_popups)) {
+        if (!form || form->finished() || form->row() <= 0) continue;
+        if (form->row() <= rows && form->column() <= columns) {
+            m_grid.take(form->row(), form->column());
+            placed.push_back(form);
+        } else {
+            homeless.push_back(form);
+        }
+    }
+    QList<Notice> requeued;
+    for (NotificationWindow *form : homeless) {
+        form->takeCell();
+        if (const auto free = m_grid.freeCell()) {
+            form->setCell(free->first, free->second);
+            m_grid.take(free->first, free->second);
+            placed.push_back(form);
+        } else {
+            // No room on the smaller screen: the notice waits for a cell again instead of being lost
+            // off-screen.
+            requeued.append(form->notice());
+            form->close();
+        }
+    }
+    for (NotificationWindow *form : placed)
+        form->moveCell(m_grid.bottomLeft(form->row(), form->column()));
+    m_grid.refilled();
+    m_queue.requeue(requeued);
+    showQueued();
+}
+
+void PopupManager::placeCollected()
+{
+    if (m_places.empty()) return;
+    const std::vector<platform::WindowPlace> places = std::exchange(m_places, {});
+    if (desktop().placeWindows(places)) return;
+    // Without X11, one by one.
+    for (const platform::WindowPlace &p : places)
+        if (p.window) p.window->setGeometry(p.geometry);
+}
+
+NotificationWindow *PopupManager::createWindow()
+{
+    auto *form = new NotificationWindow(desktop());
+    connect(form, &NotificationWindow::clicked, this,
+            [this, form](const QString &id, int action) { Q_EMIT popupClicked(form, id, action); });
+    connect(form, &NotificationWindow::closeClicked, this, &PopupManager::popupDismissed);
+    connect(form, &NotificationWindow::closing, this, &PopupManager::popupClosed);
+    connect(form, &NotificationWindow::discarded, this, &PopupManager::popupDiscarded);
+    return form;
+}
+
+bool PopupManager::releaseCell(NotificationWindow *form)
+{
+    const auto [row, column] = form->takeCell();
+    if (row <= 0 || column <= 0) return false;
+    m_grid.release(row, column);
+    return true;
+}
+
+void PopupManager::animationTick()
+{
+    if (m_inTick) return;
+    m_inTick = true;
+    for (qsizetype i = m_popups.size() - 1; i >= 0; --i) {
+        NotificationWindow *form = m_popups.at(i).data();
+        if (!form || form->finished()) continue;
+        // The cell of a pop-up that has shrunk away is free from now on; the close handler must not free
+        // it a second time, when another pop-up may have taken it already. A notice waiting for a cell
+        // takes it at the end of this tick.
+        if (form->step(PopupGeometry::Height, &m_places) && releaseCell(form)) m_cellFreed = true;
+    }
+    placeCollected();
+    m_inTick = false;
+    // Held pop-ups that only wait need no tick until they move again: an away desk has no wake-ups.
+    if (m_held && std::all_of(m_popups.cbegin(), m_popups.cend(), [](const QPointer<NotificationWindow> &form) {
+            return !form || form->finished() || form->resting();
+        }))
+        m_animator.stop();
+    if (std::exchange(m_cellFreed, false)) showQueued();
+}
+
+void PopupManager::popupClosed(NotificationWindow *form)
+{
+    --m_popupCount;
+    const bool hadCell = releaseCell(form);
+    Q_EMIT popupCountChanged(m_popupCount);
+    if (hadCell) showQueued();
+}
+
+void PopupManager::popupDiscarded(NotificationWindow *form)
+{
+    m_popups.removeIf([form](const QPointer<NotificationWindow> &p) { return p.data() == form; });
+    if (m_popups.isEmpty()) m_animator.stop();
+}
+
+} // namespace notify
