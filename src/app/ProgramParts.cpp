@@ -34,6 +34,7 @@
 #include "prompts/MediaPrompts.h"
 #include "prompts/SignInPrompts.h"
 #include "settings/Keys.h"
+#include "settings/Store.h"
 #include "tools/BrowserTools.h"
 #include "tools/ToolMenu.h"
 #include "windows/ChildWindowRouter.h"
@@ -89,8 +90,8 @@ bool noticeFromFrame(const QUrl &home, const browser::ConsoleFrames::Frame &fram
 ProgramParts::ProgramParts(const Window &window, browser::Runtime *runtime, platform::Desktop &desktop, QObject *parent)
     : QObject(parent), homeUrl(SettingsController::homeAddress()),
       shutdown(new ShutdownController(window.shutdownHost, this)),
-      settingsController(new SettingsController(desktop, window.widget, this)), m_window(window), m_runtime(runtime),
-      m_desktop(desktop)
+      settingsController(new SettingsController(desktop, window.widget, settings::Store::program(), this)),
+      m_window(window), m_runtime(runtime), m_desktop(desktop)
 {
     buildLoadStatus();
     buildNotices();
@@ -153,8 +154,10 @@ void ProgramParts::buildNotices()
     notifications->setEndColor(4564776);
     notifications->setPopupScreen(notify::readPopupScreen(), m_window.widget);
     notifications->installKeys();
-    connect(settingsController, &SettingsController::popupScreenChosen, notifications,
-            [this](notify::PopupScreen screen) { notifications->setPopupScreen(screen, m_window.widget); });
+    connect(&settings::Store::program(), &settings::Store::changed, notifications, [this](settings::Setting setting) {
+        if (setting == settings::Setting::PopupScreen)
+            notifications->setPopupScreen(notify::readPopupScreen(), m_window.widget);
+    });
     connect(notifications, &notify::NotificationManager::popupCountChanged, shutdown,
             &ShutdownController::notificationCountChanged);
     bridge = new notify::NoticeBridge(m_window.noticeHost, notifications, this);
@@ -281,8 +284,7 @@ void ProgramParts::wireNoticeAlerts()
                                .notifications = notifications,
                                .bridge = bridge,
                                .missed = missed,
-                               .tray = tray,
-                               .settings = settingsController},
+                               .tray = tray},
                               this);
 }
 

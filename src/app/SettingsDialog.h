@@ -1,6 +1,11 @@
 #pragma once
 
+#include "settings/Keys.h"
+
 #include <QDialog>
+#include <QList>
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -33,8 +38,22 @@ public:
     QPushButton *notificationsSaveButton = nullptr;
     QStackedWidget *pages = nullptr;
 
+    // One setting the dialog edits: the widget that shows it, the name that a refusal of its value gives it, and how
+    // the widget's state and the value the settings hold turn into each other.
+    struct Field {
+        settings::Setting setting;
+        QWidget *editor = nullptr;
+        QString what;
+        std::function<void(const QString &)> show;
+        std::function<QString()> value;
+    };
+    // Every setting of the dialog, in the order of its pages.
+    const QList<Field> &fields() const { return m_fields; }
+
     void showNotificationsPage();
     void showProgramPage();
+    // The page that holds editor, with the focus on it.
+    void showEditor(QWidget *editor);
 
 Q_SIGNALS:
     // "Kaydet" was pressed; the settings controller saves and closes the dialog when the save worked.
@@ -43,6 +62,9 @@ Q_SIGNALS:
 private:
     void initialize();
     void buildNotificationsPage();
+    void bindFields();
+
+    QList<Field> m_fields;
 };
 
 } // namespace app

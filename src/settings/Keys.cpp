@@ -1,6 +1,6 @@
 #include "settings/Keys.h"
 
-#include "settings/SettingsFile.h"
+#include "settings/Store.h"
 
 namespace settings {
 
@@ -12,20 +12,27 @@ std::optional<int> Key::number(const QString &value) const
     return n;
 }
 
+QString Key::effective(const QString &value) const
+{
+    if (value.isEmpty() || (hasRange() && !number(value))) return defaultString();
+    return value;
+}
+
+const Key *keyNamed(QStringView name)
+{
+    for (const Key &k : keys::All)
+        if (k.name.compare(name, Qt::CaseInsensitive) == 0) return &k;
+    return nullptr;
+}
+
 QString readValue(const Key &key, QString *error)
 {
-    return readValue(key.nameString(), key.defaultString(), error);
+    return Store::program().value(key.setting, error);
 }
 
-int readNumber(const Key &key, QString *error)
+int readNumber(const Key &key)
 {
-    const std::optional<int> n = key.number(readValue(key, error));
-    return n ? *n : key.number(key.defaultString()).value_or(0);
-}
-
-bool writeValue(const Key &key, const QString &value, QString *error)
-{
-    return writeValue(key.nameString(), value, error);
+    return Store::program().number(key.setting);
 }
 
 } // namespace settings
