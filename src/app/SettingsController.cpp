@@ -15,6 +15,10 @@ SettingsController::SettingsController(platform::Desktop &desktop, QWidget *wind
     connect(m_hotKey, &platform::GlobalHotKey::activated, this, &SettingsController::hotKeyPressed);
     connect(&m_store, &settings::Store::changed, this, [this](settings::Setting setting) {
         if (setting == settings::Setting::HotKeyLetter) registerHotKey();
+        // An open dialog shows what now holds (a value the administrator has just locked, say).
+        if (m_dialog)
+            for (const SettingsDialog::Field &field : m_dialog->fields())
+                if (field.setting == setting) showField(field);
     });
 }
 
@@ -55,9 +59,8 @@ void SettingsController::openDialog()
     dialog->setModal(true);
     m_dialog = dialog;
     QString error;
-    const settings::Store &store = m_store;
     for (const SettingsDialog::Field &field : dialog->fields())
-        field.show(store.value(field.setting, error.isEmpty() ? &error : nullptr));
+        showField(field, error.isEmpty() ? &error : nullptr);
     connect(dialog, &SettingsDialog::saveRequested, this, [this, dialog] {
         if (saveDialog()) dialog->close();
     });
@@ -65,6 +68,14 @@ void SettingsController::openDialog()
     dialog->raise();
     dialog->activateWindow();
     if (!error.isEmpty()) QMessageBox::critical(dialog, QStringLiteral("Velmora Alarm"), error);
+}
+
+void SettingsController::showField(const SettingsDialog::Field &field, QString *error)
+{
+    field.show(m_store.value(field.setting, error));
+    m_dialog->setLocked(field, m_store.isLocked(field.setting));
+    // As the editor gives it back, so that an unchanged field counts as unchanged.
+    m_shown.insert(field.setting, field.value());
 }
 
 SettingsDialog *SettingsController::dialog() const
@@ -77,6 +88,9 @@ bool SettingsController::saveDialog()
     if (!m_dialog) return false;
     QList<std::pair<settings::Setting, QString>> values;
     for (const SettingsDialog::Field &field : m_dialog->fields()) {
+        // What the administrator set is never the user's to save; what the user left as it was stays where it
+        // came from, so that a default of the machine's still applies after the save.
+        if (m_store.isLocked(field.setting)) continue;
         const settings::Key &key = settings::key(field.setting);
         const QString value = field.value();
         // A number out of range is refused before anything is written.
@@ -87,12 +101,12 @@ bool SettingsController::saveDialog()
                 tr("%1, %2 ile %3 arasında bir tam sayı olmalıdır.").arg(field.what).arg(key.minimum).arg(key.maximum));
             return false;
         }
-        values.append({field.setting, value});
+        if (value != m_shown.value(field.setting)) values.append({field.setting, value});
     }
     settings::Store &store = m_store;
     const QString letter = store.value(settings::Setting::HotKeyLetter);
     QString error;
-    if (!store.save(values, &error)) {
+    if (!values.isEmpty() && !store.save(values, &error)) {
         // The file is as it was, and so is the hot key; the dialog stays open.
         QMessageBox::critical(m_dialog, QStringLiteral("Velmora Alarm"), error);
         return false;

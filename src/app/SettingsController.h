@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/SettingsDialog.h"
+
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -14,8 +17,6 @@ class Store;
 } // namespace settings
 
 namespace app {
-
-class SettingsDialog;
 
 // The settings dialog, which edits the program's settings (settings::Store::program()), and the global hot key
 // whose letter is one of them (registered at start, after every save and whenever the letter changes).
@@ -50,11 +51,13 @@ Q_SIGNALS:
 
 private:
     void registerHotKey();
+    void showField(const SettingsDialog::Field &field, QString *error = nullptr);
 
     QWidget *m_window;
     settings::Store &m_store;
     platform::GlobalHotKey *m_hotKey;
     QPointer<SettingsDialog> m_dialog;
+    QHash<settings::Setting, QString> m_shown; // each field's value as the open dialog showed it
 };
 
 } // namespace app

@@ -75,6 +75,7 @@ SettingsDialog::SettingsDialog(QWidget *mainWindow)
     auto *keyRow = new QHBoxLayout;
     keyRow->addWidget(label);
     keyRow->addWidget(hotKeyLetterBox, 1);
+    keyRow->addWidget(lockNoteFor(hotKeyLetterBox, groupBox));
     auto *group = new QVBoxLayout(groupBox);
     group->setContentsMargins(18, 18, 9, 9);
     group->addLayout(keyRow);
@@ -145,6 +146,35 @@ void SettingsDialog::bindFields()
     };
 }
 
+QLabel *SettingsDialog::lockNoteFor(QWidget *editor, QWidget *parent)
+{
+    auto *note = new QLabel(tr("Yöneticiniz tarafından ayarlandı"), parent);
+    note->setFont(tahoma(10, false));
+    note->setObjectName(QStringLiteral("LockNote"));
+    note->hide();
+    m_lockNotes.insert(editor, note);
+    return note;
+}
+
+void SettingsDialog::setLocked(const Field &field, bool locked)
+{
+    field.editor->setEnabled(!locked);
+    if (QLabel *note = m_lockNotes.value(field.editor)) note->setVisible(locked);
+}
+
+bool SettingsDialog::isLocked(const Field &field) const
+{
+    const QLabel *note = m_lockNotes.value(field.editor);
+    return note && !note->isHidden();
+}
+
+QLabel *SettingsDialog::lockNote(settings::Setting setting) const
+{
+    for (const Field &field : m_fields)
+        if (field.setting == setting) return m_lockNotes.value(field.editor);
+    return nullptr;
+}
+
 void SettingsDialog::showEditor(QWidget *editor)
 {
     if (pages->widget(1)->isAncestorOf(editor))
@@ -166,7 +196,10 @@ void SettingsDialog::buildNotificationsPage()
         edit = new QLineEdit(groupBox);
         edit->setFont(tahoma(12, false));
         label->setBuddy(edit);
-        form->addRow(label, edit);
+        auto *field = new QHBoxLayout;
+        field->addWidget(edit, 1);
+        field->addWidget(lockNoteFor(edit, groupBox));
+        form->addRow(label, field);
     };
     row(tr("&Boşta sayılma süresi (sn):"), awaySecondsEdit);
     row(tr("&Uyarı tekrarı (sn):"), repeatSecondsEdit);
@@ -179,7 +212,10 @@ void SettingsDialog::buildNotificationsPage()
     auto *group = new QVBoxLayout(groupBox);
     group->setContentsMargins(10, 14, 9, 6);
     group->addLayout(form);
-    group->addWidget(quietCustomersBox);
+    auto *quietRow = new QHBoxLayout;
+    quietRow->addWidget(quietCustomersBox, 1);
+    quietRow->addWidget(lockNoteFor(quietCustomersBox, groupBox));
+    group->addLayout(quietRow);
     group->addWidget(backButton, 0, Qt::AlignLeft);
 
     monitorChoiceBox = new MonitorChoiceBox(panel);
@@ -191,6 +227,7 @@ void SettingsDialog::buildNotificationsPage()
     column->setContentsMargins(22, 8, 22, 16);
     column->addWidget(groupBox);
     column->addWidget(monitorChoiceBox);
+    column->addWidget(lockNoteFor(monitorChoiceBox, panel), 0, Qt::AlignRight);
     column->addWidget(notificationsSaveButton);
 }
 

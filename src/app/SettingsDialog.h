@@ -3,12 +3,14 @@
 #include "settings/Keys.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 
 #include <functional>
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -55,6 +57,12 @@ public:
     // The page that holds editor, with the focus on it.
     void showEditor(QWidget *editor);
 
+    // A locked field (set by the administrator) is shown disabled, with a note that says so beside it.
+    void setLocked(const Field &field, bool locked);
+    bool isLocked(const Field &field) const;
+    // The note beside the field of setting; null when the dialog has no field for it.
+    QLabel *lockNote(settings::Setting setting) const;
+
 Q_SIGNALS:
     // "Kaydet" was pressed; the settings controller saves and closes the dialog when the save worked.
     void saveRequested();
@@ -63,8 +71,10 @@ private:
     void initialize();
     void buildNotificationsPage();
     void bindFields();
+    QLabel *lockNoteFor(QWidget *editor, QWidget *parent);
 
     QList<Field> m_fields;
+    QHash<QWidget *, QLabel *> m_lockNotes;
 };
 
 } // namespace app

@@ -22,6 +22,7 @@ enum class Setting {
     RepeatSeconds,
     QuietLetsCustomersRing,
     PopupScreen,
+    DeveloperTools,
 };
 
 // One entry of settings.dat: its name, the value the program takes when the entry is missing or empty,
@@ -32,6 +33,8 @@ struct Key {
     QStringView defaultValue = {};
     int minimum = 0;
     int maximum = -1; // below minimum: no range
+    // A value that may hold a secret (a password inside an address): never shown where others may read it.
+    bool secret = false;
 
     constexpr bool hasRange() const { return maximum >= minimum; }
     QString nameString() const { return name.toString(); }
@@ -53,8 +56,11 @@ inline constexpr Key HomeAddress{.setting = Setting::HomeAddress, .name = u"PROG
 inline constexpr Key NoticeSources{.setting = Setting::NoticeSources, .name = u"BILDIRIM_KAYNAKLARI"};
 // The proxy settings the engine takes when it starts (browser::ProxyStartup).
 inline constexpr Key ProxyStartMode{.setting = Setting::ProxyStartMode, .name = u"ProxyStartMode"};
-inline constexpr Key ProxyStartServer{.setting = Setting::ProxyStartServer, .name = u"ProxyStartServer"};
-inline constexpr Key ProxyStartPacUrl{.setting = Setting::ProxyStartPacUrl, .name = u"ProxyStartPacUrl"};
+// The server and the script's address may hold a user name and password ("socks5://user:secret@host:1080").
+inline constexpr Key ProxyStartServer{
+    .setting = Setting::ProxyStartServer, .name = u"ProxyStartServer", .secret = true};
+inline constexpr Key ProxyStartPacUrl{
+    .setting = Setting::ProxyStartPacUrl, .name = u"ProxyStartPacUrl", .secret = true};
 inline constexpr Key ProxyStartBypassList{.setting = Setting::ProxyStartBypassList, .name = u"ProxyStartBypassList"};
 inline constexpr Key ProxyMaxConnections{.setting = Setting::ProxyMaxConnections,
                                          .name = u"ProxyMaxConnections",
@@ -84,9 +90,18 @@ inline constexpr Key QuietLetsCustomersRing{.setting = Setting::QuietLetsCustome
 inline constexpr Key PopupScreen{
     .setting = Setting::PopupScreen, .name = u"BILDIRIM_EKRAN", .defaultValue = u"birincil"};
 
+// 1: the developer tools are there (the page menu's developer items, the tool menu, F12); 0: they are not, and
+// nothing runs for them.
+inline constexpr Key DeveloperTools{.setting = Setting::DeveloperTools,
+                                    .name = u"PROGRAM_GELISTIRICI_ARACLARI",
+                                    .defaultValue = u"1",
+                                    .minimum = 0,
+                                    .maximum = 1};
+
 inline constexpr std::array All{HotKeyLetter,     HomeAddress,      NoticeSources,          ProxyStartMode,
                                 ProxyStartServer, ProxyStartPacUrl, ProxyStartBypassList,   ProxyMaxConnections,
-                                AwaySeconds,      RepeatSeconds,    QuietLetsCustomersRing, PopupScreen};
+                                AwaySeconds,      RepeatSeconds,    QuietLetsCustomersRing, PopupScreen,
+                                DeveloperTools};
 
 constexpr bool inSettingOrder()
 {
