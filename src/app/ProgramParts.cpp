@@ -227,6 +227,10 @@ void ProgramParts::buildTools()
     browserTools = new tools::BrowserTools(toolsHost, this);
     connect(m_window.navigationBar, &navigation::NavigationBar::toolsRequested, this,
             [this](QPushButton *button) { browserTools->toolMenu()->popup(button); });
+    // Without the developer tools, no button for their menu.
+    QPushButton *toolsButton = m_window.navigationBar->button(navigation::NavigationBar::Button::Tools);
+    toolsButton->setVisible(browserTools->isEnabled());
+    connect(browserTools, &tools::BrowserTools::enabledChanged, toolsButton, &QWidget::setVisible);
 }
 
 void ProgramParts::wireMissedNotices()
