@@ -18,6 +18,22 @@ QString Key::effective(const QString &value) const
     return value;
 }
 
+QString commentedSettingsFile()
+{
+    QString text = QStringLiteral(
+        "# Velmora Alarm: the defaults of this machine's users, under each user's own settings.dat.\n"
+        "# Values that a user cannot change go, in the same form, into managed.dat beside this file.\n"
+        "# One NAME=value a line, in UTF-8; lines that begin with # are comments. velmora-alarm --settings\n"
+        "# shows every value in effect and where it comes from.\n");
+    for (const Key &key : keys::All) {
+        text += u'\n';
+        text += QStringLiteral("# %1\n").arg(key.help);
+        if (key.hasRange()) text += QStringLiteral("# %1 to %2.\n").arg(key.minimum).arg(key.maximum);
+        text += QStringLiteral("#%1=%2\n").arg(key.name, key.defaultValue);
+    }
+    return text;
+}
+
 const Key *keyNamed(QStringView name)
 {
     for (const Key &k : keys::All)
