@@ -3,6 +3,7 @@
 #include "settings/ProgramFiles.h"
 #include "settings/SettingsFile.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -197,12 +198,19 @@ void Store::watchFiles()
     m_watcher = new QFileSystemWatcher(this);
     // A save replaces a file by renaming another over it, and an editor may write it in steps: one reload for a
     // burst of changes.
-    auto *pause = new QTimer(this);
-    pause->setSingleShot(true);
-    pause->setInterval(50);
-    connect(pause, &QTimer::timeout, this, &Store::reload);
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, pause, qOverload<>(&QTimer::start));
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, pause, qOverload<>(&QTimer::start));
+    m_pause = new QTimer(this);
+    m_pause->setSingleShot(true);
+    m_pause->setInterval(50);
+    connect(m_pause, &QTimer::timeout, this, &Store::reload);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, m_pause, qOverload<>(&QTimer::start));
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, m_pause, qOverload<>(&QTimer::start));
+    // The program's store outlives the application object, whose event loop the watch needs: the watch ends with
+    // the event loop.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] {
+            delete std::exchange(m_watcher, nullptr);
+            delete std::exchange(m_pause, nullptr);
+        });
     updateWatch();
 }
 

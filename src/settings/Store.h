@@ -12,6 +12,7 @@
 #include <utility>
 
 class QFileSystemWatcher;
+class QTimer;
 
 namespace settings {
 
@@ -87,6 +88,7 @@ private:
     Layered m_managed;
     Values m_values;
     QFileSystemWatcher *m_watcher = nullptr;
+    QTimer *m_pause = nullptr;
 };
 
 } // namespace settings
