@@ -366,8 +366,13 @@ void DevToolsChannel::attached(QWebEnginePage *page, const QString &sessionId)
     for (const auto &[enable, params] : session->enabledDomains)
         if (replays(enable)) send(sessionId, {enable, params, [](const DevToolsReply &) {}, InternalTimeoutMs}, page);
     const QList<Command> waiting = std::exchange(session->waiting, {});
-    for (const Command &c : waiting)
-        send(sessionId, c, page);
+    for (const Command &c : waiting) {
+        // Asked for before the domain was held back.
+        if (!replays(c.method))
+            m_heldBack.append({page, c});
+        else
+            send(sessionId, c, page);
+    }
 }
 
 bool DevToolsChannel::isNetworkEnable(const QString &method)
