@@ -1,5 +1,9 @@
 // The baseline for start-up and memory: a bare Qt WebEngine view that loads one address and idles,
-// maximised like the program's window.
+// maximised like the program's window. "bench_bare_view --drawn-as-program <address>" draws it as the program
+// draws itself (platform::DrawingChoice: in software where OpenGL would be Mesa's software rasteriser); without
+// it, Qt's defaults hold.
+#include "platform/DrawingChoice.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QWebEngineView>
@@ -24,14 +28,20 @@ public:
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    const bool asProgram = argc > 1 && qstrcmp(argv[1], "--drawn-as-program") == 0;
+    const platform::DrawingChoice drawing =
+        asProgram ? platform::DrawingChoice::apply(argc, argv) : platform::DrawingChoice{};
+    if (!drawing.software) QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
-    if (QCoreApplication::arguments().size() < 2) return 2;
+    drawing.started();
+    QStringList arguments = QCoreApplication::arguments();
+    if (asProgram) arguments.removeAt(1);
+    if (arguments.size() < 2) return 2;
     QWebEngineView view;
     KeepMaximised keepMaximised;
     view.installEventFilter(&keepMaximised);
     view.resize(1180, 711);
     view.showMaximized();
-    view.load(QUrl(QCoreApplication::arguments().at(1)));
+    view.load(QUrl(arguments.at(1)));
     return QApplication::exec();
 }

@@ -27,6 +27,8 @@ start = {n: grab(rf"^{n}\s+start-up median\s+([\d.]+)") for n in ("bare", "progr
 pss = {n: grab(rf"^{n}\s+start-up.*PSS after 10 s median\s+([\d.]+)") for n in ("bare", "program", "chromium")}
 idle = {n: grab(rf"^{n}\s+start-up.*idle CPU over 30 s ([\d.]+)") for n in ("bare", "program")}
 busy = {n: grab(rf"^{n}\s+busy page.*median ([\d.]+) s") for n in ("bare", "program")}
+tools_cpu = {n: grab(rf"^{n}\s+polling page.*over 20 s median ([\d.]+) s") for n in ("bare", "tools-off", "tools-on")}
+tools_pss = {n: grab(rf"^{n}\s+polling page.*PSS median ([\d.]+) MiB") for n in ("bare", "tools-off", "tools-on")}
 
 
 def ratio(a, b):
@@ -56,6 +58,14 @@ rows = [
     ("CPU of the tree over 20 s, page polling 25/s", fmt(busy["bare"], "s", 2),
      fmt(busy["program"], "s", 2) + ratio(busy["program"], busy["bare"]), "—", "<= 1.15x the floor's"),
 ]
+for name in ("tools-off", "tools-on"):
+    more = (f" ({tools_pss[name] - tools_pss['bare']:+.1f} MiB)"
+            if tools_pss[name] is not None and tools_pss["bare"] is not None else "")
+    rows.append((f"polling page with the developer tools {name[6:]}: CPU over 20 s, PSS",
+                 f"{fmt(tools_cpu['bare'], 's', 2)}, {fmt(tools_pss['bare'], 'MiB')} (drawn as the program)",
+                 fmt(tools_cpu[name], "s", 2) + ratio(tools_cpu[name], tools_cpu["bare"]) + ", "
+                 + fmt(tools_pss[name], "MiB") + more, "—",
+                 "<= 1.05x, <= floor + 10 MiB" if name == "tools-off" else "(the tools' cost)"))
 header = ("figure", "bare Qt WebEngine view (floor)", "program", "Chromium app mode", "target")
 widths = [max(len(r[i]) for r in rows + [header]) for i in range(5)]
 line = lambda r: "| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |"

@@ -14,6 +14,7 @@
 #include "platform/SessionBus.h"
 #include "platform/SingleInstance.h"
 #include "settings/ProgramFiles.h"
+#include "settings/Store.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -72,6 +73,9 @@ int main(int argc, char *argv[])
         instance.notifyPrimary(3000, qgetenv("XDG_ACTIVATION_TOKEN"));
         return 0;
     }
+
+    // A setting changed in any of its files (the user's, the machine's defaults, the managed ones) applies at once.
+    settings::Store::program().watchFiles();
 
     // The kind of desktop session is chosen once, here.
     platformChoice.log();

@@ -1,6 +1,9 @@
 #include "app/CommandLine.h"
 
 #include "app/Version.h"
+#include "settings/Store.h"
+
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -29,6 +32,7 @@ CommandLine CommandLine::parse(const QStringList &arguments)
     CommandLine result;
     bool help = false;
     bool version = false;
+    bool settings = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &arg = arguments.at(i);
         if (arg == QLatin1String("--webEngineArgs")) break;
@@ -38,6 +42,10 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         }
         if (arg == QLatin1String("--version")) {
             version = true;
+            continue;
+        }
+        if (arg == QLatin1String("--settings")) {
+            settings = true;
             continue;
         }
         const bool twoDashes = arg.startsWith(QLatin1String("--"));
@@ -59,6 +67,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
         result.action = Action::Help;
     else if (version)
         result.action = Action::Version;
+    else if (settings)
+        result.action = Action::Settings;
     return result;
 }
 
@@ -77,7 +87,7 @@ QString CommandLine::versionText()
 
 QString CommandLine::helpText()
 {
-    return QStringLiteral(
+    return tr(
         "Kullanım: velmora-alarm [SEÇENEK]...\n"
         "Yardım masası web uygulamasını gösterir; sayfanın bildirimlerini ekranın köşesinde açılır pencere\n"
         "ve sesle duyurur. Pencere kapatıldığında program bildirim alanında (tepside) çalışmaya devam eder.\n"
@@ -85,6 +95,7 @@ QString CommandLine::helpText()
         "Seçenekler:\n"
         "  -h, --help     bu yardımı gösterir ve çıkar\n"
         "      --version  sürümü gösterir ve çıkar\n"
+        "      --settings her ayarın geçerli değerini ve hangi dosyadan geldiğini yazar ve çıkar\n"
         "\n"
         "Qt'nin seçenekleri (-platform, -display, -style, -session ...; bir ya da iki çizgiyle) ve iki\n"
         "çizgiyle başlayan diğer bütün seçenekler tarayıcı motorunun anahtarlarıdır (--disable-gpu,\n"
@@ -94,17 +105,41 @@ QString CommandLine::helpText()
         "Dosyalar: kurulu program ayarlarını ve sertifikalarını $XDG_CONFIG_HOME/velmora-alarm/ içinde\n"
         "(settings.dat, certs/), önbelleğini $XDG_CACHE_HOME/velmora-alarm/ içinde tutar; kendi notify.wav\n"
         "dosyanız da oraya konabilir. Başka bir klasörden (ör. açılmış bir arşivden) çalışan program bunların\n"
-        "hepsini çalıştırılabilir dosyanın yanında tutar.\n");
+        "hepsini çalıştırılabilir dosyanın yanında tutar. Yöneticinin varsayılanları ve kilitli ayarları\n"
+        "$XDG_CONFIG_DIRS klasörlerinde (yoksa /etc/xdg) velmora-alarm/settings.dat ve managed.dat dosyalarıdır.\n");
+}
+
+QString CommandLine::settingsText(const settings::Store &store)
+{
+    using Layer = settings::Store::Layer;
+    const auto fileLine = [](Layer layer, const QString &path) {
+        const QString state = QFileInfo::exists(path) ? QString() : QStringLiteral(" (absent)");
+        return QStringLiteral("# %1 %2%3\n").arg(settings::Store::layerName(layer) + u':', -9).arg(path, state);
+    };
+    QString text;
+    for (const QString &path : store.files().managed)
+        text += fileLine(Layer::Managed, path);
+    text += fileLine(Layer::User, store.files().user);
+    for (const QString &path : store.files().system)
+        text += fileLine(Layer::System, path);
+    for (const settings::Key &key : settings::keys::All) {
+        const QString value = store.value(key.setting);
+        const QString shown = key.secret && !value.isEmpty() ? QStringLiteral("********") : value;
+        text += QStringLiteral("%1 %2=%3\n")
+                    .arg(settings::Store::layerName(store.layer(key.setting)), -8)
+                    .arg(key.nameString(), shown);
+    }
+    return text;
 }
 
 QString CommandLine::refusalText() const
 {
     QString what;
     if (refused.startsWith(QLatin1Char('-')) && refused.size() > 1)
-        what = QStringLiteral("bilinmeyen seçenek: ") + refused;
+        what = tr("bilinmeyen seçenek: %1").arg(refused);
     else
-        what = QStringLiteral("beklenmeyen argüman: ") + refused + QStringLiteral(" (program dosya ya da adres almaz)");
-    return QStringLiteral("velmora-alarm: ") + what + QStringLiteral("\nKullanım için: velmora-alarm --help\n");
+        what = tr("beklenmeyen argüman: %1 (program dosya ya da adres almaz)").arg(refused);
+    return QStringLiteral("velmora-alarm: ") + what + u'\n' + tr("Kullanım için: velmora-alarm --help") + u'\n';
 }
 
 int CommandLine::answer() const
@@ -115,6 +150,9 @@ int CommandLine::answer() const
         return 0;
     case Action::Version:
         write(stdout, versionText() + QLatin1Char('\n'));
+        return 0;
+    case Action::Settings:
+        write(stdout, settingsText(settings::Store::program()));
         return 0;
     case Action::Refuse:
         write(stderr, refusalText());

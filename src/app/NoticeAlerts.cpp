@@ -1,6 +1,5 @@
 #include "app/NoticeAlerts.h"
 
-#include "app/SettingsController.h"
 #include "app/Tray.h"
 #include "notify/AwayWatch.h"
 #include "notify/MissedNotices.h"
@@ -10,6 +9,7 @@
 #include "notify/RepeatRinger.h"
 #include "platform/Desktop.h"
 #include "platform/ScreenLock.h"
+#include "settings/Store.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -51,17 +51,24 @@ NoticeAlerts::NoticeAlerts(const Parts &parts, QObject *parent)
     });
     connect(m_quiet, &notify::QuietMode::changed, this, [this] { m_parts.tray->setQuiet(m_quiet->describe()); });
 
-    connect(parts.settings, &SettingsController::notificationSettingsSaved, this, &NoticeAlerts::applySettings);
+    if (!m_parts.settings) m_parts.settings = &settings::Store::program();
+    connect(m_parts.settings, &settings::Store::changed, this, [this](settings::Setting setting) {
+        using settings::Setting;
+        if (setting == Setting::AwaySeconds || setting == Setting::RepeatSeconds ||
+            setting == Setting::QuietLetsCustomersRing)
+            applySettings();
+    });
     if (parts.window) parts.window->installEventFilter(this);
     applySettings();
 }
 
 void NoticeAlerts::applySettings()
 {
-    const SettingsController::NotificationSettings values = SettingsController::notificationSettings();
-    m_away->setIdleLimit(values.awaySeconds);
-    m_ringer->setInterval(values.repeatSeconds);
-    m_quiet->setLetCustomersRing(values.quietLetsCustomersRing);
+    using settings::Setting;
+    const settings::Store &store = *m_parts.settings;
+    m_away->setIdleLimit(store.number(Setting::AwaySeconds));
+    m_ringer->setInterval(store.number(Setting::RepeatSeconds));
+    m_quiet->setLetCustomersRing(store.number(Setting::QuietLetsCustomersRing) == 1);
 }
 
 void NoticeAlerts::onAwayChanged(bool away)

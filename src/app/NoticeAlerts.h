@@ -18,10 +18,12 @@ namespace platform {
 class Desktop;
 class ScreenLock;
 } // namespace platform
+namespace settings {
+class Store;
+} // namespace settings
 
 namespace app {
 
-class SettingsController;
 class Tray;
 
 // What keeps a customer from slipping by while the operator is away: pop-ups that wait while nobody is
@@ -38,14 +40,14 @@ public:
         notify::NoticeBridge *bridge = nullptr;
         notify::MissedNotices *missed = nullptr;
         Tray *tray = nullptr;
-        SettingsController *settings = nullptr;
+        settings::Store *settings = nullptr; // none: the program's
     };
     static QString awayReportId() { return QStringLiteral("velmora-away-report"); }
-    static QString awayReportText(int count) { return QStringLiteral("Siz yokken %1 bildirim geldi").arg(count); }
+    static QString awayReportText(int count) { return tr("Siz yokken %1 bildirim geldi").arg(count); }
 
     explicit NoticeAlerts(const Parts &parts, QObject *parent = nullptr);
 
-    // Reads the settings file's values and applies them (at start and after every save of the dialog).
+    // Applies the settings' values (at start and whenever one of them changes).
     void applySettings();
 
     notify::AwayWatch *awayWatch() const { return m_away; }

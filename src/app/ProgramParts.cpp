@@ -29,6 +29,8 @@
 #include "prompts/FileDialogs.h"
 #include "prompts/MediaPrompts.h"
 #include "prompts/SignInPrompts.h"
+#include "settings/Keys.h"
+#include "settings/Store.h"
 #include "tools/BrowserTools.h"
 #include "tools/ToolMenu.h"
 #include "tools/devtools/DevToolsPanel.h"
@@ -46,7 +48,7 @@ ProgramParts::ProgramParts(const Widgets &widgets, browser::Runtime *runtime, pl
                            QObject *parent)
     : QObject(parent), m_widgets(widgets), m_browserHost(widgets.browserHost), m_runtime(runtime), m_desktop(desktop),
       m_homeUrl(SettingsController::homeAddress()), m_shutdown(new ShutdownController(this, this)),
-      m_settings(new SettingsController(desktop, widgets.window, this))
+      m_settings(new SettingsController(desktop, widgets.window, settings::Store::program(), this))
 {
     buildLoadStatus();
     buildNotices();
@@ -65,8 +67,7 @@ ProgramParts::ProgramParts(const Widgets &widgets, browser::Runtime *runtime, pl
                                  .notifications = m_notifications,
                                  .bridge = m_bridge,
                                  .missed = m_missed,
-                                 .tray = m_tray,
-                                 .settings = m_settings},
+                                 .tray = m_tray},
                                 this);
     wireRecovery();
     wireHeapTrim();
@@ -106,8 +107,10 @@ void ProgramParts::buildNotices()
     m_notifications = notify::NotificationManager::create(m_desktop, this);
     m_notifications->setPopupScreen(notify::readPopupScreen(), m_widgets.window);
     m_notifications->installKeys();
-    connect(m_settings, &SettingsController::popupScreenChosen, m_notifications,
-            [this](notify::PopupScreen screen) { m_notifications->setPopupScreen(screen, m_widgets.window); });
+    connect(&settings::Store::program(), &settings::Store::changed, m_notifications, [this](settings::Setting setting) {
+        if (setting == settings::Setting::PopupScreen)
+            m_notifications->setPopupScreen(notify::readPopupScreen(), m_widgets.window);
+    });
     connect(m_notifications, &notify::NotificationManager::popupCountChanged, m_shutdown,
             &ShutdownController::notificationCountChanged);
     m_bridge = new notify::NoticeBridge(this, m_notifications, this);
@@ -141,6 +144,9 @@ void ProgramParts::buildBrowser()
                                    .bridge = m_bridge,
                                    .window = m_widgets.window},
                                   this);
+    connect(&settings::Store::program(), &settings::Store::changed, m_routing, [this](settings::Setting setting) {
+        if (setting == settings::Setting::NoticeSources) m_routing->applySettings();
+    });
     connect(m_mainBrowser, &browser::Browser::afterCreated, this, &ProgramParts::browserCreated);
     // A plain window's progress shows in the status bar; its other texts do not.
     connect(m_mainBrowser, &browser::Browser::adoptedPageProgress, this,
@@ -165,6 +171,10 @@ void ProgramParts::buildTools()
     m_browserTools = new tools::BrowserTools(toolsHost, this);
     connect(m_widgets.navigationBar, &navigation::NavigationBar::toolsRequested, this,
             [this](QPushButton *button) { m_browserTools->toolMenu()->popup(button); });
+    // Without the developer tools, no button for their menu.
+    QPushButton *toolsButton = m_widgets.navigationBar->button(navigation::NavigationBar::Button::Tools);
+    toolsButton->setVisible(m_browserTools->isEnabled());
+    connect(m_browserTools, &tools::BrowserTools::enabledChanged, toolsButton, &QWidget::setVisible);
 }
 
 void ProgramParts::buildTray()

@@ -1,21 +1,25 @@
 #include "app/SettingsController.h"
 
-#include "app/MonitorChoiceBox.h"
 #include "app/SettingsDialog.h"
 #include "platform/Desktop.h"
 #include "platform/GlobalHotKey.h"
-#include "settings/Keys.h"
+#include "settings/Store.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QMessageBox>
 
 namespace app {
-SettingsController::SettingsController(platform::Desktop &desktop, QWidget *window, QObject *parent)
-    : QObject(parent), m_window(window), m_hotKey(desktop.createHotKey(this))
+SettingsController::SettingsController(platform::Desktop &desktop, QWidget *window, settings::Store &store,
+                                       QObject *parent)
+    : QObject(parent), m_window(window), m_store(store), m_hotKey(desktop.createHotKey(this))
 {
     connect(m_hotKey, &platform::GlobalHotKey::activated, this, &SettingsController::hotKeyPressed);
+    connect(&m_store, &settings::Store::changed, this, [this](settings::Setting setting) {
+        if (setting == settings::Setting::HotKeyLetter) registerHotKey();
+        // An open dialog shows what now holds (a value the administrator has just locked, say).
+        if (m_dialog)
+            for (const SettingsDialog::Field &field : m_dialog->fields())
+                if (field.setting == setting) showField(field);
+    });
 }
 
 SettingsController::~SettingsController()
@@ -26,7 +30,8 @@ SettingsController::~SettingsController()
 void SettingsController::start()
 {
     QString error;
-    registerHotKey(settings::readValue(settings::keys::HotKeyLetter, &error));
+    m_store.value(settings::Setting::HotKeyLetter, &error);
+    registerHotKey();
     if (!error.isEmpty()) {
         QMetaObject::invokeMethod(
             this, [this, error] { QMessageBox::critical(m_window, QStringLiteral("Velmora Alarm"), error); },
@@ -34,13 +39,12 @@ void SettingsController::start()
     }
 }
 
-void SettingsController::registerHotKey(const QString &letter)
+void SettingsController::registerHotKey()
 {
+    const QString letter = m_store.value(settings::Setting::HotKeyLetter);
     // A failing registration (another program holds the combination) is not reported.
-    if (letter.isEmpty())
-        m_hotKey->unregisterKey();
-    else
-        m_hotKey->registerKey(letter.at(0));
+    m_hotKey->unregisterKey();
+    if (!letter.isEmpty()) m_hotKey->registerKey(letter.at(0));
 }
 
 void SettingsController::openDialog()
@@ -55,13 +59,8 @@ void SettingsController::openDialog()
     dialog->setModal(true);
     m_dialog = dialog;
     QString error;
-    const QString letter = settings::readValue(settings::keys::HotKeyLetter, &error);
-    dialog->hotKeyLetterBox->setCurrentIndex(dialog->hotKeyLetterBox->findText(letter, Qt::MatchFixedString));
-    const NotificationSettings values = notificationSettings();
-    dialog->awaySecondsEdit->setText(QString::number(values.awaySeconds));
-    dialog->repeatSecondsEdit->setText(QString::number(values.repeatSeconds));
-    dialog->quietCustomersBox->setChecked(values.quietLetsCustomersRing);
-    dialog->monitorChoiceBox->setChoice(notify::readPopupScreen());
+    for (const SettingsDialog::Field &field : dialog->fields())
+        showField(field, error.isEmpty() ? &error : nullptr);
     connect(dialog, &SettingsDialog::saveRequested, this, [this, dialog] {
         if (saveDialog()) dialog->close();
     });
@@ -69,6 +68,14 @@ void SettingsController::openDialog()
     dialog->raise();
     dialog->activateWindow();
     if (!error.isEmpty()) QMessageBox::critical(dialog, QStringLiteral("Velmora Alarm"), error);
+}
+
+void SettingsController::showField(const SettingsDialog::Field &field, QString *error)
+{
+    field.show(m_store.value(field.setting, error));
+    m_dialog->setLocked(field, m_store.isLocked(field.setting));
+    // As the editor gives it back, so that an unchanged field counts as unchanged.
+    m_shown.insert(field.setting, field.value());
 }
 
 SettingsDialog *SettingsController::dialog() const
@@ -79,69 +86,34 @@ SettingsDialog *SettingsController::dialog() const
 bool SettingsController::saveDialog()
 {
     if (!m_dialog) return false;
-    // A number out of range is refused before anything is written.
-    const struct {
-        const settings::Key &key;
-        QLineEdit *edit;
-        const char16_t *what;
-    } numbers[] = {{settings::keys::AwaySeconds, m_dialog->awaySecondsEdit, u"Boşta sayılma süresi"},
-                   {settings::keys::RepeatSeconds, m_dialog->repeatSecondsEdit, u"Uyarı tekrarı"}};
-    for (const auto &n : numbers) {
-        if (n.key.number(n.edit->text().trimmed())) continue;
-        m_dialog->showNotificationsPage();
-        n.edit->setFocus();
-        n.edit->selectAll();
-        QMessageBox::critical(m_dialog, QStringLiteral("Velmora Alarm"),
-                              QStringLiteral("%1, %2 ile %3 arasında bir tam sayı olmalıdır.")
-                                  .arg(QString::fromUtf16(n.what))
-                                  .arg(n.key.minimum)
-                                  .arg(n.key.maximum));
-        return false;
+    QList<std::pair<settings::Setting, QString>> values;
+    for (const SettingsDialog::Field &field : m_dialog->fields()) {
+        // What the administrator set is never the user's to save; what the user left as it was stays where it
+        // came from, so that a default of the machine's still applies after the save.
+        if (m_store.isLocked(field.setting)) continue;
+        const settings::Key &key = settings::key(field.setting);
+        const QString value = field.value();
+        // A number out of range is refused before anything is written.
+        if (key.hasRange() && !key.number(value)) {
+            m_dialog->showEditor(field.editor);
+            QMessageBox::critical(
+                m_dialog, QStringLiteral("Velmora Alarm"),
+                tr("%1, %2 ile %3 arasında bir tam sayı olmalıdır.").arg(field.what).arg(key.minimum).arg(key.maximum));
+            return false;
+        }
+        if (value != m_shown.value(field.setting)) values.append({field.setting, value});
     }
-    QComboBox *box = m_dialog->hotKeyLetterBox;
-    const QString letter = box->currentIndex() >= 0 ? box->currentText() : QString();
-    const std::pair<const settings::Key &, QString> values[] = {
-        {settings::keys::HotKeyLetter, letter},
-        {settings::keys::AwaySeconds, QString::number(*numbers[0].key.number(numbers[0].edit->text().trimmed()))},
-        {settings::keys::RepeatSeconds, QString::number(*numbers[1].key.number(numbers[1].edit->text().trimmed()))},
-        {settings::keys::QuietLetsCustomersRing,
-         m_dialog->quietCustomersBox->isChecked() ? QStringLiteral("1") : QStringLiteral("0")}};
+    settings::Store &store = m_store;
+    const QString letter = store.value(settings::Setting::HotKeyLetter);
     QString error;
-    int written = 0;
-    for (const auto &[key, value] : values) {
-        if (!settings::writeValue(key, value, &error)) break;
-        ++written;
-    }
-    if (written == 0) {
+    if (!values.isEmpty() && !store.save(values, &error)) {
         // The file is as it was, and so is the hot key; the dialog stays open.
         QMessageBox::critical(m_dialog, QStringLiteral("Velmora Alarm"), error);
         return false;
     }
-    // Each value is written whole or not at all; what was written applies.
-    m_hotKey->unregisterKey();
-    registerHotKey(settings::readValue(settings::keys::HotKeyLetter));
-    Q_EMIT notificationSettingsSaved();
-    if (written < int(std::size(values))) {
-        // The dialog stays open with the reason.
-        QMessageBox::critical(m_dialog, QStringLiteral("Velmora Alarm"), error);
-        return false;
-    }
-    const notify::PopupScreen screen = m_dialog->monitorChoiceBox->choice();
-    if (!settings::writeValue(settings::keys::PopupScreen, notify::popupScreenValue(screen), &error)) {
-        QMessageBox::critical(m_dialog, QStringLiteral("Velmora Alarm"), error);
-        return false;
-    }
-    Q_EMIT popupScreenChosen(screen);
+    // A save registers the hot key anew even with the same letter: another program may have given it up meanwhile.
+    if (store.value(settings::Setting::HotKeyLetter) == letter) registerHotKey();
     return true;
-}
-
-SettingsController::NotificationSettings SettingsController::notificationSettings()
-{
-    NotificationSettings s;
-    s.awaySeconds = settings::readNumber(settings::keys::AwaySeconds);
-    s.repeatSeconds = settings::readNumber(settings::keys::RepeatSeconds);
-    s.quietLetsCustomersRing = settings::readNumber(settings::keys::QuietLetsCustomersRing) == 1;
-    return s;
 }
 
 QUrl SettingsController::defaultHomeAddress()
@@ -151,7 +123,7 @@ QUrl SettingsController::defaultHomeAddress()
 
 QUrl SettingsController::homeAddress()
 {
-    return homeAddressFrom(settings::readValue(settings::keys::HomeAddress));
+    return homeAddressFrom(settings::Store::program().value(settings::Setting::HomeAddress));
 }
 
 QUrl SettingsController::homeAddressFrom(const QString &setting)

@@ -1,28 +1,30 @@
 #pragma once
 
+#include "app/SettingsDialog.h"
+
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
-
-#include "notify/PopupScreen.h"
 
 class QWidget;
 namespace platform {
 class Desktop;
 class GlobalHotKey;
 } // namespace platform
+namespace settings {
+class Store;
+} // namespace settings
 
 namespace app {
 
-class SettingsDialog;
-
-// The settings the user chooses: the global hot key's letter (registered at start and after every
-// save, chosen in the settings dialog) and the web application's home address.
+// The settings dialog, which edits the program's settings (settings::Store::program()), and the global hot key
+// whose letter is one of them (registered at start, after every save and whenever the letter changes).
 class SettingsController : public QObject {
     Q_OBJECT
 public:
-    // window parents the settings dialog and the error boxes.
-    SettingsController(platform::Desktop &desktop, QWidget *window, QObject *parent = nullptr);
+    // window parents the settings dialog and the error boxes; store: the settings it edits.
+    SettingsController(platform::Desktop &desktop, QWidget *window, settings::Store &store, QObject *parent = nullptr);
     ~SettingsController() override;
 
     // Reads the settings file and registers the hot key; a file that cannot be read gives the default
@@ -31,8 +33,8 @@ public:
 
     // The settings dialog; a second request brings the open one to the front.
     void openDialog();
-    // Saves the letter chosen in the open dialog and registers the hot key anew; false (with an
-    // error box, the file and the hot key as they were) when the file cannot be written.
+    // Saves every value of the open dialog in one save and registers the hot key anew; false (with an error box, the
+    // file and the hot key as they were) when a value is refused or the file cannot be written.
     bool saveDialog();
     SettingsDialog *dialog() const;
 
@@ -44,28 +46,18 @@ public:
     static QUrl homeAddressFrom(const QString &setting);
     static QUrl defaultHomeAddress();
 
-    // The values of the dialog's "Bildirimler" page as settings.dat holds them (each its default when
-    // missing or out of range).
-    struct NotificationSettings {
-        int awaySeconds = 180;
-        int repeatSeconds = 60;
-        bool quietLetsCustomersRing = true;
-    };
-    static NotificationSettings notificationSettings();
-
 Q_SIGNALS:
     void hotKeyPressed();
-    // The dialog saved the "Bildirimler" values: they apply at once.
-    void notificationSettingsSaved();
-    // The monitor of the pop-ups was saved.
-    void popupScreenChosen(notify::PopupScreen screen);
 
 private:
-    void registerHotKey(const QString &letter);
+    void registerHotKey();
+    void showField(const SettingsDialog::Field &field, QString *error = nullptr);
 
     QWidget *m_window;
+    settings::Store &m_store;
     platform::GlobalHotKey *m_hotKey;
     QPointer<SettingsDialog> m_dialog;
+    QHash<settings::Setting, QString> m_shown; // each field's value as the open dialog showed it
 };
 
 } // namespace app

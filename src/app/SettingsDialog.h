@@ -1,9 +1,16 @@
 #pragma once
 
+#include "settings/Keys.h"
+
 #include <QDialog>
+#include <QHash>
+#include <QList>
+
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -33,8 +40,28 @@ public:
     QPushButton *notificationsSaveButton = nullptr;
     QStackedWidget *pages = nullptr;
 
+    // One setting the dialog edits: the widget that shows it, the name that a refusal of its value gives it, and how
+    // the widget's state and the value the settings hold turn into each other.
+    struct Field {
+        settings::Setting setting;
+        QWidget *editor = nullptr;
+        QString what;
+        std::function<void(const QString &)> show;
+        std::function<QString()> value;
+    };
+    // Every setting of the dialog, in the order of its pages.
+    const QList<Field> &fields() const { return m_fields; }
+
     void showNotificationsPage();
     void showProgramPage();
+    // The page that holds editor, with the focus on it.
+    void showEditor(QWidget *editor);
+
+    // A locked field (set by the administrator) is shown disabled, with a note that says so beside it.
+    void setLocked(const Field &field, bool locked);
+    bool isLocked(const Field &field) const;
+    // The note beside the field of setting; null when the dialog has no field for it.
+    QLabel *lockNote(settings::Setting setting) const;
 
 Q_SIGNALS:
     // "Kaydet" was pressed; the settings controller saves and closes the dialog when the save worked.
@@ -43,6 +70,11 @@ Q_SIGNALS:
 private:
     void initialize();
     void buildNotificationsPage();
+    void bindFields();
+    QLabel *lockNoteFor(QWidget *editor, QWidget *parent);
+
+    QList<Field> m_fields;
+    QHash<QWidget *, QLabel *> m_lockNotes;
 };
 
 } // namespace app

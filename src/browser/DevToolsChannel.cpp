@@ -60,6 +60,14 @@ void DevToolsChannel::execute(QWebEnginePage *page, const QString &method, const
                               Callback callback, int timeoutMs)
 {
     Command command{method, params, deliverTo(context, std::move(callback)), timeoutMs};
+    if (page && !m_networkAllowed && isNetworkEnable(method)) {
+        // Remembered, so that it holds once allowed; nothing starts for it meanwhile.
+        Session *session = sessionFor(page);
+        session->enabledDomains.removeIf([&](const std::pair<QString, QJsonObject> &d) { return d.first == method; });
+        session->enabledDomains.append({method, params});
+        m_heldBack.append({page, std::move(command)});
+        return;
+    }
     // The channel's pages are made for its first command, not with the program.
     m_transport->start();
     if (m_transport->hasFailed()) {
@@ -356,10 +364,65 @@ void DevToolsChannel::attached(QWebEnginePage *page, const QString &sessionId)
     }
     session->sessionId = sessionId;
     for (const auto &[enable, params] : session->enabledDomains)
-        send(sessionId, {enable, params, [](const DevToolsReply &) {}, InternalTimeoutMs}, page);
+        if (replays(enable)) send(sessionId, {enable, params, [](const DevToolsReply &) {}, InternalTimeoutMs}, page);
     const QList<Command> waiting = std::exchange(session->waiting, {});
-    for (const Command &c : waiting)
-        send(sessionId, c, page);
+    for (const Command &c : waiting) {
+        // Asked for before the domain was held back.
+        if (!replays(c.method))
+            m_heldBack.append({page, c});
+        else
+            send(sessionId, c, page);
+    }
+}
+
+bool DevToolsChannel::isNetworkEnable(const QString &method)
+{
+    return method == QLatin1String("Network.enable");
+}
+
+bool DevToolsChannel::replays(const QString &enable) const
+{
+    return m_networkAllowed || !isNetworkEnable(enable);
+}
+
+void DevToolsChannel::setNetworkDomainAllowed(bool allowed)
+{
+    if (m_networkAllowed == allowed) return;
+    m_networkAllowed = allowed;
+    const auto asked = [](const Session &session) {
+        return std::any_of(session.enabledDomains.cbegin(), session.enabledDomains.cend(),
+                           [](const std::pair<QString, QJsonObject> &d) { return isNetworkEnable(d.first); });
+    };
+    if (!allowed) {
+        // The sessions that have it turn it off; it stays asked for, for when it is allowed again.
+        if (!m_transport->isReady()) return;
+        for (const Session &session : std::as_const(m_sessions))
+            if (!session.sessionId.isEmpty() && asked(session))
+                send(session.sessionId,
+                     {QStringLiteral("Network.disable"), {}, [](const DevToolsReply &) {}, InternalTimeoutMs},
+                     session.page);
+        return;
+    }
+    QSet<const QWebEnginePage *> waiting;
+    const QList<std::pair<QPointer<QWebEnginePage>, Command>> held = std::exchange(m_heldBack, {});
+    if (!held.isEmpty()) m_transport->start();
+    for (const auto &[page, command] : held) {
+        if (!page) {
+            command.done(DevToolsReply::error(ErrorPageGone, QStringLiteral("The page is gone")));
+            continue;
+        }
+        // The caller's reply comes with the command, sent now.
+        waiting.insert(page);
+        queue(page, command);
+    }
+    if (!m_transport->isReady()) return;
+    for (const Session &session : std::as_const(m_sessions)) {
+        if (session.sessionId.isEmpty() || waiting.contains(session.page) || !asked(session)) continue;
+        for (const auto &[enable, params] : session.enabledDomains)
+            if (isNetworkEnable(enable))
+                send(session.sessionId, {enable, params, [](const DevToolsReply &) {}, InternalTimeoutMs},
+                     session.page);
+    }
 }
 
 void DevToolsChannel::onMessage(const QJsonObject &message)

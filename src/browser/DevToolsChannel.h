@@ -85,6 +85,12 @@ public:
     void executeInChildSession(QWebEnginePage *page, const QString &sessionId, const QString &method,
                                const QJsonObject &params, QObject *context, Callback callback, int timeoutMs = 15000);
 
+    // Whether the pages' Network domain may be on (it is by default). Held back, "Network.enable" is remembered but
+    // not sent, and waits with its reply; a domain already on is turned off. Allowed again, what was asked for
+    // is sent. The domain costs the engine work for every request of a page, as a polling page makes many.
+    void setNetworkDomainAllowed(bool allowed);
+    bool isNetworkDomainAllowed() const { return m_networkAllowed; }
+
     bool isReady() const;
     // The channel's own pages could not be made, or not be brought back: nothing more is answered.
     bool hasFailed() const;
@@ -150,7 +156,14 @@ private:
     Internal deliverTo(QObject *context, Callback callback);
     void updateEventFilter();
 
+    static bool isNetworkEnable(const QString &method);
+    // What the session's domains are when it is attached anew.
+    bool replays(const QString &enable) const;
+
     DevToolsTransport *m_transport;
+    bool m_networkAllowed = true;
+    // Commands that enable the Network domain while it is held back, with their pages.
+    QList<std::pair<QPointer<QWebEnginePage>, Command>> m_heldBack;
     DevToolsPageAttacher *m_attacher;
     QList<Command> m_rootWaiting;
     qint64 m_nextId = 1000000000;

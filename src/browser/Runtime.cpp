@@ -6,7 +6,7 @@
 #include "browser/ProxyStartup.h"
 #include "browser/RequestInterceptor.h"
 #include "settings/ProgramFiles.h"
-#include "settings/SettingsFile.h"
+#include "settings/Store.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,7 +73,10 @@ std::vector<char *> Runtime::prepareProcess(int argc, char **argv)
     // input at once, as the page the user sees is the page that gets the click.
     disableFeatures(flags, {"IntensiveWakeUpThrottling", "PaintHolding"});
     // The proxy settings that the engine takes only at start, as the preferences dialog left them.
-    flags << ProxyStartup::read([](const QString &name) { return settings::readValue(name, {}); }).switches();
+    flags << ProxyStartup::read([](const QString &name) {
+                 const settings::Key *key = settings::keyNamed(name);
+                 return key ? settings::Store::program().value(key->setting) : QString();
+             }).switches();
     ::setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.join(' ').constData(), 1);
 
     // An installed program keeps its spell-check dictionaries in its data folder; the engine looks only
@@ -158,7 +161,20 @@ Runtime::~Runtime()
 
 DevToolsChannel *Runtime::devTools()
 {
-    if (!m_devTools) m_devTools = std::make_unique<DevToolsChannel>(m_profile.get());
+    if (!m_devTools) {
+        m_devTools = std::make_unique<DevToolsChannel>(m_profile.get());
+        // The Network domain serves the developer tools; without them it stays off, since it costs the engine
+        // work for every request of a page.
+        DevToolsChannel *channel = m_devTools.get();
+        const auto apply = [channel] {
+            channel->setNetworkDomainAllowed(settings::Store::program().number(settings::Setting::DeveloperTools) == 1);
+        };
+        apply();
+        QObject::connect(&settings::Store::program(), &settings::Store::changed, channel,
+                         [apply](settings::Setting setting) {
+                             if (setting == settings::Setting::DeveloperTools) apply();
+                         });
+    }
     return m_devTools.get();
 }
 

@@ -1,6 +1,6 @@
 #include "settings/Keys.h"
 
-#include "settings/SettingsFile.h"
+#include "settings/Store.h"
 
 namespace settings {
 
@@ -12,20 +12,43 @@ std::optional<int> Key::number(const QString &value) const
     return n;
 }
 
+QString Key::effective(const QString &value) const
+{
+    if (value.isEmpty() || (hasRange() && !number(value))) return defaultString();
+    return value;
+}
+
+QString commentedSettingsFile()
+{
+    QString text = QStringLiteral(
+        "# Velmora Alarm: the defaults of this machine's users, under each user's own settings.dat.\n"
+        "# Values that a user cannot change go, in the same form, into managed.dat beside this file.\n"
+        "# One NAME=value a line, in UTF-8; lines that begin with # are comments. velmora-alarm --settings\n"
+        "# shows every value in effect and where it comes from.\n");
+    for (const Key &key : keys::All) {
+        text += u'\n';
+        text += QStringLiteral("# %1\n").arg(key.help);
+        if (key.hasRange()) text += QStringLiteral("# %1 to %2.\n").arg(key.minimum).arg(key.maximum);
+        text += QStringLiteral("#%1=%2\n").arg(key.name, key.defaultValue);
+    }
+    return text;
+}
+
+const Key *keyNamed(QStringView name)
+{
+    for (const Key &k : keys::All)
+        if (k.name.compare(name, Qt::CaseInsensitive) == 0) return &k;
+    return nullptr;
+}
+
 QString readValue(const Key &key, QString *error)
 {
-    return readValue(key.nameString(), key.defaultString(), error);
+    return Store::program().value(key.setting, error);
 }
 
-int readNumber(const Key &key, QString *error)
+int readNumber(const Key &key)
 {
-    const std::optional<int> n = key.number(readValue(key, error));
-    return n ? *n : key.number(key.defaultString()).value_or(0);
-}
-
-bool writeValue(const Key &key, const QString &value, QString *error)
-{
-    return writeValue(key.nameString(), value, error);
+    return Store::program().number(key.setting);
 }
 
 } // namespace settings

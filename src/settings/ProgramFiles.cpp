@@ -58,6 +58,7 @@ ProgramFiles::Environment ProgramFiles::Environment::system()
     env.configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     env.cacheHome = qEnvironmentVariable("XDG_CACHE_HOME");
     env.stateHome = qEnvironmentVariable("XDG_STATE_HOME");
+    env.configDirs = qEnvironmentVariable("XDG_CONFIG_DIRS");
     return env;
 }
 
@@ -80,6 +81,13 @@ ProgramFiles ProgramFiles::resolve(const QString &executableDirectory, const Env
         files.m_cacheDirectory = dir + QStringLiteral("/cache");
         files.m_stateDirectory = dir;
     }
+    for (const QString &folder : environment.configDirs.split(u':', Qt::SkipEmptyParts)) {
+        const QString base = absoluteOrEmpty(folder);
+        const QString path = base + QLatin1Char('/') + ProgramFolder;
+        if (!base.isEmpty() && !files.m_systemDirectories.contains(path)) files.m_systemDirectories.append(path);
+    }
+    if (files.m_systemDirectories.isEmpty())
+        files.m_systemDirectories.append(QStringLiteral("/etc/xdg/") + ProgramFolder);
     return files;
 }
 
@@ -92,6 +100,22 @@ const ProgramFiles &ProgramFiles::current()
 QString ProgramFiles::settingsFile() const
 {
     return m_configDirectory + QStringLiteral("/settings.dat");
+}
+
+QStringList ProgramFiles::systemSettingsFiles() const
+{
+    QStringList files;
+    for (const QString &folder : m_systemDirectories)
+        files.append(folder + QStringLiteral("/settings.dat"));
+    return files;
+}
+
+QStringList ProgramFiles::managedSettingsFiles() const
+{
+    QStringList files;
+    for (const QString &folder : m_systemDirectories)
+        files.append(folder + QStringLiteral("/managed.dat"));
+    return files;
 }
 
 QString ProgramFiles::certificateFolder() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace settings {
 
@@ -23,9 +24,10 @@ public:
     // base directory rules ask.
     struct Environment {
         QString home;
-        QString configHome; // $XDG_CONFIG_HOME
-        QString cacheHome;  // $XDG_CACHE_HOME
-        QString stateHome{}; // $XDG_STATE_HOME
+        QString configHome;   // $XDG_CONFIG_HOME
+        QString cacheHome;    // $XDG_CACHE_HOME
+        QString stateHome{};  // $XDG_STATE_HOME
+        QString configDirs{}; // $XDG_CONFIG_DIRS: folders separated by ":", the first the most important
         static Environment system();
     };
 
@@ -40,6 +42,11 @@ public:
     const QString &dataDirectory() const { return m_dataDirectory; }
 
     QString settingsFile() const;
+    // The machine's settings files in the folders of $XDG_CONFIG_DIRS (/etc/xdg when it names none), the most
+    // important first, for an installed program and for any other copy alike: the defaults of the settings
+    // (velmora-alarm/settings.dat) and the managed values that hold over the user's (velmora-alarm/managed.dat).
+    QStringList systemSettingsFiles() const;
+    QStringList managedSettingsFiles() const;
     QString certificateFolder() const;
     // The browser profile's storage and cache.
     const QString &cacheDirectory() const { return m_cacheDirectory; }
@@ -64,7 +71,8 @@ private:
     QString m_dataDirectory;
     QString m_configDirectory; // settings.dat, certs/, the user's notify.wav
     QString m_cacheDirectory;
-    QString m_stateDirectory; // the history
+    QString m_stateDirectory;        // the history
+    QStringList m_systemDirectories; // <each of $XDG_CONFIG_DIRS>/velmora-alarm
 };
 
 } // namespace settings

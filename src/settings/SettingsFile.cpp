@@ -88,12 +88,12 @@ bool hasLineBreak(QStringView text)
 
 QString readError(const QString &path, const QString &reason)
 {
-    return QStringLiteral("Ayar dosyası okunamadı:\n%1\n\n%2").arg(QDir::toNativeSeparators(path), reason);
+    return SettingsFile::tr("Ayar dosyası okunamadı:\n%1\n\n%2").arg(QDir::toNativeSeparators(path), reason);
 }
 
 QString writeError(const QString &path, const QString &reason)
 {
-    return QStringLiteral("Ayar dosyası kaydedilemedi; dosya değiştirilmedi:\n%1\n\n%2")
+    return SettingsFile::tr("Ayar dosyası kaydedilemedi; dosya değiştirilmedi:\n%1\n\n%2")
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
@@ -143,7 +143,7 @@ bool loadBytes(const QString &path, QByteArray &bytes, QString &reason, std::opt
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        reason = QStringLiteral("Dosya açılamadı (%1).").arg(file.errorString());
+        reason = SettingsFile::tr("Dosya açılamadı (%1).").arg(file.errorString());
         return false;
     }
     if (identity) {
@@ -153,7 +153,7 @@ bool loadBytes(const QString &path, QByteArray &bytes, QString &reason, std::opt
     }
     bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        reason = QStringLiteral("Dosya okunurken hata oluştu (%1).").arg(file.errorString());
+        reason = SettingsFile::tr("Dosya okunurken hata oluştu (%1).").arg(file.errorString());
         return false;
     }
     if (bytes.startsWith(Utf8Bom)) bytes.remove(0, Utf8Bom.size());
@@ -432,17 +432,24 @@ QString SettingsFile::readValue(const QString &name, const QString &defaultValue
 
 bool SettingsFile::writeValue(const QString &name, const QString &value, QString *error) const
 {
-    if (name.isEmpty() || name.contains(u'=') || hasLineBreak(name) || !name.isValidUtf16()) {
-        report(error, writeError(m_path, QStringLiteral("Ayar adı geçersiz: \"%1\". Ad boş olamaz; \"=\", satır "
-                                                        "sonu ya da geçersiz karakter içeremez.")
-                                             .arg(name)));
-        return false;
-    }
-    if (hasLineBreak(value) || !value.isValidUtf16()) {
-        report(error, writeError(m_path, QStringLiteral("\"%1\" ayarının değeri satır sonu ya da geçersiz karakter "
-                                                        "içeremez.")
-                                             .arg(name)));
-        return false;
+    return writeValues({{name, value}}, error);
+}
+
+bool SettingsFile::writeValues(const QList<std::pair<QString, QString>> &entries, QString *error) const
+{
+    for (const auto &[name, value] : entries) {
+        if (name.isEmpty() || name.contains(u'=') || hasLineBreak(name) || !name.isValidUtf16()) {
+            report(error, writeError(m_path, SettingsFile::tr("Ayar adı geçersiz: \"%1\". Ad boş olamaz; \"=\", satır "
+                                                              "sonu ya da geçersiz karakter içeremez.")
+                                                 .arg(name)));
+            return false;
+        }
+        if (hasLineBreak(value) || !value.isValidUtf16()) {
+            report(error, writeError(m_path, SettingsFile::tr("\"%1\" ayarının değeri satır sonu ya da geçersiz "
+                                                              "karakter içeremez.")
+                                                 .arg(name)));
+            return false;
+        }
     }
 
     QList<Line> lines;
@@ -452,16 +459,19 @@ bool SettingsFile::writeValue(const QString &name, const QString &value, QString
         return false;
     }
 
-    if (!value.isEmpty()) {
-        const QString line = name + u'=' + value;
-        const qsizetype index = indexOfName(lines, name);
-        if (index >= 0)
-            lines[index] = {line, {}};
-        else
-            lines.append({line, {}});
-    } else {
-        // Every line of the name, not only the first: otherwise a cleared setting would come back from a duplicate.
-        lines.removeIf([&name](const Line &line) { return line.isEntryOf(name); });
+    for (const auto &[name, value] : entries) {
+        if (!value.isEmpty()) {
+            const QString line = name + u'=' + value;
+            const qsizetype index = indexOfName(lines, name);
+            if (index >= 0)
+                lines[index] = {line, {}};
+            else
+                lines.append({line, {}});
+        } else {
+            // Every line of the name, not only the first: otherwise a cleared setting would come back from a
+            // duplicate.
+            lines.removeIf([&name](const Line &line) { return line.isEntryOf(name); });
+        }
     }
 
     // UTF-8 throughout, but for a line that could not be read: the user's bytes are not the program's to drop.
@@ -476,13 +486,13 @@ bool SettingsFile::writeValue(const QString &name, const QString &value, QString
     case WholeFileWrite::Failure::None:
         break;
     case WholeFileWrite::Failure::Open:
-        report(error, writeError(m_path, QStringLiteral("Yeni dosya oluşturulamadı (%1).").arg(saved.reason())));
+        report(error, writeError(m_path, SettingsFile::tr("Yeni dosya oluşturulamadı (%1).").arg(saved.reason())));
         return false;
     case WholeFileWrite::Failure::Write:
-        report(error, writeError(m_path, QStringLiteral("Yeni dosya yazılamadı (%1).").arg(saved.reason())));
+        report(error, writeError(m_path, SettingsFile::tr("Yeni dosya yazılamadı (%1).").arg(saved.reason())));
         return false;
     case WholeFileWrite::Failure::Commit:
-        report(error, writeError(m_path, QStringLiteral("Yeni dosya kaydedilemedi (%1).").arg(saved.reason())));
+        report(error, writeError(m_path, SettingsFile::tr("Yeni dosya kaydedilemedi (%1).").arg(saved.reason())));
         return false;
     }
     ReadCache::instance().forget(m_path);

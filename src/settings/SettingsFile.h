@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 namespace settings {
 
@@ -19,6 +23,8 @@ namespace settings {
 //
 // Errors never throw and never touch the file: they come back as a Turkish text for the caller to show.
 class SettingsFile {
+    Q_DECLARE_TR_FUNCTIONS(SettingsFile)
+
 public:
     explicit SettingsFile(QString path);
 
@@ -33,6 +39,10 @@ public:
     // "=", CR or LF, and a value that holds CR or LF, are refused, since they could not be read back as the same
     // entry. On failure: false, the message in *error (cleared on success) and the file as it was.
     bool writeValue(const QString &name, const QString &value, QString *error = nullptr) const;
+
+    // Sets several entries as writeValue sets one, in the order given, with one save: the file is written once, and
+    // not at all when any name or value is refused.
+    bool writeValues(const QList<std::pair<QString, QString>> &entries, QString *error = nullptr) const;
 
 private:
     QString m_path;

@@ -3,6 +3,7 @@
 #include "tools/Host.h"
 
 #include <QObject>
+#include <QPointer>
 
 class QWebEnginePage;
 
@@ -30,6 +31,10 @@ class UserAgent;
 
 // The browser tools of the main window, wired together: the page menu and the tool menu (both built from
 // the command table, see Command.h), F12, the DevTools panel and results, and the tools the items run.
+//
+// They are there while the setting PROGRAM_GELISTIRICI_ARACLARI is 1 (as by default), and follow it as it changes.
+// Off, the page menu holds the browser's own items only, F12 does nothing, the tool menu is not to be shown, and
+// nothing runs for them in the engine (no capture of the page's headers).
 class BrowserTools : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +44,8 @@ public:
     void attach(QWebEnginePage *page);
 
     const Host &host() const { return m_host; }
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool on);
     DevToolsPanel *panel() const { return m_panel; }
     DevToolsResults *results() const { return m_results; }
     ColorScheme *colorScheme() const { return m_colorScheme; }
@@ -57,8 +64,14 @@ public:
     BrowsingData *browsingData() const { return m_browsingData; }
     OpenFile *openFile() const { return m_openFile; }
 
+Q_SIGNALS:
+    void enabledChanged(bool on);
+
 private:
     Host m_host;
+    bool m_enabled = true;
+    QPointer<QWebEnginePage> m_page;
+    bool m_inspecting = false; // the header capture is attached to m_page
     DevToolsPanel *m_panel;
     DevToolsResults *m_results;
     DevToolsKey *m_key;

@@ -31,7 +31,9 @@ void PageMenu::onContextMenuRequested(QWebEnginePage *page, const QPoint &point)
     if (!menu) return;
     menu->setObjectName(QStringLiteral("PageMenu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    if (b->isSameBrowser(page)) {
+    if (!m_tools.isEnabled()) {
+        // Without the developer tools, the browser's own items only.
+    } else if (b->isSameBrowser(page)) {
         m_point = point;
         resolveClickedFrame(page, point);
         addRows(menu, rowsOf(Menu::Page), m_tools, this, false);

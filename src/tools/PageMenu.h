@@ -16,7 +16,8 @@ class BrowserTools;
 
 // The right-click menu of the main browser's pages: the engine's own items, then the developer tools of
 // the command table, built afresh from the browser's state at every right-click. Pages of the main
-// component in windows of their own get only "Show DevTools", which opens DevTools in a window of its own.
+// component in windows of their own get only "Show DevTools", which opens DevTools in a window of its own. Without
+// the developer tools (BrowserTools::isEnabled), every page gets the engine's items only.
 class PageMenu : public QObject {
     Q_OBJECT
 public:

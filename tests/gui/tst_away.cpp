@@ -3,7 +3,6 @@
 // attention, and quiet mode. Clocks are the tests': the fake desktop's idle time and the rings' clock.
 #include "PageNotice.h"
 #include "app/NoticeAlerts.h"
-#include "app/SettingsController.h"
 #include "app/Tray.h"
 #include "fakes/FakeDesktop.h"
 #include "notify/AwayWatch.h"
@@ -39,14 +38,13 @@ QString console(int kind, const QString &title, const QString &text, bool sound)
 // The program's notice parts on the fake desktop, the animation stepped by hand.
 struct Fixture {
     Fixture()
-        : manager(desktop), bridge(&host, &manager), missed(desktop, &window), settings(desktop, &window),
+        : manager(desktop), bridge(&host, &manager), missed(desktop, &window),
           alerts({.desktop = &desktop,
                   .window = &window,
                   .notifications = &manager,
                   .bridge = &bridge,
                   .missed = &missed,
-                  .tray = &tray,
-                  .settings = &settings})
+                  .tray = &tray})
     {
         desktop.setWorkArea(QSize(1920, 1040));
         desktop.inFrontAnswer = false;
@@ -92,7 +90,6 @@ struct Fixture {
     notify::NoticeBridge bridge;
     notify::MissedNotices missed;
     app::Tray tray;
-    app::SettingsController settings;
     app::NoticeAlerts alerts;
     qint64 nowMs = 0;
 };

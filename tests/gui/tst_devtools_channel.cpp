@@ -115,6 +115,7 @@ private Q_SLOTS:
     void repliesAndErrors();
     void screenshotAndSnapshot();
     void networkEventsCarryTheProgramsHeaders();
+    void networkDomainHeldBack();
     void eventsNobodyWantsStayInTheEngine();
     void visibleDevToolsPanelBeside();
     void debuggerStatementDoesNotPause();
@@ -239,6 +240,55 @@ void TestDevToolsChannel::networkEventsCarryTheProgramsHeaders()
     QCOMPARE(response.value(QStringLiteral("status")).toInt(), 200);
     QCOMPARE(response.value(QStringLiteral("headers")).toObject().value(QStringLiteral("X-Served-By")).toString(),
              QStringLiteral("velmora-test"));
+}
+
+void TestDevToolsChannel::networkDomainHeldBack()
+{
+    QWebEnginePage page(m_profile);
+    QVERIFY(load(&page, m_server.url("/other")));
+    int responses = 0;
+    QObject context;
+    DevToolsChannel::Subscription wants;
+    wants.methods = {QStringLiteral("Network.responseReceived")};
+    // In order with the replies, so that a reply after a load comes after that load's events.
+    wants.immediate = true;
+    m_channel->subscribe(
+        &page, &context,
+        [&](const QString &, const QString &method, const QJsonObject &) {
+            if (method == QLatin1String("Network.responseReceived")) ++responses;
+        },
+        wants);
+    // Held back: the command waits, and the page's loads are not reported, while the page's other domains answer.
+    m_channel->setNetworkDomainAllowed(false);
+    std::optional<DevToolsReply> enabled;
+    m_channel->execute(&page, QStringLiteral("Network.enable"), {}, &context,
+                       [&](const DevToolsReply &reply) { enabled = reply; });
+    QVERIFY(load(&page, m_server.url("/?held")));
+    QVERIFY(run(*m_channel, &page, QStringLiteral("Runtime.evaluate"),
+                {{QStringLiteral("expression"), QStringLiteral("1")}})
+                ->ok);
+    QVERIFY(!enabled);
+    QCOMPARE(responses, 0);
+
+    // Allowed: the command goes, with its reply, and loads are reported.
+    m_channel->setNetworkDomainAllowed(true);
+    QTRY_VERIFY(enabled);
+    QVERIFY(enabled->ok);
+    QVERIFY(load(&page, m_server.url("/?allowed")));
+    QTRY_VERIFY(responses > 0);
+
+    // Held back again: the domain goes off in the page's session.
+    m_channel->setNetworkDomainAllowed(false);
+    QVERIFY(run(*m_channel, &page, QStringLiteral("Runtime.evaluate"),
+                {{QStringLiteral("expression"), QStringLiteral("1")}})
+                ->ok);
+    const int before = responses;
+    QVERIFY(load(&page, m_server.url("/?off")));
+    QVERIFY(run(*m_channel, &page, QStringLiteral("Runtime.evaluate"),
+                {{QStringLiteral("expression"), QStringLiteral("1")}})
+                ->ok);
+    QCOMPARE(responses, before);
+    m_channel->setNetworkDomainAllowed(true);
 }
 
 void TestDevToolsChannel::eventsNobodyWantsStayInTheEngine()

@@ -6,6 +6,7 @@
 #include "app/Tray.h"
 #include "app/Version.h"
 #include "settings/ProgramFiles.h"
+#include "settings/Store.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void icons_data();
     void icons();
     void control();
+    void machineSettings();
     void versionEverywhere();
     void lintian();
     void desktopFileValidate();
@@ -176,9 +178,27 @@ void TestPackage::control()
 
     QTemporaryDir control;
     QCOMPARE(runTool(u"dpkg-deb"_s, {u"-e"_s, packageFile(), control.path()}).status, 0);
-    // A local change to the autostart entry survives an upgrade.
-    QCOMPARE(contents(control.filePath(u"conffiles"_s)),
-             QByteArray("/etc/xdg/autostart/" + desktopId().toUtf8() + ".desktop\n"));
+    // A local change to the autostart entry or the machine's settings survives an upgrade.
+    QCOMPARE(contents(control.filePath(u"conffiles"_s)), QByteArray("/etc/xdg/autostart/" + desktopId().toUtf8() +
+                                                                    ".desktop\n/etc/xdg/velmora-alarm/settings.dat\n"));
+}
+
+void TestPackage::machineSettings()
+{
+    // Where the program looks by default ($XDG_CONFIG_DIRS unset), the package's file of defaults: it sets nothing,
+    // the program reads it without a warning, and every setting is in it, commented out with its default.
+    const settings::ProgramFiles files = settings::ProgramFiles::resolve(m_package.path(u"usr/bin"_s), {});
+    QCOMPARE(files.systemSettingsFiles(), QStringList{u"/etc/xdg/velmora-alarm/settings.dat"_s});
+    const QString path = m_package.path(u"etc/xdg/velmora-alarm/settings.dat"_s);
+    QTest::failOnWarning(QRegularExpression(u".*"_s));
+    const settings::Store store({.user = m_package.path(u"home/settings.dat"_s), .system = {path}});
+    const QString text = QString::fromUtf8(contents(path));
+    for (const settings::Key &key : settings::keys::All) {
+        QCOMPARE(store.layer(key.setting), settings::Store::Layer::Default);
+        QVERIFY2(text.contains(u"\n#"_s + key.nameString() + u'=' + key.defaultString() + u'\n'),
+                 qPrintable(key.nameString()));
+    }
+    QVERIFY(!QFileInfo::exists(m_package.path(u"etc/xdg/velmora-alarm/managed.dat"_s)));
 }
 
 void TestPackage::versionEverywhere()
@@ -189,7 +209,8 @@ void TestPackage::versionEverywhere()
     QCOMPARE(QRegularExpression(u"<release version=\"([^\"]+)\""_s).match(metainfo).captured(1), app::version());
     QVERIFY(metainfo.contains(u"<launchable type=\"desktop-id\">"_s + desktopId() + u".desktop</launchable>"_s));
     const QString man = gunzipped(m_package.path(u"usr/share/man/man1/velmora-alarm.1.gz"_s));
-    QVERIFY2(man.section(u'\n', 0, 0).contains(u"\"Velmora Alarm "_s + app::version() + u'"'), qPrintable(man.left(200)));
+    QVERIFY2(man.section(u'\n', 0, 0).contains(u"\"Velmora Alarm "_s + app::version() + u'"'),
+             qPrintable(man.left(200)));
     const QString changelog = gunzipped(m_package.path(u"usr/share/doc/velmora-alarm/changelog.gz"_s));
     QVERIFY2(changelog.startsWith(u"velmora-alarm ("_s + app::version() + u')'), qPrintable(changelog.left(200)));
 }

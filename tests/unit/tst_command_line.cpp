@@ -1,9 +1,11 @@
 // The program's own options: which arguments are its own, Qt's or the web engine's, and what the built
-// program answers to --version, --help and a refused argument without a display.
+// program answers to --version, --help, --settings and a refused argument without a display.
 #include "app/CommandLine.h"
+#include "settings/Keys.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +23,7 @@ private Q_SLOTS:
     void parse();
     void builtProgram_data();
     void builtProgram();
+    void settingsOfTheBuiltProgram();
 };
 
 void TestCommandLine::parse_data()
@@ -34,6 +37,8 @@ void TestCommandLine::parse_data()
     QTest::newRow("--help") << QStringList{u"--help"_s} << A::Help << QString();
     QTest::newRow("-h") << QStringList{u"-h"_s} << A::Help << QString();
     QTest::newRow("help before version") << QStringList{u"--version"_s, u"-h"_s} << A::Help << QString();
+    QTest::newRow("--settings") << QStringList{u"--settings"_s} << A::Settings << QString();
+    QTest::newRow("version before settings") << QStringList{u"--settings"_s, u"--version"_s} << A::Version << QString();
     QTest::newRow("engine switches") << QStringList{u"--no-sandbox"_s,     u"--disable-gpu"_s,
                                                     u"--single-process"_s, u"--remote-debugging-port=9222"_s,
                                                     u"--enable-logging"_s, u"--"_s}
@@ -122,6 +127,49 @@ void TestCommandLine::builtProgram()
     if (arguments.contains(u"--help"_s)) QVERIFY(stdoutText.contains(u"--version"_s));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{u"velmora-alarm"_s});
+}
+
+void TestCommandLine::settingsOfTheBuiltProgram()
+{
+    QTemporaryDir dir;
+    const QString exe = dir.filePath(u"velmora-alarm"_s);
+    QVERIFY(QFile::copy(QStringLiteral(VELMORA_BIN_DIR "/velmora-alarm"), exe));
+    QVERIFY(QFile(exe).setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(dir.filePath(u"settings.dat"_s), "PROGRAM_KISAYOL=K\r\nBILDIRIM_TEKRAR_SN=90\r\n"
+                                           "ProxyStartServer=socks5://ayse:gizli@10.0.0.5:1080\r\n");
+    QTemporaryDir machine;
+    write(machine.filePath(u"velmora-alarm/settings.dat"_s), "BILDIRIM_BOSTA_SN=300\r\nPROGRAM_KISAYOL=M\r\n");
+    write(machine.filePath(u"velmora-alarm/managed.dat"_s),
+          "PROGRAM_ANASAYFA=destek.firma.com.tr\r\nBILDIRIM_TEKRAR_SN=30\r\n");
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(u"DISPLAY"_s);
+    env.insert(u"XDG_CONFIG_DIRS"_s, u"relative/is/unset:"_s + machine.path());
+    p.setProcessEnvironment(env);
+    p.start(exe, {u"--settings"_s});
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()), QString());
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.value(0), u"# managed:  "_s + machine.filePath(u"velmora-alarm/managed.dat"_s));
+    QCOMPARE(lines.value(1), u"# user:     "_s + dir.filePath(u"settings.dat"_s));
+    QCOMPARE(lines.value(2), u"# system:   "_s + machine.filePath(u"velmora-alarm/settings.dat"_s));
+    for (const QString &line : {u"user     PROGRAM_KISAYOL=K"_s, u"managed  PROGRAM_ANASAYFA=destek.firma.com.tr"_s,
+                                u"system   BILDIRIM_BOSTA_SN=300"_s, u"managed  BILDIRIM_TEKRAR_SN=30"_s,
+                                u"default  BILDIRIM_EKRAN=birincil"_s, u"user     ProxyStartServer=********"_s,
+                                u"default  ProxyStartPacUrl="_s})
+        QVERIFY2(lines.contains(line), qPrintable(line));
+    // Every setting once, and no secret.
+    QCOMPARE(lines.size(), qsizetype(3 + settings::keys::All.size()));
+    QVERIFY(!lines.join(u'\n').contains(u"gizli"_s));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             (QStringList{u"settings.dat"_s, u"velmora-alarm"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

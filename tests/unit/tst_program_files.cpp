@@ -44,6 +44,8 @@ private Q_SLOTS:
     void historyPlace_data();
     void historyPlace();
     void userDirectoriesArePrivate();
+    void machineSettingsFolders_data();
+    void machineSettingsFolders();
 
 private:
     QString root() const { return m_dir->path(); }
@@ -206,6 +208,44 @@ void TestProgramFiles::userDirectoriesArePrivate()
     QVERIFY(portable.makeUserDirectories());
     QVERIFY(!QFileInfo::exists(home + u"2"_s));
     QVERIFY(!QFileInfo::exists(root() + u"/portable/cache"_s));
+}
+
+void TestProgramFiles::machineSettingsFolders_data()
+{
+    QTest::addColumn<QString>("configDirs"); // $XDG_CONFIG_DIRS
+    QTest::addColumn<QStringList>("folders");
+    QTest::newRow("unset") << QString() << QStringList{u"/etc/xdg"_s};
+    QTest::newRow("one") << u"/opt/firma/xdg"_s << QStringList{u"/opt/firma/xdg"_s};
+    QTest::newRow("the first most important")
+        << u"/etc/xdg/firma:/etc/xdg"_s << QStringList{u"/etc/xdg/firma"_s, u"/etc/xdg"_s};
+    QTest::newRow("relative and empty ones count as unset")
+        << u"xdg::/etc/xdg/firma/:"_s << QStringList{u"/etc/xdg/firma"_s};
+    QTest::newRow("only relative ones") << u"xdg:./etc"_s << QStringList{u"/etc/xdg"_s};
+    QTest::newRow("twice") << u"/etc/xdg:/etc/xdg/"_s << QStringList{u"/etc/xdg"_s};
+}
+
+void TestProgramFiles::machineSettingsFolders()
+{
+    QFETCH(QString, configDirs);
+    QFETCH(QStringList, folders);
+    ProgramFiles::Environment env{root() + u"/home"_s, QString(), QString()};
+    env.configDirs = configDirs;
+    // For an installed program and for any other copy alike.
+    QVERIFY(QDir().mkpath(root() + u"/usr/share/velmora-alarm"_s));
+    QFile marker(root() + u"/usr/share/velmora-alarm/installed"_s);
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    for (const QString &bin : QStringList{root() + u"/usr/bin"_s, root() + u"/unpacked"_s}) {
+        const ProgramFiles files = ProgramFiles::resolve(bin, env);
+        QStringList system, managed;
+        for (const QString &folder : folders) {
+            system.append(folder + u"/velmora-alarm/settings.dat"_s);
+            managed.append(folder + u"/velmora-alarm/managed.dat"_s);
+        }
+        QCOMPARE(files.systemSettingsFiles(), system);
+        QCOMPARE(files.managedSettingsFiles(), managed);
+    }
+    QVERIFY(ProgramFiles::resolve(root() + u"/usr/bin"_s, env).isInstalled());
 }
 
 QTEST_GUILESS_MAIN(TestProgramFiles)

@@ -1,8 +1,11 @@
-// The table of settings entries: one row per name, defaults that their own rules accept, ranges kept.
-#include "settings/Keys.h"
+// The table of settings entries: one row per setting and name, defaults that their own rules accept, and ranges
+// that hold at their ends and refuse everything else.
+#include "settings/Store.h"
 
 #include <QSet>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 class TestSettingsKeys : public QObject {
     Q_OBJECT
@@ -11,8 +14,11 @@ private Q_SLOTS:
     void defaultsAreInRange();
     void numbersOutsideTheRangeAreRefused_data();
     void numbersOutsideTheRangeAreRefused();
-    void notificationValues_data();
-    void notificationValues();
+    void everyRangeOfTheTable_data();
+    void everyRangeOfTheTable();
+    void emptyValuesAreTheDefault();
+    void namesAreFoundInAnyCase_data();
+    void namesAreFoundInAnyCase();
 };
 
 void TestSettingsKeys::namesAreDistinct()
@@ -49,36 +55,61 @@ void TestSettingsKeys::numbersOutsideTheRangeAreRefused()
     QCOMPARE(settings::keys::ProxyMaxConnections.number(value).value_or(-1), expected);
 }
 
-void TestSettingsKeys::notificationValues_data()
+void TestSettingsKeys::everyRangeOfTheTable_data()
 {
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<settings::Setting>("setting");
     QTest::addColumn<QString>("value");
-    QTest::addColumn<int>("expected"); // -1: refused
-    QTest::newRow("away default") << u"BILDIRIM_BOSTA_SN"_qs << u"180"_qs << 180;
-    QTest::newRow("away off") << u"BILDIRIM_BOSTA_SN"_qs << u"0"_qs << 0;
-    QTest::newRow("away negative") << u"BILDIRIM_BOSTA_SN"_qs << u"-5"_qs << -1;
-    QTest::newRow("away a day") << u"BILDIRIM_BOSTA_SN"_qs << u"86400"_qs << 86400;
-    QTest::newRow("away beyond a day") << u"BILDIRIM_BOSTA_SN"_qs << u"86401"_qs << -1;
-    QTest::newRow("away fraction") << u"BILDIRIM_BOSTA_SN"_qs << u"2.5"_qs << -1;
-    QTest::newRow("repeat default") << u"BILDIRIM_TEKRAR_SN"_qs << u"60"_qs << 60;
-    QTest::newRow("repeat off") << u"BILDIRIM_TEKRAR_SN"_qs << u"0"_qs << 0;
-    QTest::newRow("repeat an hour") << u"BILDIRIM_TEKRAR_SN"_qs << u"3600"_qs << 3600;
-    QTest::newRow("repeat beyond") << u"BILDIRIM_TEKRAR_SN"_qs << u"3601"_qs << -1;
-    QTest::newRow("repeat word") << u"BILDIRIM_TEKRAR_SN"_qs << u"altmış"_qs << -1;
-    QTest::newRow("quiet on") << u"BILDIRIM_SESSIZ_MUSTERI"_qs << u"1"_qs << 1;
-    QTest::newRow("quiet off") << u"BILDIRIM_SESSIZ_MUSTERI"_qs << u"0"_qs << 0;
-    QTest::newRow("quiet two") << u"BILDIRIM_SESSIZ_MUSTERI"_qs << u"2"_qs << -1;
+    QTest::addColumn<bool>("accepted");
+    // The rows come from the table itself: whatever range a key has, its ends hold and a step beyond them does not,
+    // nor anything but a whole number.
+    for (const settings::Key &key : settings::keys::All) {
+        if (!key.hasRange()) continue;
+        const auto row = [&](const char *what, const QString &value, bool accepted) {
+            QTest::addRow("%s %s", qPrintable(key.nameString()), what) << key.setting << value << accepted;
+        };
+        row("lowest", QString::number(key.minimum), true);
+        row("highest", QString::number(key.maximum), true);
+        row("below", QString::number(key.minimum - 1), false);
+        row("above", QString::number(key.maximum + 1), false);
+        row("fraction", QString::number(key.minimum) + u".5"_s, false);
+        row("word", u"altmış"_s, false);
+    }
 }
 
-void TestSettingsKeys::notificationValues()
+void TestSettingsKeys::everyRangeOfTheTable()
+{
+    QFETCH(settings::Setting, setting);
+    QFETCH(QString, value);
+    QFETCH(bool, accepted);
+    const settings::Key &key = settings::key(setting);
+    QCOMPARE(key.setting, setting);
+    QCOMPARE(key.number(value).has_value(), accepted);
+    // A refused value is read as the default.
+    QCOMPARE(key.effective(value), accepted ? value : key.defaultString());
+}
+
+void TestSettingsKeys::emptyValuesAreTheDefault()
+{
+    for (const settings::Key &key : settings::keys::All)
+        QCOMPARE(key.effective(QString()), key.defaultString());
+}
+
+void TestSettingsKeys::namesAreFoundInAnyCase_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("setting"); // -1: none
+    QTest::newRow("as written") << u"PROGRAM_KISAYOL"_s << int(settings::Setting::HotKeyLetter);
+    QTest::newRow("lower case") << u"bildirim_ekran"_s << int(settings::Setting::PopupScreen);
+    QTest::newRow("unknown") << u"PROGRAM_YOK"_s << -1;
+    QTest::newRow("a prefix") << u"PROGRAM_KISA"_s << -1;
+}
+
+void TestSettingsKeys::namesAreFoundInAnyCase()
 {
     QFETCH(QString, name);
-    QFETCH(QString, value);
-    QFETCH(int, expected);
-    const auto key = std::find_if(settings::keys::All.cbegin(), settings::keys::All.cend(),
-                                  [&](const settings::Key &k) { return k.nameString() == name; });
-    QVERIFY(key != settings::keys::All.cend());
-    QCOMPARE(key->number(value).value_or(-1), expected);
+    QFETCH(int, setting);
+    const settings::Key *key = settings::keyNamed(name);
+    QCOMPARE(key ? int(key->setting) : -1, setting);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsKeys)
