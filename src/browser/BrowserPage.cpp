@@ -101,7 +101,7 @@ void BrowserPage::askToClose()
 
 QString BrowserPage::leaveQuestion()
 {
-    return QStringLiteral("Bu sayfadan ayrılmak istiyor musunuz? Yaptığınız değişiklikler kaydedilmemiş olabilir.");
+    return tr("Bu sayfadan ayrılmak istiyor musunuz? Yaptığınız değişiklikler kaydedilmemiş olabilir.");
 }
 
 void BrowserPage::javaScriptAlert(const QUrl &securityOrigin, const QString &message)
@@ -140,8 +140,8 @@ bool BrowserPage::confirmLeave()
     QWidget *view = QWebEngineView::forPage(this);
     QMessageBox box(QMessageBox::Question, QStringLiteral("Velmora Alarm"), leaveQuestion(), QMessageBox::NoButton,
                     view ? view->window() : nullptr);
-    QPushButton *leave = box.addButton(QStringLiteral("Ayrıl"), QMessageBox::AcceptRole);
-    box.setDefaultButton(box.addButton(QStringLiteral("Kal"), QMessageBox::RejectRole));
+    QPushButton *leave = box.addButton(tr("Ayrıl"), QMessageBox::AcceptRole);
+    box.setDefaultButton(box.addButton(tr("Kal"), QMessageBox::RejectRole));
     box.exec();
     const bool leaving = box.clickedButton() == leave;
     if (!leaving && std::exchange(m_closeAsked, false)) Q_EMIT closeRefused();

@@ -23,8 +23,8 @@ public:
     // base directory rules ask.
     struct Environment {
         QString home;
-        QString configHome; // $XDG_CONFIG_HOME
-        QString cacheHome;  // $XDG_CACHE_HOME
+        QString configHome;  // $XDG_CONFIG_HOME
+        QString cacheHome;   // $XDG_CACHE_HOME
         QString stateHome{}; // $XDG_STATE_HOME
         static Environment system();
     };
@@ -51,6 +51,8 @@ public:
     // Looked for at every call: the user's own sound comes and goes while the program runs.
     QString soundFile() const;
     QString dictionariesDirectory() const;
+    // The catalogues of the texts in other languages than Turkish (velmora-alarm_<language>.qm).
+    QString translationsDirectory() const;
     // What one running instance owns alone (its browser cache): the single-instance key is made from it.
     QString instanceDirectory() const;
 

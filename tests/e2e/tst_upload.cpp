@@ -1,5 +1,6 @@
 // A file with Turkish letters in its name reaches the page whole, whatever locale the session gives the
-// program: the real program, its own file dialog answered on the keyboard as a user answers it.
+// program: the real program, its own file dialog answered on the keyboard as a user answers it. The dialog
+// speaks the session's language where the program has a catalogue for it, else Turkish.
 #include "ProgramHarness.h"
 #include "gui/WebEngineTest.h"
 
@@ -45,14 +46,21 @@ void TestUpload::turkishFileName_data()
 {
     // The locale variables the session gives the program (all others removed).
     QTest::addColumn<QStringList>("locale");
-    QTest::addRow("no locale") << QStringList{};
-    QTest::addRow("LC_ALL=C") << QStringList{u"LANG=tr_TR.UTF-8"_s, u"LC_ALL=C"_s};
-    QTest::addRow("a locale never generated") << QStringList{u"LANG=tr_TR.UTF-8"_s};
+    QTest::addColumn<QString>("caption");
+    QTest::addRow("no locale") << QStringList{} << u"Aç"_s;
+    QTest::addRow("LC_ALL=C") << QStringList{u"LANG=tr_TR.UTF-8"_s, u"LC_ALL=C"_s} << u"Aç"_s;
+    QTest::addRow("a locale never generated") << QStringList{u"LANG=tr_TR.UTF-8"_s} << u"Aç"_s;
+    // The test machine lacks these locales as well: the session's language counts all the same.
+    QTest::addRow("English") << QStringList{u"LANG=en_US.UTF-8"_s} << u"Open"_s;
+    QTest::addRow("English after a language without a catalogue")
+        << QStringList{u"LANG=de_DE.UTF-8"_s, u"LANGUAGE=de:en"_s} << u"Open"_s;
+    QTest::addRow("Turkish before English") << QStringList{u"LANG=en_US.UTF-8"_s, u"LANGUAGE=tr:en"_s} << u"Aç"_s;
 }
 
 void TestUpload::turkishFileName()
 {
     QFETCH(QStringList, locale);
+    QFETCH(QString, caption);
     QTemporaryDir files;
     const QString path = files.filePath(u"ekran görüntüsü.png"_s);
     QByteArray content(150 * 1024, Qt::Uninitialized);
@@ -84,7 +92,13 @@ void TestUpload::turkishFileName()
 
     // The click needs a page that has painted; until the dialog opens it is clicked again.
     const QPoint middle = m_x.frameGeometry(window).center();
-    const auto dialog = [&] { return m_x.windowsOf(program.pid(), u"Aç"_s).value(0).id; };
+    // The program's other window, whatever its caption.
+    const auto other = [&] {
+        for (const XWindow &w : m_x.windowsOf(program.pid()))
+            if (w.id != window) return w;
+        return XWindow{};
+    };
+    const auto dialog = [&] { return other().id; };
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
             if (dialog()) return true;
@@ -92,6 +106,7 @@ void TestUpload::turkishFileName()
             return QTest::qWaitFor([&] { return dialog() != 0; }, 2000);
         }(),
         30000);
+    QTRY_COMPARE_WITH_TIMEOUT(other().name, caption, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), dialog(), 10000);
     // The dialog's name field has the focus: the whole path typed there, then Enter.
     xdotool({u"type"_s, u"--delay"_s, u"30"_s, path});

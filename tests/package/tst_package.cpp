@@ -93,6 +93,11 @@ void TestPackage::runTimeFiles()
                  QCryptographicHash::hash(contents(built + u"/qtwebengine_dictionaries/"_s + name),
                                           QCryptographicHash::Sha256));
     }
+    const QStringList catalogues = QDir(built + u"/translations"_s).entryList({u"*.qm"_s});
+    QVERIFY(catalogues.contains(u"velmora-alarm_en.qm"_s));
+    QCOMPARE(QDir(files.translationsDirectory()).entryList({u"*.qm"_s}), catalogues);
+    for (const QString &name : catalogues)
+        QCOMPARE(contents(files.translationsDirectory() + u'/' + name), contents(built + u"/translations/"_s + name));
     // The package's documents.
     for (const QString &doc :
          {u"usr/share/doc/velmora-alarm/copyright"_s, u"usr/share/doc/velmora-alarm/changelog.gz"_s,
@@ -189,7 +194,8 @@ void TestPackage::versionEverywhere()
     QCOMPARE(QRegularExpression(u"<release version=\"([^\"]+)\""_s).match(metainfo).captured(1), app::version());
     QVERIFY(metainfo.contains(u"<launchable type=\"desktop-id\">"_s + desktopId() + u".desktop</launchable>"_s));
     const QString man = gunzipped(m_package.path(u"usr/share/man/man1/velmora-alarm.1.gz"_s));
-    QVERIFY2(man.section(u'\n', 0, 0).contains(u"\"Velmora Alarm "_s + app::version() + u'"'), qPrintable(man.left(200)));
+    QVERIFY2(man.section(u'\n', 0, 0).contains(u"\"Velmora Alarm "_s + app::version() + u'"'),
+             qPrintable(man.left(200)));
     const QString changelog = gunzipped(m_package.path(u"usr/share/doc/velmora-alarm/changelog.gz"_s));
     QVERIFY2(changelog.startsWith(u"velmora-alarm ("_s + app::version() + u')'), qPrintable(changelog.left(200)));
 }
