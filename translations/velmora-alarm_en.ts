@@ -9,13 +9,6 @@
     </message>
 </context>
 <context>
-    <name>QWebEnginePage</name>
-    <message>
-        <source>Are you sure you want to leave this page? Changes that you made may not be saved.</source>
-        <translation>Are you sure you want to leave this page? Changes that you made may not be saved.</translation>
-    </message>
-</context>
-<context>
     <name>browser::BrowserPage</name>
     <message>
         <source>Bu sayfadan ayrılmak istiyor musunuz? Yaptığınız değişiklikler kaydedilmemiş olabilir.</source>

@@ -122,9 +122,11 @@ bool BrowserPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &me
 
 bool BrowserPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &message)
 {
-    // The engine asks its leave-page question through the page's confirm, with its own text.
+    // The engine asks its leave-page question through the page's confirm, with its own text. The context is
+    // not written out, so that the engine's text stays out of the program's catalogues (lupdate passes it by).
+    static const char engineContext[] = "QWebEnginePage";
     static const QString engineQuestion = QCoreApplication::translate(
-        "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+        engineContext, "Are you sure you want to leave this page? Changes that you made may not be saved.");
     ++m_dialogs;
     const bool yes =
         message == engineQuestion ? confirmLeave() : QWebEnginePage::javaScriptConfirm(securityOrigin, message);
