@@ -18,9 +18,39 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QThread>
+#include <QTranslator>
 
 #include <memory>
+
+namespace {
+
+// The texts are written in Turkish. The first of the user's languages that is Turkish or has a catalogue in
+// directory decides; with neither the texts stay Turkish. Qt's own texts follow a catalogue's language where
+// Qt has that language.
+void installTranslations(const QString &directory)
+{
+    QStringList languages = QLocale::system().uiLanguages();
+    // A session locale that the system lacks leaves Qt with "C" (see platform::CharacterType): the session's own.
+    if (languages.isEmpty() || languages == QStringList{QStringLiteral("C")})
+        languages = QLocale(platform::systemLocaleName()).uiLanguages();
+    for (const QString &language : std::as_const(languages)) {
+        const QLocale locale(language);
+        if (locale.language() == QLocale::Turkish) return;
+        auto own = std::make_unique<QTranslator>(qApp);
+        if (!own->load(locale, QStringLiteral("velmora-alarm"), QStringLiteral("_"), directory)) continue;
+        QCoreApplication::installTranslator(own.release());
+        auto qt = std::make_unique<QTranslator>(qApp);
+        if (qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QCoreApplication::installTranslator(qt.release());
+        return;
+    }
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -45,6 +75,7 @@ int main(int argc, char *argv[])
     QApplication app(qtArgc, args.data());
     drawingChoice.started();
     QApplication::setApplicationName(QStringLiteral("velmora-alarm"));
+    installTranslations(settings::ProgramFiles::current().translationsDirectory());
     // The menu entry's id: docks and task bars match the windows to it.
     QGuiApplication::setDesktopFileName(QStringLiteral(VELMORA_DESKTOP_ID));
     // The program lives in the tray: a hidden main window keeps it running.

@@ -101,7 +101,7 @@ void BrowserPage::askToClose()
 
 QString BrowserPage::leaveQuestion()
 {
-    return QStringLiteral("Bu sayfadan ayrılmak istiyor musunuz? Yaptığınız değişiklikler kaydedilmemiş olabilir.");
+    return tr("Bu sayfadan ayrılmak istiyor musunuz? Yaptığınız değişiklikler kaydedilmemiş olabilir.");
 }
 
 void BrowserPage::javaScriptAlert(const QUrl &securityOrigin, const QString &message)
@@ -122,9 +122,11 @@ bool BrowserPage::javaScriptPrompt(const QUrl &securityOrigin, const QString &me
 
 bool BrowserPage::javaScriptConfirm(const QUrl &securityOrigin, const QString &message)
 {
-    // The engine asks its leave-page question through the page's confirm, with its own text.
+    // The engine asks its leave-page question through the page's confirm, with its own text. The context is
+    // not written out, so that the engine's text stays out of the program's catalogues (lupdate passes it by).
+    static const char engineContext[] = "QWebEnginePage";
     static const QString engineQuestion = QCoreApplication::translate(
-        "QWebEnginePage", "Are you sure you want to leave this page? Changes that you made may not be saved.");
+        engineContext, "Are you sure you want to leave this page? Changes that you made may not be saved.");
     ++m_dialogs;
     const bool yes =
         message == engineQuestion ? confirmLeave() : QWebEnginePage::javaScriptConfirm(securityOrigin, message);
@@ -140,8 +142,8 @@ bool BrowserPage::confirmLeave()
     QWidget *view = QWebEngineView::forPage(this);
     QMessageBox box(QMessageBox::Question, QStringLiteral("Velmora Alarm"), leaveQuestion(), QMessageBox::NoButton,
                     view ? view->window() : nullptr);
-    QPushButton *leave = box.addButton(QStringLiteral("Ayrıl"), QMessageBox::AcceptRole);
-    box.setDefaultButton(box.addButton(QStringLiteral("Kal"), QMessageBox::RejectRole));
+    QPushButton *leave = box.addButton(tr("Ayrıl"), QMessageBox::AcceptRole);
+    box.setDefaultButton(box.addButton(tr("Kal"), QMessageBox::RejectRole));
     box.exec();
     const bool leaving = box.clickedButton() == leave;
     if (!leaving && std::exchange(m_closeAsked, false)) Q_EMIT closeRefused();

@@ -107,11 +107,11 @@ private:
         const QString target = DownloadFiles::freePath(m_target);
         QFile file(staged);
         if (file.rename(target)) {
-            m_owner->m_statusText(target + QStringLiteral(" completed"));
+            m_owner->m_statusText(DownloadDispatcher::tr("%1 completed").arg(target));
         } else {
             // The file stays where it is rather than being lost.
-            m_owner->m_statusText(target + QStringLiteral(" could not be saved (") + file.errorString() +
-                                  QStringLiteral("); the download is in ") + staged);
+            m_owner->m_statusText(DownloadDispatcher::tr("%1 could not be saved (%2); the download is in %3")
+                                      .arg(target, file.errorString(), staged));
         }
         deleteLater();
     }
@@ -174,18 +174,17 @@ void DownloadDispatcher::startForClient(QWebEngineDownloadRequest *download, QOb
     const QString folder = platform::documentsFolder();
     if (!folder.isEmpty()) QDir().mkpath(folder);
     const QString name = DownloadFiles::downloadName(download, folder);
-    client->showDownloadCaption(name + QStringLiteral(" indiriliyor..."));
+    client->showDownloadCaption(tr("%1 indiriliyor...").arg(name));
     const QString path = DownloadFiles::freePath(DownloadFiles::targetPath(folder, name));
     // Nothing is written anywhere but straight into the documents folder; the window stays open with
     // the reason.
     if (!QFileInfo(folder).isDir()) {
-        client->showDownloadCaption(name + QStringLiteral(" indirilemedi: Belgeler klasörü bulunamadı"));
+        client->showDownloadCaption(tr("%1 indirilemedi: Belgeler klasörü bulunamadı").arg(name));
         download->cancel();
         return;
     }
     if (!DownloadFiles::isDirectlyIn(path, folder)) {
-        client->showDownloadCaption(name +
-                                    QStringLiteral(" indirilemedi: dosya Belgeler klasörünün dışına yazılacaktı"));
+        client->showDownloadCaption(tr("%1 indirilemedi: dosya Belgeler klasörünün dışına yazılacaktı").arg(name));
         download->cancel();
         return;
     }
@@ -207,8 +206,7 @@ void DownloadDispatcher::clientUpdated(QWebEngineDownloadRequest *download, QObj
         if (DownloadFiles::isExecutableContent(path)) {
             // Downloaded code is never run unasked: the file stays, its folder is shown, and the window
             // stays open so that the reason can be read.
-            client->showDownloadCaption(path +
-                                        QStringLiteral(" indirildi; program içerdiği için açılmadı, klasörü açıldı"));
+            client->showDownloadCaption(tr("%1 indirildi; program içerdiği için açılmadı, klasörü açıldı").arg(path));
             platform::openWithSystem(QFileInfo(path).path());
             return;
         }
@@ -227,7 +225,7 @@ void DownloadDispatcher::clientUpdated(QWebEngineDownloadRequest *download, QObj
         DownloadFiles::removePartialFile(download);
         const QString reason =
             DownloadFiles::interruptReasonText(download->interruptReason(), download->interruptReasonString());
-        client->showDownloadCaption(path + QStringLiteral(" indirilemedi, yarıda kesildi: ") + reason);
+        client->showDownloadCaption(tr("%1 indirilemedi, yarıda kesildi: %2").arg(path, reason));
         reportFailure(QFileInfo(path).fileName(), reason);
         break;
     }
@@ -245,7 +243,7 @@ void DownloadDispatcher::reportFailure(const QString &name, const QString &reaso
     // without a loop of its own.
     QMetaObject::invokeMethod(
         this,
-        [this, text = QStringLiteral("Dosya kaydedilemedi: %1\n\n%2").arg(name, reason)] {
+        [this, text = tr("Dosya kaydedilemedi: %1\n\n%2").arg(name, reason)] {
             auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Velmora Alarm"), text, QMessageBox::Ok,
                                         m_dialogParent.data());
             box->setAttribute(Qt::WA_DeleteOnClose);
@@ -260,7 +258,7 @@ void DownloadDispatcher::startForMain(QWebEngineDownloadRequest *download)
     const QString proposed =
         DownloadFiles::freePath(DownloadFiles::targetPath(folder, DownloadFiles::downloadName(download, folder)));
     if (m_stagingFolder.isEmpty() || !QDir().mkpath(m_stagingFolder)) {
-        m_statusText(proposed + QStringLiteral(" canceled"));
+        m_statusText(tr("%1 canceled").arg(proposed));
         download->cancel();
         return;
     }

@@ -205,36 +205,35 @@ QString DownloadFiles::interruptReasonText(int reason, const QString &engineText
     using R = QWebEngineDownloadRequest;
     switch (R::DownloadInterruptReason(reason)) {
     case R::FileNoSpace:
-        return QStringLiteral("Disk dolu.");
+        return tr("Disk dolu.");
     case R::FileAccessDenied:
-        return QStringLiteral("Dosyaya yazma izni yok.");
+        return tr("Dosyaya yazma izni yok.");
     case R::FileFailed:
-        return QStringLiteral("Dosya yazılamadı.");
+        return tr("Dosya yazılamadı.");
     case R::FileNameTooLong:
-        return QStringLiteral("Dosya adı çok uzun.");
+        return tr("Dosya adı çok uzun.");
     case R::FileTooLarge:
-        return QStringLiteral("Dosya, diskin alabileceğinden büyük.");
+        return tr("Dosya, diskin alabileceğinden büyük.");
     case R::NetworkFailed:
     case R::NetworkDisconnected:
-        return QStringLiteral("Ağ bağlantısı koptu.");
+        return tr("Ağ bağlantısı koptu.");
     case R::NetworkTimeout:
-        return QStringLiteral("Ağ bağlantısı zaman aşımına uğradı.");
+        return tr("Ağ bağlantısı zaman aşımına uğradı.");
     case R::NetworkServerDown:
-        return QStringLiteral("Sunucuya ulaşılamıyor.");
+        return tr("Sunucuya ulaşılamıyor.");
     case R::ServerFailed:
-        return QStringLiteral("Sunucu hatası.");
+        return tr("Sunucu hatası.");
     case R::ServerUnauthorized:
     case R::ServerForbidden:
-        return QStringLiteral("Sunucu dosyayı vermedi (yetki yok).");
+        return tr("Sunucu dosyayı vermedi (yetki yok).");
     case R::ServerBadContent:
-        return QStringLiteral("Dosya sunucuda bulunamadı.");
+        return tr("Dosya sunucuda bulunamadı.");
     case R::UserCanceled:
-        return QStringLiteral("İndirme iptal edildi.");
+        return tr("İndirme iptal edildi.");
     default:
         break;
     }
-    return engineText.isEmpty() ? QStringLiteral("İndirme yarıda kesildi.")
-                                : QStringLiteral("İndirme yarıda kesildi (%1).").arg(engineText);
+    return engineText.isEmpty() ? tr("İndirme yarıda kesildi.") : tr("İndirme yarıda kesildi (%1).").arg(engineText);
 }
 
 QString DownloadFiles::progressText(const QWebEngineDownloadRequest *download, const QString &shownPath)
@@ -242,15 +241,15 @@ QString DownloadFiles::progressText(const QWebEngineDownloadRequest *download, c
     const QString path = shownPath.isEmpty() ? fullPath(download) : shownPath;
     switch (download->state()) {
     case QWebEngineDownloadRequest::DownloadCompleted:
-        return path + QStringLiteral(" completed");
+        return tr("%1 completed").arg(path);
     case QWebEngineDownloadRequest::DownloadCancelled:
-        return path + QStringLiteral(" canceled");
+        return tr("%1 canceled").arg(path);
     case QWebEngineDownloadRequest::DownloadInterrupted:
-        return path + QStringLiteral(" interrupted");
+        return tr("%1 interrupted").arg(path);
     case QWebEngineDownloadRequest::DownloadInProgress:
         if (download->totalBytes() > 0)
-            return path + QStringLiteral(" : %1%").arg(download->receivedBytes() * 100 / download->totalBytes());
-        return path + QStringLiteral(" : %1 bytes received").arg(download->receivedBytes());
+            return tr("%1 : %2%").arg(path, QString::number(download->receivedBytes() * 100 / download->totalBytes()));
+        return tr("%1 : %2 bytes received").arg(path, QString::number(download->receivedBytes()));
     case QWebEngineDownloadRequest::DownloadRequested:
         break;
     }

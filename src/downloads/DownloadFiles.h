@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 
 class QUrl;
@@ -9,6 +10,8 @@ namespace downloads {
 
 // Where downloads go, how they are named and reported, and whether a finished one may be opened.
 class DownloadFiles {
+    Q_DECLARE_TR_FUNCTIONS(downloads::DownloadFiles)
+
 public:
     // folder + name, "DownloadedFile" standing in for an empty name, the bare name without a folder.
     static QString targetPath(const QString &folder, const QString &name);

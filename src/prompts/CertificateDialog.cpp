@@ -25,7 +25,7 @@ CertificateDialog::~CertificateDialog()
 void CertificateDialog::initialize()
 {
     m_selected = -1;
-    setWindowTitle(QStringLiteral("Select a certificate"));
+    setWindowTitle(tr("Select a certificate"));
     setSizeGripEnabled(true);
     QFont font;
     font.setFamilies({QStringLiteral("Segoe UI"), QFont().family()});
@@ -47,11 +47,11 @@ void CertificateDialog::initialize()
     buttonPnl->setFixedHeight(36);
     auto *buttonLayout = new QHBoxLayout(buttonPnl);
     buttonLayout->setContentsMargins(50, 0, 50, 10);
-    m_selectButton = new QPushButton(QStringLiteral("Select"), buttonPnl);
+    m_selectButton = new QPushButton(tr("Select"), buttonPnl);
     m_selectButton->setObjectName(QStringLiteral("SelectBtn"));
     m_selectButton->setFixedSize(150, 26);
     m_selectButton->setEnabled(false);
-    m_cancelButton = new QPushButton(QStringLiteral("Cancel"), buttonPnl);
+    m_cancelButton = new QPushButton(tr("Cancel"), buttonPnl);
     m_cancelButton->setObjectName(QStringLiteral("CancelBtn"));
     m_cancelButton->setFixedSize(150, 26);
     buttonLayout->addWidget(m_selectButton);

@@ -121,7 +121,7 @@ QString CertificatePrompts::certificateErrorLine(int certError, const QUrl &requ
 
 QString CertificatePrompts::certificateLine(const QSslCertificate &certificate)
 {
-    return certificate.subjectDisplayName() + QStringLiteral(" - ") + QStringLiteral("Valid until : ") +
+    return certificate.subjectDisplayName() + QStringLiteral(" - ") + tr("Valid until : ") +
            QLocale().toString(certificate.expiryDate().toLocalTime().date(), QLocale::ShortFormat);
 }
 

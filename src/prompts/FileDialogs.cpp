@@ -47,20 +47,20 @@ void FileDialogs::attach(QWebEnginePage *page)
     auto *browserPage = qobject_cast<browser::BrowserPage *>(page);
     if (!browserPage) return;
     browserPage->setFileChooser([self = QPointer<FileDialogs>(this)](browser::FileChooserMode mode,
-                                                                      const QStringList &oldFiles,
-                                                                      const QStringList &acceptedMimeTypes) {
+                                                                     const QStringList &oldFiles,
+                                                                     const QStringList &acceptedMimeTypes) {
         return self ? self->chooseFiles(mode, oldFiles, acceptedMimeTypes) : QStringList();
     });
 }
 
 QString FileDialogs::openTitle()
 {
-    return QStringLiteral("Aç");
+    return tr("Aç");
 }
 
 QString FileDialogs::saveTitle()
 {
-    return QStringLiteral("Farklı Kaydet");
+    return tr("Farklı Kaydet");
 }
 
 QStringList FileDialogs::chooseFiles(browser::FileChooserMode mode, const QStringList &oldFiles,
@@ -187,7 +187,7 @@ QStringList FileDialogs::dialogFilter(const QStringList &acceptFilters)
             filters.append(description + QLatin1String(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')'));
     }
     // "*" rather than "*.*": on Linux many files have no extension.
-    filters.append(QStringLiteral("All files (*)"));
+    filters.append(tr("All files (*)"));
     return filters;
 }
 

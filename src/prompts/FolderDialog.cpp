@@ -38,7 +38,7 @@ FolderDialog::FolderDialog(QWidget *parent)
                           Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("DirectorySelectorFrm"));
-    setWindowTitle(QStringLiteral("Select a directory"));
+    setWindowTitle(tr("Select a directory"));
     setFixedSize(317, 441);
     QFont font(QStringLiteral("Segoe UI"));
     font.setPixelSize(12);
@@ -68,11 +68,11 @@ FolderDialog::FolderDialog(QWidget *parent)
 
     auto *buttonPanel = panel(this, 5);
     buttonPanel->setFixedHeight(36);
-    okButton = new QPushButton(QStringLiteral("Ok"), buttonPanel);
+    okButton = new QPushButton(tr("Ok"), buttonPanel);
     okButton->setObjectName(QStringLiteral("OkBtn"));
     okButton->setFixedSize(120, 26);
     okButton->setDefault(true);
-    cancelButton = new QPushButton(QStringLiteral("Cancel"), buttonPanel);
+    cancelButton = new QPushButton(tr("Cancel"), buttonPanel);
     cancelButton->setObjectName(QStringLiteral("CancelBtn"));
     cancelButton->setFixedSize(120, 26);
     auto *bottom = new QHBoxLayout(buttonPanel);

@@ -90,7 +90,7 @@ QString watcherSource()
 
 QString boolText(bool value)
 {
-    return value ? QStringLiteral("True") : QStringLiteral("False");
+    return value ? MediaPrompts::tr("True") : MediaPrompts::tr("False");
 }
 
 } // namespace
@@ -181,17 +181,17 @@ void MediaPrompts::askForMediaAccess()
     m_request.reset();
     if (!request.page) return;
 
-    const std::pair<unsigned, const char *> names[] = {{DeviceAudio, "Device audio"},
-                                                       {DeviceVideo, "Device video"},
-                                                       {DesktopAudio, "Desktop audio"},
-                                                       {DesktopVideo, "Desktop video"}};
-    QString text = m_requestingOrigin + QStringLiteral(" is asking for permission to access : \n");
+    const std::pair<unsigned, const char *> names[] = {{DeviceAudio, QT_TR_NOOP("Device audio")},
+                                                       {DeviceVideo, QT_TR_NOOP("Device video")},
+                                                       {DesktopAudio, QT_TR_NOOP("Desktop audio")},
+                                                       {DesktopVideo, QT_TR_NOOP("Desktop video")}};
+    QString text = tr("%1 is asking for permission to access : \n").arg(m_requestingOrigin);
     for (const auto &[bit, name] : names)
-        if (m_requestedPermissions & bit) text += QLatin1String(name) + QLatin1Char('\n');
-    text += QStringLiteral("\nDo you want allow it?");
+        if (m_requestedPermissions & bit) text += tr(name) + QLatin1Char('\n');
+    text += tr("\nDo you want allow it?");
 
-    auto *box = new QMessageBox(QMessageBox::Question, QStringLiteral("Confirm"), text,
-                                QMessageBox::Yes | QMessageBox::No, m_dialogParent);
+    auto *box =
+        new QMessageBox(QMessageBox::Question, tr("Confirm"), text, QMessageBox::Yes | QMessageBox::No, m_dialogParent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
     m_question = box;
@@ -254,8 +254,8 @@ bool MediaPrompts::consoleMessage(const QString &message)
 void MediaPrompts::onMediaAccessChanged(bool hasVideoAccess, bool hasAudioAccess)
 {
     if (m_statusText)
-        m_statusText(QStringLiteral("Video access : ") + boolText(hasVideoAccess) + QStringLiteral(" - ") +
-                     QStringLiteral("Audio access : ") + boolText(hasAudioAccess));
+        m_statusText(tr("Video access : ") + boolText(hasVideoAccess) + QStringLiteral(" - ") + tr("Audio access : ") +
+                     boolText(hasAudioAccess));
 }
 
 } // namespace prompts

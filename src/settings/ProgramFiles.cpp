@@ -145,6 +145,11 @@ QString ProgramFiles::dictionariesDirectory() const
     return (isInstalled() ? m_dataDirectory : m_executableDirectory) + QStringLiteral("/qtwebengine_dictionaries");
 }
 
+QString ProgramFiles::translationsDirectory() const
+{
+    return (isInstalled() ? m_dataDirectory : m_executableDirectory) + QStringLiteral("/translations");
+}
+
 QString ProgramFiles::instanceDirectory() const
 {
     // Beside the executable the folder itself, as it always was: each unpacked copy is its own instance.

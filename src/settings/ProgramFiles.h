@@ -58,6 +58,8 @@ public:
     // Looked for at every call: the user's own sound comes and goes while the program runs.
     QString soundFile() const;
     QString dictionariesDirectory() const;
+    // The catalogues of the texts in other languages than Turkish (velmora-alarm_<language>.qm).
+    QString translationsDirectory() const;
     // What one running instance owns alone (its browser cache): the single-instance key is made from it.
     QString instanceDirectory() const;
 

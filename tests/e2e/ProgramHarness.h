@@ -520,6 +520,7 @@ public:
         if (withSound) QFile::copy(binDir() + QStringLiteral("/notify.wav"), dir + QStringLiteral("/notify.wav"));
         QFile::link(binDir() + QStringLiteral("/qtwebengine_dictionaries"),
                     dir + QStringLiteral("/qtwebengine_dictionaries"));
+        QFile::link(binDir() + QStringLiteral("/translations"), dir + QStringLiteral("/translations"));
         QFile settings(dir + QStringLiteral("/settings.dat"));
         if (settings.open(QIODevice::WriteOnly))
             settings.write("\xEF\xBB\xBFPROGRAM_ANASAYFA=" + home.toString().toUtf8() + "\r\n" +

@@ -1,5 +1,6 @@
 // A file with Turkish letters in its name reaches the page whole, whatever locale the session gives the
-// program: the real program, its own file dialog answered on the keyboard as a user answers it.
+// program: the real program, its own file dialog answered on the keyboard as a user answers it. The dialog
+// speaks the session's language where the program has a catalogue for it, else Turkish.
 #include "ProgramHarness.h"
 #include "gui/WebEngineTest.h"
 
@@ -36,10 +37,49 @@ private Q_SLOTS:
     void initTestCase() { QVERIFY(m_x.ok()); }
     void turkishFileName_data();
     void turkishFileName();
+    void dialogLanguage_data();
+    void dialogLanguage();
 
 private:
+    // Starts the program on the upload page with only these locale variables and clicks the page until its
+    // file dialog opens and is active.
+    void openDialog(Program &program, const TestPageServer &server, const QStringList &locale, XWindow *dialog);
+
     X11 m_x;
 };
+
+void TestUpload::openDialog(Program &program, const TestPageServer &server, const QStringList &locale, XWindow *dialog)
+{
+    QProcessEnvironment env = program.process().processEnvironment();
+    for (const QString &name : env.keys())
+        if (name == u"LANG"_s || name == u"LANGUAGE"_s || name.startsWith(u"LC_"_s)) env.remove(name);
+    for (const QString &entry : locale)
+        env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
+    program.process().setProcessEnvironment(env);
+    QVERIFY(program.start());
+    QVERIFY(m_x.waitForOneWindow(program.pid(), MainCaption, 20000));
+    const quint32 window = m_x.windowsOf(program.pid(), MainCaption).value(0).id;
+    QTRY_VERIFY_WITH_TIMEOUT(server.requested.contains("/"), 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), window, 10000);
+
+    // The click needs a page that has painted; until the dialog (the program's other window, whatever its
+    // caption) opens it is clicked again.
+    const QPoint middle = m_x.frameGeometry(window).center();
+    const auto other = [&] {
+        for (const XWindow &w : m_x.windowsOf(program.pid()))
+            if (w.id != window) return w;
+        return XWindow{};
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            if (other().id) return true;
+            xdotool({u"mousemove"_s, QString::number(middle.x()), QString::number(middle.y()), u"click"_s, u"1"_s});
+            return QTest::qWaitFor([&] { return other().id != 0; }, 2000);
+        }(),
+        30000);
+    *dialog = other();
+    QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), dialog->id, 10000);
+}
 
 void TestUpload::turkishFileName_data()
 {
@@ -70,38 +110,52 @@ void TestUpload::turkishFileName()
     TestPageServer server;
     server.pages["/"] = uploadPage;
     Program program(server.url("/"), false);
-    QProcessEnvironment env = program.process().processEnvironment();
-    for (const QString &name : env.keys())
-        if (name == u"LANG"_s || name == u"LANGUAGE"_s || name.startsWith(u"LC_"_s)) env.remove(name);
-    for (const QString &entry : std::as_const(locale))
-        env.insert(entry.section(u'=', 0, 0), entry.section(u'=', 1));
-    program.process().setProcessEnvironment(env);
-    QVERIFY(program.start());
-    QVERIFY(m_x.waitForOneWindow(program.pid(), MainCaption, 20000));
-    const quint32 window = m_x.windowsOf(program.pid(), MainCaption).value(0).id;
-    QTRY_VERIFY_WITH_TIMEOUT(server.requested.contains("/"), 20000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), window, 10000);
-
-    // The click needs a page that has painted; until the dialog opens it is clicked again.
-    const QPoint middle = m_x.frameGeometry(window).center();
-    const auto dialog = [&] { return m_x.windowsOf(program.pid(), u"Aç"_s).value(0).id; };
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            if (dialog()) return true;
-            xdotool({u"mousemove"_s, QString::number(middle.x()), QString::number(middle.y()), u"click"_s, u"1"_s});
-            return QTest::qWaitFor([&] { return dialog() != 0; }, 2000);
-        }(),
-        30000);
-    QTRY_COMPARE_WITH_TIMEOUT(m_x.activeWindow(), dialog(), 10000);
+    XWindow dialog;
+    openDialog(program, server, locale, &dialog);
+    if (QTest::currentTestFailed()) return;
+    // Turkish in each: the program's own language.
+    QCOMPARE(dialog.name, u"Aç"_s);
     // The dialog's name field has the focus: the whole path typed there, then Enter.
     xdotool({u"type"_s, u"--delay"_s, u"30"_s, path});
-    xdotool({u"key"_s, u"Return"_s});
+    // A completion list that the dialog opened meanwhile takes an Enter for itself: Enter until the dialog goes.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            if (!m_x.isViewable(dialog.id)) return true;
+            xdotool({u"key"_s, u"Return"_s});
+            return QTest::qWaitFor([&] { return !m_x.isViewable(dialog.id); }, 2000);
+        }(),
+        20000);
     QTRY_VERIFY2_WITH_TIMEOUT(program.stderrText().contains(u"velmora-test file "_s),
                               qPrintable(program.stderrText().right(1500)), 20000);
     const QString line = program.stderrText().section(u"velmora-test file "_s, 1).section(u'\n', 0, 0);
     QCOMPARE(u"velmora-test file "_s + line.trimmed(), expected);
     // The renderer lived on: the page was never reloaded.
     QCOMPARE(server.requested.count("/"), 1);
+}
+
+void TestUpload::dialogLanguage_data()
+{
+    // The session's language decides where the program has a catalogue for it. The test machine lacks these
+    // locales: the session's language counts all the same.
+    QTest::addColumn<QStringList>("locale");
+    QTest::addColumn<QString>("caption");
+    QTest::addRow("English") << QStringList{u"LANG=en_US.UTF-8"_s} << u"Open"_s;
+    QTest::addRow("English after a language without a catalogue")
+        << QStringList{u"LANG=de_DE.UTF-8"_s, u"LANGUAGE=de:en"_s} << u"Open"_s;
+    QTest::addRow("Turkish before English") << QStringList{u"LANG=en_US.UTF-8"_s, u"LANGUAGE=tr:en"_s} << u"Aç"_s;
+}
+
+void TestUpload::dialogLanguage()
+{
+    QFETCH(QStringList, locale);
+    QFETCH(QString, caption);
+    TestPageServer server;
+    server.pages["/"] = uploadPage;
+    Program program(server.url("/"), false);
+    XWindow dialog;
+    openDialog(program, server, locale, &dialog);
+    if (QTest::currentTestFailed()) return;
+    QCOMPARE(dialog.name, caption);
 }
 
 QTEST_MAIN(TestUpload)

@@ -95,6 +95,11 @@ void TestPackage::runTimeFiles()
                  QCryptographicHash::hash(contents(built + u"/qtwebengine_dictionaries/"_s + name),
                                           QCryptographicHash::Sha256));
     }
+    const QStringList catalogues = QDir(built + u"/translations"_s).entryList({u"*.qm"_s});
+    QVERIFY(catalogues.contains(u"velmora-alarm_en.qm"_s));
+    QCOMPARE(QDir(files.translationsDirectory()).entryList({u"*.qm"_s}), catalogues);
+    for (const QString &name : catalogues)
+        QCOMPARE(contents(files.translationsDirectory() + u'/' + name), contents(built + u"/translations/"_s + name));
     // The package's documents.
     for (const QString &doc :
          {u"usr/share/doc/velmora-alarm/copyright"_s, u"usr/share/doc/velmora-alarm/changelog.gz"_s,
