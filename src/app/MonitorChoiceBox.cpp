@@ -8,14 +8,14 @@
 
 namespace app {
 
-MonitorChoiceBox::MonitorChoiceBox(QWidget *parent) : QGroupBox(QStringLiteral("Bildirim Ekranı"), parent)
+MonitorChoiceBox::MonitorChoiceBox(QWidget *parent) : QGroupBox(tr("Bildirim Ekranı"), parent)
 {
-    auto *label = new QLabel(QStringLiteral("Bildirimler &hangi ekranda gösterilsin:"), this);
+    auto *label = new QLabel(tr("Bildirimler &hangi ekranda gösterilsin:"), this);
     m_box = new QComboBox(this);
     m_box->addItem(QStringLiteral("Birincil ekran"), int(notify::PopupScreen::Primary));
-    m_box->addItem(QStringLiteral("Program penceresinin bulunduğu ekran"), int(notify::PopupScreen::MainWindow));
-    m_box->addItem(QStringLiteral("Farenin bulunduğu ekran"), int(notify::PopupScreen::Mouse));
-    m_box->setAccessibleName(QStringLiteral("Bildirim ekranı"));
+    m_box->addItem(tr("Program penceresinin bulunduğu ekran"), int(notify::PopupScreen::MainWindow));
+    m_box->addItem(tr("Farenin bulunduğu ekran"), int(notify::PopupScreen::Mouse));
+    m_box->setAccessibleName(tr("Bildirim ekranı"));
     label->setBuddy(m_box);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(label);

@@ -168,9 +168,11 @@ std::chrono::seconds LoadRetry::pauseAfter(int failures)
 
 QString LoadRetry::nextTryLine(const QTime &time)
 {
-    //: %1: the time of the next try (14:32:05); %2: the Turkish locative suffix after its seconds ("te").
-    return tr("Sayfa %1'%2 yeniden denenecek.")
-        .arg(time.toString(QStringLiteral("HH:mm:ss")), locativeSuffix(time.second()));
+    //: %1: the time of the next try (14:32:05); %2: the Turkish locative suffix after its seconds ("te"),
+    //: which a language without it leaves out.
+    const QString line = tr("Sayfa %1'%2 yeniden denenecek.");
+    const QString at = time.toString(QStringLiteral("HH:mm:ss"));
+    return line.contains(QLatin1String("%2")) ? line.arg(at, locativeSuffix(time.second())) : line.arg(at);
 }
 
 QDateTime LoadRetry::loadFailed(const QUrl &url, int errorCode)
