@@ -33,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -314,6 +315,14 @@ void TestPages::initTestCase()
 void TestPages::cleanupTestCase()
 {
     m_host.reset();
+    // Every page goes before its profile: the windows the pages opened on their own, and the pages whose
+    // deletion was only posted (a renderer's end hands its pages over so).
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->findChild<QWebEngineView *>()) windows.append(w);
+    for (const QPointer<QWidget> &w : std::as_const(windows))
+        delete w.data();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     delete m_profile;
 }
 
