@@ -236,6 +236,20 @@ void NotificationWindow::shrink()
     m_motion.shrink();
 }
 
+void NotificationWindow::restart(const Notice &notice)
+{
+    m_notice = notice;
+    m_restartPending = true;
+}
+
+void NotificationWindow::applyRestart()
+{
+    if (!std::exchange(m_restartPending, false)) return;
+    const QRect place = m_motion.geometry();
+    start(m_notice, m_row, m_column, QPoint(place.x(), m_motion.bottom()),
+          QSize(place.width() > 0 ? place.width() : width(), m_actualHeight));
+}
+
 void NotificationWindow::paintEvent(QPaintEvent *event)
 {
     const int w = width();
