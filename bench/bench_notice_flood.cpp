@@ -180,6 +180,10 @@ struct ProgramWindow {
     app::MainWindow frm{&runtime};
     int arrivals = 0;
     QString mark;
+    // When the console line holding newestMark reached the program, on clock.
+    QString newestMark;
+    const QElapsedTimer *clock = nullptr;
+    qint64 newestAt = -1;
 
     bool start(Demo &demo, const QUrl &page)
     {
@@ -189,6 +193,8 @@ struct ProgramWindow {
         QObject::connect(frm.mainBrowser(), &browser::Browser::consoleMessage,
                          [this](QObject *, int, const QString &message, int, const QString &) {
                              if (!mark.isEmpty() && message.contains(mark)) ++arrivals;
+                             if (clock && newestAt < 0 && !newestMark.isEmpty() && message.contains(newestMark))
+                                 newestAt = clock->nsecsElapsed();
                          });
         bool loaded = false;
         QObject::connect(main, &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
@@ -368,8 +374,8 @@ protected:
     {
         if (!newest.isEmpty() && message.contains(newest))
             newestAt = clock->nsecsElapsed();
-        else if (message.contains(QLatin1String("\"ntitle\":\"Yoğun\"")) ||
-                 message.contains(QLatin1String("\"ntitle\":\"Aynı\"")))
+        else if (message.contains(QStringLiteral("\"ntitle\":\"Yoğun\"")) ||
+                 message.contains(QStringLiteral("\"ntitle\":\"Aynı\"")))
             ++flood;
     }
 };
@@ -474,6 +480,9 @@ int runNewest(Demo &demo, const QUrl &page, int rounds)
                 w.arrivals = 0;
                 exposure.prefix = title + QStringLiteral(" - ");
                 exposure.exposedAt = -1;
+                w.clock = &clock;
+                w.newestMark = title;
+                w.newestAt = -1;
                 double busy = 0;
                 qint64 pushedAt = -1;
                 // Every console line of the flood holds the mark, the newest's too.
@@ -484,8 +493,10 @@ int runNewest(Demo &demo, const QUrl &page, int rounds)
                     const int total = NewestScenarios[k].distinct + NewestScenarios[k].identical;
                     programBusy[k].push_back(busy / (double(total) / 1000.0));
                 }
-                std::printf("  round %d, %s: newest exposed %.1f ms after its push; %d on screen, %lld waiting\n",
+                std::printf("  round %d, %s: newest's console line %.1f ms, its pop-up exposed %.1f ms after its push; "
+                            "%d on screen, %lld waiting\n",
                             round, NewestScenarios[k].name,
+                            w.newestAt >= 0 ? double(w.newestAt - pushedAt) / 1e6 : -1.0,
                             exposure.exposedAt >= 0 ? double(exposure.exposedAt - pushedAt) / 1e6 : -1.0, w.onScreen(),
                             static_cast<long long>(w.notify()->queue().size()));
                 std::fflush(stdout);

@@ -256,7 +256,7 @@ void ProgramParts::wireMissedNotices()
     };
     connect(mainBrowser, &browser::Browser::titleChanged, tray, pageCount);
     connect(mainBrowser, &browser::Browser::appBadgeChanged, tray, pageCount);
-    connect(missed, &notify::MissedNotices::changed, this, [this] {
+    connect(missed, &notify::MissedNotices::listChanged, this, [this] {
         tray->setMissedCount(missed->count());
         tray->setRecentNotices(missed->labels());
     });

@@ -125,10 +125,17 @@ void NotificationWindow::start(const Notice &notice, int row, int column, QPoint
     }
     layoutContents(size, notice.title, notice.text);
     m_motion.start(bottomLeft, size.width(), notice.displayMs);
-    setWindowPos(m_motion.geometry());
+    if (!isVisible()) setWindowPos(m_motion.geometry());
     // The first growth step happens now, not on the next tick: the window is mapped and painted at
-    // once, and the tick carries on from there.
+    // once, and the tick carries on from there. A window that shows another notice already stays mapped:
+    // it is placed at its first step and painted anew, and announced as a new pop-up.
+    const bool mapped = isVisible();
     step(size.height());
+    if (mapped) {
+        update();
+        QAccessibleEvent alert(this, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
 }
 
 void NotificationWindow::layoutContents(QSize size, const QString &title, const QString &text)

@@ -31,7 +31,7 @@ PopupManager::PopupManager(platform::Desktop &desktop, QObject *owner)
 {
     m_queueTimer.setInterval(QueueIntervalMs);
     connect(&m_queueTimer, &QTimer::timeout, this, &PopupManager::queueTick);
-    // At once after the notices that came together: one layout per cell, the newest's.
+    // When no tick runs: at once after the notices that came together, one layout per cell, the newest's.
     m_syncTimer.setSingleShot(true);
     m_syncTimer.setInterval(0);
     connect(&m_syncTimer, &QTimer::timeout, this, &PopupManager::sync);
@@ -168,7 +168,10 @@ void PopupManager::updateSummary()
 
 void PopupManager::scheduleSync()
 {
-    if (!m_syncTimer.isActive()) m_syncTimer.start();
+    // While the tick runs, its next step lays the cells out, within a frame however many notices come
+    // meanwhile; otherwise at once, once the notices that came together are in.
+    if (m_animator.running() || m_syncTimer.isActive()) return;
+    m_syncTimer.start();
 }
 
 void PopupManager::sync()

@@ -148,6 +148,7 @@ private Q_SLOTS:
     void newestTakesTheOldestCell_data();
     void newestTakesTheOldestCell();
     void floodKeepsEveryNoticeInTheListInOrder();
+    void listViewIsToldOncePerFrameInAFlood();
     void programsOwnNoticesAreNeverDropped_data();
     void programsOwnNoticesAreNeverDropped();
     void hugeNoticesAreKeptCut();
@@ -559,6 +560,31 @@ void TestNotify::floodKeepsEveryNoticeInTheListInOrder()
     f.tick(DisplayCycleTicks + 1);
     QVERIFY(std::none_of(missed.recent().cbegin(), missed.recent().cend(),
                          [](const notify::ShownNotice &n) { return n.handled; }));
+}
+
+void TestNotify::listViewIsToldOncePerFrameInAFlood()
+{
+    // The tray's menu rebuilds the whole list: in a flood it hears of the first change at once and of the
+    // rest once, when the gap is over, with the list as it is then.
+    fakes::FakeDesktop desktop;
+    notify::MissedNotices missed(desktop, nullptr);
+    QSignalSpy changed(&missed, &notify::MissedNotices::changed);
+    QSignalSpy listChanged(&missed, &notify::MissedNotices::listChanged);
+    QList<qsizetype> sizes;
+    QObject::connect(&missed, &notify::MissedNotices::listChanged, &missed,
+                     [&] { sizes.append(missed.recent().size()); });
+    for (int i = 1; i <= 50; ++i) {
+        notify::ShownNotice n;
+        n.at = QDateTime::currentDateTime();
+        n.title = u"Yoğun"_s;
+        n.text = u"bildirim %1"_s.arg(i);
+        n.id = u"n%1"_s.arg(i);
+        missed.add(n);
+    }
+    QCOMPARE(changed.size(), 50);
+    QCOMPARE(listChanged.size(), 1);
+    QTRY_COMPARE(listChanged.size(), 2);
+    QCOMPARE(sizes, (QList<qsizetype>{1, 50}));
 }
 
 void TestNotify::programsOwnNoticesAreNeverDropped_data()
