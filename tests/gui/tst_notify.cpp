@@ -149,6 +149,7 @@ private Q_SLOTS:
     void newestTakesTheOldestCell();
     void floodKeepsEveryNoticeInTheListInOrder();
     void listViewIsToldOncePerFrameInAFlood();
+    void floodSoundsOncePerGapTheNewests();
     void programsOwnNoticesAreNeverDropped_data();
     void programsOwnNoticesAreNeverDropped();
     void hugeNoticesAreKeptCut();
@@ -585,6 +586,40 @@ void TestNotify::listViewIsToldOncePerFrameInAFlood()
     QCOMPARE(listChanged.size(), 1);
     QTRY_COMPARE(listChanged.size(), 2);
     QCOMPARE(sizes, (QList<qsizetype>{1, 50}));
+}
+
+void TestNotify::floodSoundsOncePerGapTheNewests()
+{
+    // A flood of customers' notices, the newest a general one: one sound at once, one more for the newest at
+    // the end of the gap; after the gap a notice sounds at once again.
+    Fixture f;
+    TrayHost host;
+    notify::NoticeBridge bridge(&host, &f.notify);
+    qint64 now = 0;
+    bridge.setSoundClock([&now] { return now; });
+    QList<bool> customers;
+    bridge.setSoundGate([&customers](bool customer) {
+        customers.append(customer);
+        return true;
+    });
+    const auto sounding = [](int kind, int i) {
+        return u"{\"ntype\":%1,\"ntitle\":\"Yeni Mesaj\",\"nmsg\":\"Müşteri %2: merhaba\",\"nsound\":true}"_s.arg(kind)
+            .arg(i);
+    };
+    for (int i = 1; i <= 100; ++i)
+        bridge.onConsoleMessage(sounding(2, i));
+    bridge.onConsoleMessage(sounding(0, 101));
+    QCOMPARE(f.desktop.played.size(), 1);
+    QCOMPARE(customers, QList<bool>{true});
+    QVERIFY(bridge.soundPending());
+    QTRY_COMPARE(f.desktop.played.size(), 2);
+    QCOMPARE(customers, (QList<bool>{true, false}));
+    // The sounds held back none of the pop-ups: the newest is up.
+    QVERIFY(f.popupWithText(u"Müşteri 101: merhaba"_s));
+    now += notify::NoticeBridge::MinSoundGapMs;
+    bridge.onConsoleMessage(sounding(2, 102));
+    QCOMPARE(f.desktop.played.size(), 3);
+    QVERIFY(!bridge.soundPending());
 }
 
 void TestNotify::programsOwnNoticesAreNeverDropped_data()
