@@ -5,6 +5,10 @@
 //   flood-bare <address>      the floor: a bare Qt WebEngine view that only receives the same flood
 //   large <address>           200 notices of 500 KB each with the screen full: resident memory growth
 //   large-bare <address>      the floor: a bare view that only receives the same 200 messages
+//   newest <address> [rounds] the newest notice after a burst of 3,000 (2,000 distinct, 1,000 identical), a
+//                             burst of 10,000 and inside a stream of 200 a second: from its push to its pop-up
+//                             exposed on X, beside a bare view's receiving the same line in the same run; and
+//                             the main thread's busy time per 1,000 notices, the program's and the bare view's
 // The web engine's helpers are processes of their own; the figures are those of this process, where
 // the program's main window, its notices and the engine's browser side live. Needs an X display and
 // the demo server's address (bench/run starts both). Prints figures; asserts nothing.
@@ -26,9 +30,11 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -174,6 +180,10 @@ struct ProgramWindow {
     app::MainWindow frm{&runtime};
     int arrivals = 0;
     QString mark;
+    // When the console line holding newestMark reached the program, on clock.
+    QString newestMark;
+    const QElapsedTimer *clock = nullptr;
+    qint64 newestAt = -1;
 
     bool start(Demo &demo, const QUrl &page)
     {
@@ -183,6 +193,8 @@ struct ProgramWindow {
         QObject::connect(frm.mainBrowser(), &browser::Browser::consoleMessage,
                          [this](QObject *, quint64, int, const QString &message, int, const QString &) {
                              if (!mark.isEmpty() && message.contains(mark)) ++arrivals;
+                             if (clock && newestAt < 0 && !newestMark.isEmpty() && message.contains(newestMark))
+                                 newestAt = clock->nsecsElapsed();
                          });
         bool loaded = false;
         QObject::connect(main, &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
@@ -325,6 +337,190 @@ int runLarge(Demo &demo, const QUrl &page)
     return 0;
 }
 
+// CPU time of the calling thread, in milliseconds.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// The floods of the newest-notice figures: distinct notices, then identical ones, over so many milliseconds;
+// the newest is pushed when the page has logged this many of them (all: once the burst has been pushed).
+struct Scenario {
+    const char *name;
+    int distinct;
+    int identical;
+    int overMs;
+    int pushAfter;
+};
+const Scenario NewestScenarios[] = {
+    {"burst of 3,000", 2000, 1000, 0, 0},
+    {"burst of 10,000", 10000, 0, 0, 0},
+    {"stream of 200/s", 2000, 0, 10000, 1000},
+};
+
+// A page that counts the flood's console lines and notes when the newest one came.
+class NewestPage : public QWebEnginePage {
+public:
+    using QWebEnginePage::QWebEnginePage;
+    QElapsedTimer *clock = nullptr;
+    QString newest;
+    int flood = 0;
+    qint64 newestAt = -1;
+
+protected:
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString &message, int, const QString &) override
+    {
+        if (!newest.isEmpty() && message.contains(newest))
+            newestAt = clock->nsecsElapsed();
+        else if (message.contains(QStringLiteral("\"ntitle\":\"Yoğun\"")) ||
+                 message.contains(QStringLiteral("\"ntitle\":\"Aynı\"")))
+            ++flood;
+    }
+};
+
+// The first exposure on X of a window whose title starts with prefix.
+class TitledExposure : public QObject {
+public:
+    QElapsedTimer *clock = nullptr;
+    QString prefix;
+    qint64 exposedAt = -1;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Expose && exposedAt < 0 && !prefix.isEmpty())
+            if (auto *w = qobject_cast<QWindow *>(o); w && w->isExposed() && w->title().startsWith(prefix))
+                exposedAt = clock->nsecsElapsed();
+        return false;
+    }
+};
+
+// Pushes the scenario's flood, and its newest notice (at pushedAt) when the page has logged enough of it; returns
+// whether the newest arrived (seen()), once the flood has been logged and everything has settled for 2 s.
+// busyMs: the main thread's CPU time from the first push to then.
+bool pushScenario(Demo &demo, const Scenario &sc, const QString &newestTitle, const QElapsedTimer &clock,
+                  const std::function<int()> &logged, const std::function<bool()> &seen, qint64 *pushedAt,
+                  double *busyMs)
+{
+    const double cpu0 = threadCpuMs();
+    const QString tag = newestTitle.section(QLatin1Char(' '), 1);
+    demo.flood(notice(0, QStringLiteral("Yoğun"), QStringLiteral("bildirim {n} / %1").arg(tag)), sc.distinct,
+               sc.overMs);
+    if (sc.identical > 0)
+        demo.flood(notice(0, QStringLiteral("Aynı"), QStringLiteral("hep aynı %1").arg(tag)), sc.identical, 0);
+    if (sc.pushAfter > 0) waitFor([&] { return logged() >= sc.pushAfter; }, 60000);
+    *pushedAt = clock.nsecsElapsed();
+    demo.console(notice(0, newestTitle, QStringLiteral("en yeni")));
+    const bool shown = waitFor(seen, 120000);
+    waitFor([&] { return logged() >= sc.distinct + sc.identical; }, 120000);
+    waitFor([] { return false; }, 2000);
+    *busyMs = threadCpuMs() - cpu0;
+    return shown;
+}
+
+int runNewest(Demo &demo, const QUrl &page, int rounds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const size_t n = std::size(NewestScenarios);
+    std::vector<std::vector<double>> bare(n), program(n), bareBusy(n), programBusy(n);
+    // The floor first: a bare view of the same page.
+    {
+        QWebEngineProfile profile;
+        auto *bareView = new NewestPage(&profile);
+        bareView->clock = &clock;
+        QWebEngineView view;
+        view.setPage(bareView);
+        view.resize(1180, 711);
+        view.show();
+        bool loaded = false;
+        QObject::connect(bareView, &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
+        bareView->load(page);
+        waitFor([&] { return loaded && demo.clients() >= 1; }, 30000);
+        view.hide();
+        waitFor([] { return false; }, 2000);
+        for (int round = 1; round <= rounds; ++round)
+            for (size_t k = 0; k < n; ++k) {
+                const QString title = QStringLiteral("Ölçüm b%1-%2").arg(round).arg(k);
+                bareView->newest = title;
+                bareView->flood = 0;
+                bareView->newestAt = -1;
+                double busy = 0;
+                qint64 pushedAt = -1;
+                const auto logged = [&] { return bareView->flood; };
+                const auto seen = [&] { return bareView->newestAt >= 0; };
+                if (pushScenario(demo, NewestScenarios[k], title, clock, logged, seen, &pushedAt, &busy)) {
+                    bare[k].push_back(double(bareView->newestAt - pushedAt) / 1e6);
+                    const int total = NewestScenarios[k].distinct + NewestScenarios[k].identical;
+                    bareBusy[k].push_back(busy / (double(total) / 1000.0));
+                }
+                waitFor([] { return false; }, 1000);
+            }
+        view.setPage(nullptr);
+        delete bareView;
+    }
+    // The program, its window in the tray.
+    {
+        ProgramWindow w;
+        if (!w.start(demo, page)) {
+            std::fprintf(stderr, "the page did not load\n");
+            return 1;
+        }
+        TitledExposure exposure;
+        exposure.clock = &clock;
+        qApp->installEventFilter(&exposure);
+        for (int round = 1; round <= rounds; ++round)
+            for (size_t k = 0; k < n; ++k) {
+                w.clear();
+                waitFor([] { return false; }, 1000);
+                const QString title = QStringLiteral("Ölçüm p%1-%2").arg(round).arg(k);
+                w.mark = QStringLiteral("\"ntitle\":\"");
+                w.arrivals = 0;
+                exposure.prefix = title + QStringLiteral(" - ");
+                exposure.exposedAt = -1;
+                w.clock = &clock;
+                w.newestMark = title;
+                w.newestAt = -1;
+                double busy = 0;
+                qint64 pushedAt = -1;
+                // Every console line of the flood holds the mark, the newest's too.
+                const auto logged = [&] { return w.arrivals; };
+                const auto seen = [&] { return exposure.exposedAt >= 0; };
+                if (pushScenario(demo, NewestScenarios[k], title, clock, logged, seen, &pushedAt, &busy)) {
+                    program[k].push_back(double(exposure.exposedAt - pushedAt) / 1e6);
+                    const int total = NewestScenarios[k].distinct + NewestScenarios[k].identical;
+                    programBusy[k].push_back(busy / (double(total) / 1000.0));
+                }
+                std::printf("  round %d, %s: newest's console line %.1f ms, its pop-up exposed %.1f ms after its push; "
+                            "%d on screen, %lld waiting\n",
+                            round, NewestScenarios[k].name,
+                            w.newestAt >= 0 ? double(w.newestAt - pushedAt) / 1e6 : -1.0,
+                            exposure.exposedAt >= 0 ? double(exposure.exposedAt - pushedAt) / 1e6 : -1.0, w.onScreen(),
+                            static_cast<long long>(w.notify()->queue().size()));
+                std::fflush(stdout);
+            }
+        qApp->removeEventFilter(&exposure);
+        w.clear();
+        w.frm.releaseBrowsers();
+    }
+    for (size_t k = 0; k < n; ++k) {
+        const auto median = [](std::vector<double> v) {
+            if (v.empty()) return -1.0;
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        const double b = median(bare[k]), p = median(program[k]);
+        std::printf("newest notice after a %s: bare view %.1f ms, program %.1f ms on screen (%+.1f ms beyond the "
+                    "bare view, n=%zu)\n",
+                    NewestScenarios[k].name, b, p, p - b, program[k].size());
+        std::printf("main thread busy per 1,000 notices, %s: bare view %.1f ms, program %.1f ms\n",
+                    NewestScenarios[k].name, median(bareBusy[k]), median(programBusy[k]));
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -336,9 +532,10 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     const QStringList arguments = QCoreApplication::arguments();
     const QStringList modes{QStringLiteral("flood"), QStringLiteral("flood-bare"), QStringLiteral("large"),
-                            QStringLiteral("large-bare")};
+                            QStringLiteral("large-bare"), QStringLiteral("newest")};
     if (arguments.size() < 3 || !modes.contains(arguments.at(1))) {
-        std::fprintf(stderr, "usage: bench_notice_flood flood|flood-bare|large|large-bare <demo address> [rounds]\n");
+        std::fprintf(stderr,
+                     "usage: bench_notice_flood flood|flood-bare|large|large-bare|newest <demo address> [rounds]\n");
         return 2;
     }
     const QString mode = arguments.at(1);
@@ -346,5 +543,7 @@ int main(int argc, char *argv[])
     Demo demo(page);
     if (mode == QLatin1String("flood")) return runFlood(demo, page, arguments.size() > 3 ? arguments.at(3).toInt() : 3);
     if (mode == QLatin1String("large")) return runLarge(demo, page);
+    if (mode == QLatin1String("newest"))
+        return runNewest(demo, page, arguments.size() > 3 ? arguments.at(3).toInt() : 3);
     return runBare(demo, page, mode == QLatin1String("large-bare"));
 }

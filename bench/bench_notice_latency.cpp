@@ -1,13 +1,14 @@
 // Latency of one notice: from the page's console.log to the pop-up's window being exposed on the X
-// server, through the program's own main window; beside the floor, a bare Qt WebEngine view that
-// only receives the same console message. Needs an X display and the demo server's address as the
-// first argument (bench/run starts both). Prints figures; asserts nothing.
+// server, through the program's own main window, with no pop-up up and with the screen full of them;
+// beside the floor, a bare Qt WebEngine view that only receives the same console message. Needs an X display and the
+// demo server's address as the first argument (bench/run starts both). Prints figures; asserts nothing.
 #include "BenchSupport.h"
 #include "app/MainWindow.h"
 #include "browser/Browser.h"
 #include "browser/Runtime.h"
 #include "notify/NotificationManager.h"
 #include "notify/NotificationWindow.h"
+#include "notify/PopupGeometry.h"
 #include "notify/PopupManager.h"
 
 #include <QApplication>
@@ -43,12 +44,33 @@ protected:
 // Waits in the event loop until done() holds or the time is up.
 // The line is logged by the demo page's own script (its flood function, once): the program takes notices
 // only from its home address's pages, and a line of injected code carries no page address.
-QString script(int i)
+QString script(const QString &i)
 {
     return QStringLiteral(
                "flood({text: '{\"ntype\":0,\"ntitle\":\"Ölçüm\",\"nmsg\":\"bildirim %1\"}', count: 1, over: 0})")
         .arg(i);
 }
+QString script(int i)
+{
+    return script(QString::number(i));
+}
+
+// The first exposure on X of the window of this title (a pop-up's: its notice's title and text).
+class TitledExposure : public QObject {
+public:
+    QElapsedTimer *clock = nullptr;
+    QString title;
+    qint64 exposedAt = -1;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Expose && exposedAt < 0)
+            if (auto *w = qobject_cast<QWindow *>(o); w && w->isExposed() && w->title() == title)
+                exposedAt = clock->nsecsElapsed();
+        return false;
+    }
+};
 
 // Records when a pop-up window is exposed.
 } // namespace
@@ -103,7 +125,8 @@ int main(int argc, char *argv[])
     }
 
     // The program: main window, bridge, manager, pop-up window on the X server.
-    std::vector<double> program, arrival, creation, exposure;
+    std::vector<double> program, arrival, creation, exposure, withFullScreen;
+    int full = 0;
     {
         browser::Runtime runtime;
         app::MainWindow frm(&runtime);
@@ -151,6 +174,39 @@ int main(int argc, char *argv[])
             if (gapMs > 0) waitFor([] { return false; }, gapMs);
         }
         app.removeEventFilter(&watch);
+
+        // The same notices with the screen full of pop-ups of the 5-minute kind: each new one takes the cell of
+        // the oldest at once.
+        auto *popups = qobject_cast<notify::PopupManager *>(frm.notificationManager());
+        const QRect area = popups ? popups->workArea() : QRect();
+        const int cells =
+            (area.width() / notify::PopupGeometry::Width) * (area.height() / notify::PopupGeometry::Height);
+        if (popups && cells > 0 && !program.empty()) {
+            popups->clearQueue();
+            waitFor([&] { return popups->popupCount() == 0; }, 5000);
+            main->runJavaScript(
+                QStringLiteral("flood({text: '{\"ntype\":1,\"ntitle\":\"Dolu\",\"nmsg\":\"ekran {n}\"}', "
+                               "count: %1, over: 0})")
+                    .arg(cells));
+            waitFor([&] { return popups->takenCells() == cells && popups->popupCount() == cells; }, 10000);
+            waitFor([] { return false; }, 1000);
+            full = popups->popupCount();
+            TitledExposure titled;
+            titled.clock = &clock;
+            app.installEventFilter(&titled);
+            for (int i = 0; i < rounds; ++i) {
+                titled.title = QStringLiteral("Ölçüm - bildirim dolu %1").arg(i);
+                titled.exposedAt = -1;
+                const qint64 t0 = clock.nsecsElapsed();
+                main->runJavaScript(script(QStringLiteral("dolu %1").arg(i)));
+                if (waitFor([&] { return titled.exposedAt >= 0; }, 5000))
+                    withFullScreen.push_back(double(titled.exposedAt - t0) / 1e6);
+                if (gapMs > 0) waitFor([] { return false; }, gapMs);
+            }
+            app.removeEventFilter(&titled);
+            popups->clearQueue();
+            waitFor([&] { return popups->popupCount() == 0; }, 5000);
+        }
         frm.releaseBrowsers();
     }
 
@@ -164,5 +220,7 @@ int main(int argc, char *argv[])
     bench::reportMs("  of it: console to the manager", arrival);
     bench::reportMs("  of it: window created and mapped", creation);
     bench::reportMs("  of it: map to exposure", exposure);
+    const QByteArray fullName = QStringLiteral("program, %1 pop-ups up: exposed").arg(full).toUtf8();
+    bench::reportMs(fullName.constData(), withFullScreen);
     return 0;
 }

@@ -204,7 +204,7 @@ void ProgramParts::wireMissedNotices()
     };
     connect(m_mainBrowser, &browser::Browser::titleChanged, m_tray, pageCount);
     connect(m_mainBrowser, &browser::Browser::appBadgeChanged, m_tray, pageCount);
-    connect(m_missed, &notify::MissedNotices::changed, this, [this] {
+    connect(m_missed, &notify::MissedNotices::listChanged, this, [this] {
         m_tray->setMissedCount(m_missed->count());
         m_tray->setRecentNotices(m_missed->labels());
     });

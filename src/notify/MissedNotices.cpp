@@ -17,6 +17,23 @@ MissedNotices::MissedNotices(platform::Desktop &desktop, QWidget *window, QObjec
     : QObject(parent), m_desktop(desktop), m_window(window)
 {
     if (window) window->installEventFilter(this);
+    m_listTimer.setSingleShot(true);
+    connect(&m_listTimer, &QTimer::timeout, this, [this] {
+        m_sinceList.start();
+        Q_EMIT listChanged();
+    });
+}
+
+void MissedNotices::tellChanged()
+{
+    Q_EMIT changed();
+    if (m_listTimer.isActive()) return;
+    if (!m_sinceList.isValid() || m_sinceList.elapsed() >= ListGapMs) {
+        m_sinceList.start();
+        Q_EMIT listChanged();
+    } else {
+        m_listTimer.start(int(ListGapMs - m_sinceList.elapsed()));
+    }
 }
 
 // The writer's destructor writes what still waits.
@@ -35,13 +52,13 @@ void MissedNotices::useHistoryFile(const QString &path, HistoryWriter::Write wri
     // What came before the file was read (nothing, at start) stays in front of it.
     m_recent.append(loaded.notices);
     sortAndTrim();
-    Q_EMIT changed();
+    tellChanged();
 }
 
 void MissedNotices::touched()
 {
     if (m_writer) m_writer->save(m_recent);
-    Q_EMIT changed();
+    tellChanged();
 }
 
 void MissedNotices::sortAndTrim()

@@ -4,10 +4,12 @@
 #include "notify/HistoryWriter.h"
 #include "notify/ShownNotice.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 
 #include <memory>
 
@@ -54,8 +56,15 @@ public:
     static QString label(const ShownNotice &notice);
     QStringList labels() const;
 
+    // listChanged() comes at most this often.
+    static constexpr int ListGapMs = 20;
+
 Q_SIGNALS:
     void changed();
+    // changed(), at most once per ListGapMs, for a view that rebuilds the whole list (the tray's menu), which a
+    // flood would otherwise rebuild once per notice; the first change after a pause is told at once, the last
+    // one of a flood at the end of its gap.
+    void listChanged();
     // A notice was handled (its pop-up or its list entry clicked).
     void handled(const QString &id);
 
@@ -66,12 +75,15 @@ private:
     bool inFront() const;
     void sortAndTrim();
     void touched();
+    void tellChanged();
 
     platform::Desktop &m_desktop;
     QPointer<QWidget> m_window;
     QList<ShownNotice> m_recent;
     QString m_historyFile;
     std::unique_ptr<HistoryWriter> m_writer;
+    QTimer m_listTimer;
+    QElapsedTimer m_sinceList;
 };
 
 } // namespace notify

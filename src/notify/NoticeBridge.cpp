@@ -7,6 +7,7 @@
 #include "settings/ProgramFiles.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 namespace notify {
@@ -16,6 +17,12 @@ NoticeBridge::NoticeBridge(NoticeHost *host, NotificationManager *asNotify, QObj
 {
     connect(m_notifications, &NotificationManager::popupClicked, this, &NoticeBridge::onPopupClicked);
     connect(m_notifications, &NotificationManager::popupDismissed, this, &NoticeBridge::onPopupDismissed);
+    m_soundClock = [steady = std::make_shared<QElapsedTimer>()] {
+        if (!steady->isValid()) steady->start();
+        return steady->elapsed();
+    };
+    m_soundTimer.setSingleShot(true);
+    connect(&m_soundTimer, &QTimer::timeout, this, &NoticeBridge::playPendingSound);
 }
 
 NoticeBridge::~NoticeBridge() = default;
@@ -63,7 +70,7 @@ void NoticeBridge::onPageNotice(const nlohmann::json &payload, quint64 document)
     shown.ringing = customer && notice.sound;
     show(shown, {.title = notice.title, .text = notice.text, .id = notice.id, .displayMs = notice.displayMs});
     // A duplicate that showed no pop-up still sounds.
-    if (notice.sound) playSound(customer);
+    if (notice.sound) noticeSound(customer);
 }
 
 void NoticeBridge::onWebNotification(const WebNotice &notification)
@@ -96,7 +103,7 @@ void NoticeBridge::onWebNotification(const WebNotice &notification)
                 }
             }
     }
-    if (!notification.silent) playSound();
+    if (!notification.silent) noticeSound(false);
 }
 
 void NoticeBridge::onWebNotificationClosed(quint64 key)
@@ -159,6 +166,26 @@ void NoticeBridge::playSound(bool customer)
     if (m_soundGate && !m_soundGate(customer)) return;
     const QString path = soundFile();
     if (m_sound && QFileInfo(path).isFile()) m_sound->playAsync(QUrl::fromLocalFile(path));
+}
+
+void NoticeBridge::noticeSound(bool customer)
+{
+    const qint64 now = m_soundClock();
+    if (!m_lastNoticeSound || now - *m_lastNoticeSound >= MinSoundGapMs) {
+        m_soundTimer.stop();
+        m_lastNoticeSound = now;
+        playSound(customer);
+        return;
+    }
+    // Within the gap the newest notice's sound waits for its end; the ones before it are not heard.
+    m_pendingCustomer = customer;
+    if (!m_soundTimer.isActive()) m_soundTimer.start(int(MinSoundGapMs - (now - *m_lastNoticeSound)));
+}
+
+void NoticeBridge::playPendingSound()
+{
+    m_lastNoticeSound = m_soundClock();
+    playSound(m_pendingCustomer);
 }
 
 void NoticeBridge::onPopupClicked(QObject *, const QString &clickId, int action)

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
@@ -65,6 +66,13 @@ public:
     void playSound(bool customer = false);
     // Asked before every sound; none: every sound plays.
     void setSoundGate(std::function<bool(bool customer)> gate) { m_soundGate = std::move(gate); }
+    // The notices' sounds: in a flood at most one per MinSoundGapMs, the newest notice's, so that a burst
+    // sounds once and then once more for its end instead of once per notice.
+    static constexpr int MinSoundGapMs = 250;
+    // Milliseconds on a steady clock, for the gap between sounds (the tests step their own).
+    void setSoundClock(std::function<qint64()> clock) { m_soundClock = std::move(clock); }
+    // A flood's last sound waits for the end of the gap.
+    bool soundPending() const { return m_soundTimer.isActive(); }
     // action: the index of the pop-up's action button that was clicked, -1 for the pop-up itself.
     void onPopupClicked(QObject *sender, const QString &clickId, int action = -1);
     // The notice shown last with this identifier, if it is still remembered.
@@ -92,11 +100,18 @@ private:
     // Restored when minimised, raised and given the keyboard.
     void bringForward(QWidget *window);
     void remember(const ShownNotice &notice);
+    // A notice's sound, within the gap between sounds.
+    void noticeSound(bool customer);
+    void playPendingSound();
 
     NoticeHost *m_host;
     NotificationManager *m_notifications;
     std::unique_ptr<platform::SoundPlayer> m_sound;
     std::function<bool(bool)> m_soundGate;
+    std::function<qint64()> m_soundClock;
+    std::optional<qint64> m_lastNoticeSound;
+    bool m_pendingCustomer = false; // the newest notice's, while its sound waits for the gap
+    QTimer m_soundTimer;
     QList<ShownNotice> m_shown; // oldest first
 };
 

@@ -125,10 +125,17 @@ void NotificationWindow::start(const Notice &notice, int row, int column, QPoint
     }
     layoutContents(size, notice.title, notice.text);
     m_motion.start(bottomLeft, size.width(), notice.displayMs);
-    setWindowPos(m_motion.geometry());
+    if (!isVisible()) setWindowPos(m_motion.geometry());
     // The first growth step happens now, not on the next tick: the window is mapped and painted at
-    // once, and the tick carries on from there.
+    // once, and the tick carries on from there. A window that shows another notice already stays mapped:
+    // it is placed at its first step and painted anew, and announced as a new pop-up.
+    const bool mapped = isVisible();
     step(size.height());
+    if (mapped) {
+        update();
+        QAccessibleEvent alert(this, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
 }
 
 void NotificationWindow::layoutContents(QSize size, const QString &title, const QString &text)
@@ -234,6 +241,20 @@ void NotificationWindow::moveCell(QPoint bottomLeft)
 void NotificationWindow::shrink()
 {
     m_motion.shrink();
+}
+
+void NotificationWindow::restart(const Notice &notice)
+{
+    m_notice = notice;
+    m_restartPending = true;
+}
+
+void NotificationWindow::applyRestart()
+{
+    if (!std::exchange(m_restartPending, false)) return;
+    const QRect place = m_motion.geometry();
+    start(m_notice, m_row, m_column, QPoint(place.x(), m_motion.bottom()),
+          QSize(place.width() > 0 ? place.width() : width(), m_actualHeight));
 }
 
 void NotificationWindow::paintEvent(QPaintEvent *event)

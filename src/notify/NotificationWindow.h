@@ -46,6 +46,14 @@ public:
     bool step(int notifyHeight, std::vector<platform::WindowPlace> *batch = nullptr);
     // Starts shrinking now, whatever is left of its display time.
     void shrink();
+    // Another notice takes the pop-up's cell: the one shown leaves at once, without shrinking, and the new
+    // one grows in the same cell. The notice is the pop-up's from now on; the window follows at the next
+    // applyRestart(), so that a flood lays out and maps each cell once per frame, not once per notice.
+    void restart(const Notice &notice);
+    bool restartPending() const { return m_restartPending; }
+    void applyRestart();
+    // Counts its display time again from the start (a summary whose count has risen).
+    void restartCountdown() { m_motion.restartCountdown(); }
     // Shows another title and text in place of the notice's, in the same cell and for the rest of its time
     // (a page replaced its notification).
     void replaceTexts(const QString &title, const QString &text);
@@ -133,6 +141,7 @@ private:
     QList<QAbstractButton *> m_actionButtons;
     QImage m_background;
     bool m_closeHandled = false;
+    bool m_restartPending = false;
 };
 
 } // namespace notify

@@ -18,6 +18,11 @@ namespace {
 // While notices wait, the queue is tried again this often (a freed cell shows the next one at once).
 constexpr int QueueIntervalMs = 10000;
 constexpr QSize PopupSize(PopupGeometry::Width, PopupGeometry::Height);
+
+bool live(const NotificationWindow *form)
+{
+    return form && !form->finished();
+}
 } // namespace
 
 PopupManager::PopupManager(platform::Desktop &desktop, QObject *owner)
@@ -26,6 +31,10 @@ PopupManager::PopupManager(platform::Desktop &desktop, QObject *owner)
 {
     m_queueTimer.setInterval(QueueIntervalMs);
     connect(&m_queueTimer, &QTimer::timeout, this, &PopupManager::queueTick);
+    // When no tick runs: at once after the notices that came together, one layout per cell, the newest's.
+    m_syncTimer.setSingleShot(true);
+    m_syncTimer.setInterval(0);
+    connect(&m_syncTimer, &QTimer::timeout, this, &PopupManager::sync);
     m_pool.prepareLater();
     desktop.watchScreens(this, [this] { scheduleRelayout(); });
 }
@@ -33,14 +42,15 @@ PopupManager::PopupManager(platform::Desktop &desktop, QObject *owner)
 PopupManager::~PopupManager()
 {
     m_queueTimer.stop();
+    m_syncTimer.stop();
     m_animator.stop();
     // Ticks run on this thread, so none can be half done here; the pop-ups go without their close
     // handlers, as the manager that counts them is going too.
     const auto popups = std::exchange(m_popups, {});
-    for (const QPointer<NotificationWindow> &form : popups)
-        if (form) {
-            form->disconnect(this);
-            delete form.data();
+    for (const Shown &shown : popups)
+        if (shown.window) {
+            shown.window->disconnect(this);
+            delete shown.window.data();
         }
 }
 
@@ -68,42 +78,159 @@ void PopupManager::queueChanged()
         m_queueTimer.start();
 }
 
+QList<bool> PopupManager::replaceable(bool sparingNewest) const
+{
+    QList<bool> result;
+    result.reserve(m_popups.size());
+    for (const Shown &shown : m_popups) {
+        const NotificationWindow *form = shown.window.data();
+        // Not one that stays until it is closed (the page asked for the user's answer), not one the user is
+        // pointing at, not one on its way out, not the summary, which replaces itself.
+        result.append(live(form) && form->state() != NotificationWindow::State::Shrinking &&
+                      form->notice().displayMs != -1 && !form->underMouse() &&
+                      form->notice().id != NoticeQueue::summaryId());
+    }
+    if (sparingNewest) {
+        for (qsizetype i = result.size() - 1; i >= 0; --i)
+            if (live(m_popups.at(i).window)) {
+                result[i] = false;
+                break;
+            }
+    }
+    return result;
+}
+
 void PopupManager::notify(const Notice &notice)
 {
-    switch (m_queue.arrive(notice, m_grid.freeCell().has_value(), hasPopupWithId(notice.id))) {
+    const bool cellFree = m_grid.freeCell().has_value();
+    const NoticeQueue::Decision decision =
+        m_queue.arrive(notice, cellFree, hasPopupWithId(notice.id), cellFree ? QList<bool>() : replaceable(false));
+    switch (decision.arrival) {
     case NoticeQueue::Arrival::Show:
-        showNotice(notice);
+        showNotice(notice, decision.order);
+        break;
+    case NoticeQueue::Arrival::Replace:
+        replace(decision.replaced, notice, decision.order);
         break;
     case NoticeQueue::Arrival::Queued:
         break;
     case NoticeQueue::Arrival::Duplicate:
         return;
     case NoticeQueue::Arrival::Dropped:
+        updateSummary();
         queueChanged();
         return;
     }
+    updateSummary();
     queueChanged();
     Q_EMIT noticeAccepted(notice);
+}
+
+void PopupManager::replace(qsizetype index, const Notice &notice, quint64 order)
+{
+    const Shown old = m_popups.takeAt(index);
+    NotificationWindow *form = old.window;
+    // It leaves the screen unopened; its notice waits again among the others, by its age.
+    m_queue.putBack(form->notice(), old.order);
+    prepare(form, notice);
+    form->restart(notice);
+    m_popups.append({form, order});
+    scheduleSync();
+}
+
+void PopupManager::updateSummary()
+{
+    const int count = m_queue.keptFromScreen();
+    if (count == 0) return;
+    if (NotificationWindow *summary = summaryPopup();
+        summary && summary->state() != NotificationWindow::State::Shrinking) {
+        m_summaryCount = count;
+        scheduleSync();
+        return;
+    }
+    const Notice notice{.title = NoticeQueue::droppedReportTitle(),
+                        .text = NoticeQueue::summaryText(count),
+                        .id = NoticeQueue::summaryId(),
+                        .displayMs = NoticeQueue::SummaryMs,
+                        .neverDropped = true};
+    if (m_grid.freeCell()) {
+        m_summaryCount = count;
+        showNotice(notice, m_queue.nextOrder());
+        return;
+    }
+    // It takes the cell of the oldest pop-up that may give it up, never the newest notice's.
+    const QList<bool> candidates = replaceable(true);
+    const auto oldest = std::find(candidates.cbegin(), candidates.cend(), true);
+    if (oldest == candidates.cend()) return;
+    replace(oldest - candidates.cbegin(), notice, m_queue.nextOrder());
+    m_summaryCount = m_queue.keptFromScreen();
+}
+
+void PopupManager::scheduleSync()
+{
+    // While the tick runs, its next step lays the cells out, within a frame however many notices come
+    // meanwhile; otherwise at once, once the notices that came together are in.
+    if (m_animator.running() || m_syncTimer.isActive()) return;
+    m_syncTimer.start();
+}
+
+void PopupManager::sync()
+{
+    m_syncTimer.stop();
+    bool restarted = false;
+    for (const Shown &shown : std::as_const(m_popups)) {
+        NotificationWindow *form = shown.window.data();
+        if (!live(form)) continue;
+        if (form->notice().id == NoticeQueue::summaryId()) {
+            const QString text = NoticeQueue::summaryText(m_summaryCount);
+            if (form->restartPending()) {
+                Notice summary = form->notice();
+                summary.text = text;
+                form->restart(summary);
+            } else if (form->notice().text != text) {
+                form->replaceTexts(form->notice().title, text);
+                form->restartCountdown();
+            }
+        }
+        if (form->restartPending()) {
+            form->applyRestart();
+            restarted = true;
+            qCDebug(lcPopups).noquote() << "pop-up:" << form->notice().title << '|' << form->notice().text;
+        }
+    }
+    if (restarted && !m_animator.running()) m_animator.start();
 }
 
 void PopupManager::showQueued()
 {
     while (m_grid.freeCell()) {
-        if (const std::optional<Notice> next = m_queue.takeNext()) {
-            notify(*next);
+        if (std::optional<NoticeQueue::Waiting> next = m_queue.takeNext()) {
+            showNotice(next->notice, next->order);
+            Q_EMIT noticeAccepted(next->notice);
             continue;
         }
         // The flood is over: the user learns how many notices were lost.
         if (const std::optional<Notice> report = m_queue.takeReport()) {
             queueChanged();
-            showNotice(*report);
+            showNotice(*report, m_queue.nextOrder());
         }
         break;
     }
     queueChanged();
 }
 
-void PopupManager::showNotice(const Notice &notice)
+void PopupManager::prepare(NotificationWindow *form, const Notice &notice)
+{
+    if (notice.showOptions && m_popupMenu) {
+        form->optionsButton()->setMenu(m_popupMenu);
+        form->optionsButton()->show();
+    } else {
+        form->optionsButton()->hide();
+    }
+    form->holdCountdown(m_held);
+}
+
+void PopupManager::showNotice(const Notice &notice, quint64 order)
 {
     const std::optional<std::pair<int, int>> free = m_grid.freeCell();
     if (!free) return;
@@ -113,13 +240,9 @@ void PopupManager::showNotice(const Notice &notice)
     Q_EMIT popupCountChanged(m_popupCount);
 
     NotificationWindow *form = m_pool.take();
-    m_popups.append(form);
-    if (notice.showOptions && m_popupMenu)
-        form->optionsButton()->setMenu(m_popupMenu);
-    else
-        form->optionsButton()->hide();
+    m_popups.append({form, order});
+    prepare(form, notice);
     // The pop-up grows from the bottom edge of its cell.
-    form->holdCountdown(m_held);
     form->start(notice, row, column, m_grid.bottomLeft(row, column), PopupSize);
     // With the notice's texts: for a developer's desk (the working-day benchmark counts them), off by default.
     qCDebug(lcPopups).noquote() << "pop-up:" << notice.title << '|' << notice.text;
@@ -130,7 +253,7 @@ void PopupManager::showNotice(const Notice &notice)
 bool PopupManager::hasPopupWithId(const QString &id) const
 {
     return std::any_of(m_popups.cbegin(), m_popups.cend(),
-                       [&](const QPointer<NotificationWindow> &form) { return form && form->notice().id == id; });
+                       [&](const Shown &shown) { return shown.window && shown.window->notice().id == id; });
 }
 
 bool PopupManager::findPopup(const QString &id) const
@@ -140,8 +263,10 @@ bool PopupManager::findPopup(const QString &id) const
 
 void PopupManager::closePopup(const QString &id)
 {
-    for (const QPointer<NotificationWindow> &form : std::as_const(m_popups)) {
-        if (!form || form->finished() || form->notice().id != id) continue;
+    for (const Shown &shown : std::as_const(m_popups)) {
+        NotificationWindow *form = shown.window.data();
+        if (!live(form) || form->notice().id != id) continue;
+        form->applyRestart();
         form->shrink();
         m_animator.start();
     }
@@ -157,11 +282,13 @@ void PopupManager::withdraw(const QString &id)
 bool PopupManager::replaceTexts(const QString &id, const QString &title, const QString &text)
 {
     bool found = m_queue.replaceTexts(id, title, text);
-    for (const QPointer<NotificationWindow> &form : std::as_const(m_popups))
-        if (form && !form->finished() && form->notice().id == id) {
-            form->replaceTexts(title, text);
-            found = true;
-        }
+    for (const Shown &shown : std::as_const(m_popups)) {
+        NotificationWindow *form = shown.window.data();
+        if (!live(form) || form->notice().id != id) continue;
+        form->applyRestart();
+        form->replaceTexts(title, text);
+        found = true;
+    }
     return found;
 }
 
@@ -170,8 +297,10 @@ void PopupManager::clearQueue()
     // What was dropped goes with the queue: no report may appear while the pop-ups are being cleared.
     m_queue.clear();
     queueChanged();
-    for (const QPointer<NotificationWindow> &form : std::as_const(m_popups)) {
-        if (!form || form->finished()) continue;
+    for (const Shown &shown : std::as_const(m_popups)) {
+        NotificationWindow *form = shown.window.data();
+        if (!live(form)) continue;
+        form->applyRestart();
         form->shrink();
         m_animator.start();
     }
@@ -181,24 +310,31 @@ void PopupManager::holdCountdowns(bool held)
 {
     if (held == m_held) return;
     m_held = held;
-    for (const QPointer<NotificationWindow> &form : std::as_const(m_popups))
-        if (form && !form->finished()) form->holdCountdown(held);
+    for (const Shown &shown : std::as_const(m_popups))
+        if (live(shown.window)) shown.window->holdCountdown(held);
     if (!held && !m_popups.isEmpty()) m_animator.start();
 }
 
 QList<NotificationWindow *> PopupManager::popups() const
 {
     QList<NotificationWindow *> result;
-    for (const QPointer<NotificationWindow> &form : m_popups)
-        if (form) result.append(form.data());
+    for (const Shown &shown : m_popups)
+        if (shown.window) result.append(shown.window.data());
     return result;
+}
+
+NotificationWindow *PopupManager::summaryPopup() const
+{
+    for (const Shown &shown : m_popups)
+        if (live(shown.window) && shown.window->notice().id == NoticeQueue::summaryId()) return shown.window.data();
+    return nullptr;
 }
 
 NotificationWindow *PopupManager::newestPopup() const
 {
     for (qsizetype i = m_popups.size() - 1; i >= 0; --i) {
-        NotificationWindow *form = m_popups.at(i).data();
-        if (form && !form->finished() && form->state() != NotificationWindow::State::Shrinking) return form;
+        NotificationWindow *form = m_popups.at(i).window.data();
+        if (live(form) && form->state() != NotificationWindow::State::Shrinking) return form;
     }
     return nullptr;
 }
@@ -233,22 +369,24 @@ void PopupManager::scheduleRelayout()
 
 void PopupManager::relayout()
 {
+    sync();
     m_grid.refill();
     const int rows = m_grid.rows(), columns = m_grid.columns();
     std::vector<NotificationWindow *> placed;
-    std::vector<NotificationWindow *> homeless;
+    std::vector<Shown> homeless;
     // Pop-ups whose cell is still there keep it; the others take the first free cells, oldest first.
-    for (const QPointer<NotificationWindow> &form : std::as_const(m_popups)) {
-        if (!form || form->finished() || form->row() <= 0) continue;
+    for (const Shown &shown : std::as_const(m_popups)) {
+        NotificationWindow *form = shown.window.data();
+        if (!live(form) || form->row() <= 0) continue;
         if (form->row() <= rows && form->column() <= columns) {
             m_grid.take(form->row(), form->column());
             placed.push_back(form);
         } else {
-            homeless.push_back(form);
+            homeless.push_back(shown);
         }
     }
-    QList<Notice> requeued;
-    for (NotificationWindow *form : homeless) {
+    for (const Shown &shown : homeless) {
+        NotificationWindow *form = shown.window.data();
         form->takeCell();
         if (const auto free = m_grid.freeCell()) {
             form->setCell(free->first, free->second);
@@ -256,15 +394,14 @@ void PopupManager::relayout()
             placed.push_back(form);
         } else {
             // No room on the smaller screen: the notice waits for a cell again instead of being lost
-            // off-screen.
-            requeued.append(form->notice());
+            // off-screen (the summary is told again by the next flood).
+            if (form->notice().id != NoticeQueue::summaryId()) m_queue.putBack(form->notice(), shown.order);
             form->close();
         }
     }
     for (NotificationWindow *form : placed)
         form->moveCell(m_grid.bottomLeft(form->row(), form->column()));
     m_grid.refilled();
-    m_queue.requeue(requeued);
     showQueued();
 }
 
@@ -301,9 +438,14 @@ void PopupManager::animationTick()
 {
     if (m_inTick) return;
     m_inTick = true;
+    // A cell that a new notice took since the last frame starts growing now, and steps from the next tick on.
+    QList<const NotificationWindow *> restarted;
+    for (const Shown &shown : std::as_const(m_popups))
+        if (live(shown.window) && shown.window->restartPending()) restarted.append(shown.window.data());
+    if (!restarted.isEmpty()) sync();
     for (qsizetype i = m_popups.size() - 1; i >= 0; --i) {
-        NotificationWindow *form = m_popups.at(i).data();
-        if (!form || form->finished()) continue;
+        NotificationWindow *form = m_popups.at(i).window.data();
+        if (!live(form) || restarted.contains(form)) continue;
         // The cell of a pop-up that has shrunk away is free from now on; the close handler must not free
         // it a second time, when another pop-up may have taken it already. A notice waiting for a cell
         // takes it at the end of this tick.
@@ -312,9 +454,8 @@ void PopupManager::animationTick()
     placeCollected();
     m_inTick = false;
     // Held pop-ups that only wait need no tick until they move again: an away desk has no wake-ups.
-    if (m_held && std::all_of(m_popups.cbegin(), m_popups.cend(), [](const QPointer<NotificationWindow> &form) {
-            return !form || form->finished() || form->resting();
-        }))
+    if (m_held && std::all_of(m_popups.cbegin(), m_popups.cend(),
+                              [](const Shown &shown) { return !live(shown.window) || shown.window->resting(); }))
         m_animator.stop();
     if (std::exchange(m_cellFreed, false)) showQueued();
 }
@@ -329,7 +470,7 @@ void PopupManager::popupClosed(NotificationWindow *form)
 
 void PopupManager::popupDiscarded(NotificationWindow *form)
 {
-    m_popups.removeIf([form](const QPointer<NotificationWindow> &p) { return p.data() == form; });
+    m_popups.removeIf([form](const Shown &shown) { return shown.window.data() == form; });
     if (m_popups.isEmpty()) m_animator.stop();
 }
 

@@ -25,9 +25,11 @@ class NotificationWindow;
 // four pieces: the queue's rules (NoticeQueue), the grid of cells on the chosen monitor (PopupGrid), the
 // tick (PopupAnimator) and the spare window (WindowPool).
 //
-// A notice that finds every cell taken waits, and is shown as soon as a pop-up gives its cell up; a timer
-// tries again while anything waits. When screens or work areas change, the pop-ups that are up move into
-// the new grid.
+// The newest notice is always shown at once: when every cell is taken it takes the cell of the oldest pop-up
+// that may give it up (NoticeQueue says which), whose notice waits again, newest first, for a cell to free;
+// one pop-up, replacing itself, tells how many notices the flood keeps from the screen. In a flood each cell
+// is laid out and mapped once per frame, for the last notice that took it. A timer tries the queue again
+// while anything waits. When screens or work areas change, the pop-ups that are up move into the new grid.
 class PopupManager : public NotificationManager {
     Q_OBJECT
 public:
@@ -53,13 +55,15 @@ public:
     bool openNewest() override;
     bool closeNewest() override;
 
-    // Notices waiting to be shown, oldest first.
-    const QList<Notice> &queue() const { return m_queue.waiting(); }
+    // Notices waiting to be shown, newest first.
+    QList<Notice> queue() const { return m_queue.waiting(); }
     bool findQueued(const QString &id) const { return m_queue.contains(id); }
     // Notices pushed out of the full queue and not reported yet; back to 0 once the report pop-up shows.
     int droppedCount() const { return m_queue.dropped(); }
-    // The live pop-ups, oldest first.
+    // The live pop-ups, the one whose notice was shown first first.
     QList<NotificationWindow *> popups() const;
+    // The pop-up that tells how many notices the flood keeps from the screen; null while there is none.
+    NotificationWindow *summaryPopup() const;
     // The newest pop-up on screen that is not shrinking away, if any.
     NotificationWindow *newestPopup() const;
     // Whether a pop-up holds the cell of row and column (1-based), and how many cells are held.
@@ -88,7 +92,23 @@ public:
     void queueTick() { showQueued(); }
 
 private:
-    void showNotice(const Notice &notice);
+    // A pop-up and its notice's place in the order of arrival.
+    struct Shown {
+        QPointer<NotificationWindow> window;
+        quint64 order = 0;
+    };
+
+    void showNotice(const Notice &notice, quint64 order);
+    // The notice takes the cell of the pop-up m_popups[index], whose notice waits again.
+    void replace(qsizetype index, const Notice &notice, quint64 order);
+    // Whether each pop-up may give its cell up to a newer notice; sparingNewest: not the newest either.
+    QList<bool> replaceable(bool sparingNewest) const;
+    // The summary shows the count of notices the flood keeps from the screen.
+    void updateSummary();
+    // Lays out and maps the cells that new notices took since the last frame.
+    void scheduleSync();
+    void sync();
+    void prepare(NotificationWindow *form, const Notice &notice);
     bool hasPopupWithId(const QString &id) const;
     // Shows waiting notices, then the report of the dropped ones, while cells are free.
     void showQueued();
@@ -108,7 +128,9 @@ private:
     PopupAnimator m_animator;
     WindowPool m_pool;
     QTimer m_queueTimer;
-    QList<QPointer<NotificationWindow>> m_popups;
+    QTimer m_syncTimer;
+    QList<Shown> m_popups; // the one whose notice was shown first first
+    int m_summaryCount = 0;
     QPointer<QMenu> m_popupMenu;
     int m_popupCount = 0;
     bool m_held = false;

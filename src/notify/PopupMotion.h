@@ -26,6 +26,11 @@ public:
     void close() { m_state = State::Closed; }
     // While held, a shown pop-up does not count its time down; released, it counts again from the start.
     void hold(bool held);
+    // Counts the display time again from the start, unless it is shrinking already.
+    void restartCountdown()
+    {
+        if (m_state == State::Growing || m_state == State::Showing) m_counter = 0;
+    }
     // As it is now (height and state), its bottom edge at bottomLeft: the geometry to place.
     QRect moveTo(QPoint bottomLeft);
 

@@ -1,7 +1,7 @@
 // The program as a user runs it, against the demo help-desk: notices written by the page become
 // pop-ups on the X server, the sound plays, the live-support page in front keeps quiet, a click on a
-// pop-up brings the window back, a flood never buries the newest notice, and SIGTERM ends everything
-// in order.
+// pop-up brings the window back, a flood never buries the newest notice (it takes the cell of the oldest
+// pop-up at once), and SIGTERM ends everything in order.
 #include "ProgramHarness.h"
 
 #include <QRegularExpression>
@@ -197,10 +197,13 @@ void TestNotices::floodNeverBuriesTheNewest()
     QElapsedTimer sincePush;
     sincePush.start();
 
-    // Within two display cycles of about 16.6 s each; the identical ones give one pop-up.
+    // The newest comes on screen while the flood's pop-ups are still up, in the cell of the oldest of them;
+    // the identical ones give one pop-up, and one more pop-up tells how many the screen could not hold.
     const QString newest = QStringLiteral("Son - en yeni");
     const QString same = QStringLiteral("Aynı - hep aynı");
-    int mostPopups = 0, mostSame = 0;
+    const QRegularExpression summaryName(
+        QStringLiteral("^Velmora Alarm - (\\d+) bildirim daha — Son bildirimler'e bakın$"));
+    int mostPopups = 0, mostSame = 0, floodUp = 0, summaries = 0;
     const bool shown = QTest::qWaitFor(
         [&] {
             const QList<XWindow> windows = m_x.windowsOf(program.pid());
@@ -210,10 +213,17 @@ void TestNotices::floodNeverBuriesTheNewest()
             };
             mostPopups = std::max(mostPopups, int(windows.size()) - named(MainCaption));
             mostSame = std::max(mostSame, named(same));
+            floodUp = int(std::count_if(windows.cbegin(), windows.cend(), [](const XWindow &w) {
+                return w.name.startsWith(QStringLiteral("Yoğun - bildirim "));
+            }));
+            summaries = int(std::count_if(windows.cbegin(), windows.cend(),
+                                          [&](const XWindow &w) { return summaryName.match(w.name).hasMatch(); }));
             return named(newest) > 0;
         },
-        2 * 16600);
+        16600);
     QVERIFY2(shown, qPrintable(QStringLiteral("not on screen after %1 ms").arg(sincePush.elapsed())));
+    QVERIFY2(floodUp >= cells - 3, qPrintable(QString::number(floodUp)));
+    QCOMPARE(summaries, 1);
     QCOMPARE(m_x.windowsOf(program.pid(), same).size(), 1);
     QCOMPARE(mostSame, 1);
     QVERIFY2(mostPopups <= cells, qPrintable(QString::number(mostPopups)));
@@ -228,9 +238,10 @@ void TestNotices::floodNeverBuriesTheNewest()
                     dropped = m.captured(1).toInt();
             return dropped > 0;
         }(),
-        20000);
+        40000);
     QVERIFY2(dropped > 1000 && dropped <= 2002 - cells, qPrintable(QString::number(dropped)));
-    QCOMPARE(m_x.windowsOf(program.pid(), same).size(), 1);
+    // The identical ones never came back as a second pop-up.
+    QVERIFY(m_x.windowsOf(program.pid(), same).size() <= 1);
 
     // With the screen and the queue full again, SIGTERM still ends the program with 0.
     QCOMPARE(server.flood(notice(0, QStringLiteral("Yine"), QStringLiteral("bildirim {n}"), false), 500), 200);

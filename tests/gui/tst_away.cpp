@@ -55,6 +55,7 @@ struct Fixture {
         alerts.awayWatch()->setManualChecks(true);
         alerts.awayWatch()->setIdleLimit(180);
         alerts.ringer()->setClock([this] { return nowMs; });
+        bridge.setSoundClock([this] { return nowMs; });
         alerts.ringer()->setInterval(60);
         alerts.quietMode()->setClock([this] { return QDateTime(QDate(2026, 5, 6), QTime(14, 0)).addMSecs(nowMs); });
     }

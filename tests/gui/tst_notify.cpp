@@ -4,6 +4,7 @@
 #include "e2e/ProgramHarness.h"
 #include "fakes/FakeDesktop.h"
 #include "notify/CloseButton.h"
+#include "notify/MissedNotices.h"
 #include "notify/NoticeBridge.h"
 #include "notify/NoticeLabel.h"
 #include "notify/NoticeQueue.h"
@@ -12,6 +13,7 @@
 #include "notify/PopupManager.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
@@ -21,6 +23,8 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(notify::NotificationWindow::State)
+
+using namespace Qt::StringLiterals;
 #include <QToolButton>
 #include <QWindow>
 
@@ -39,6 +43,9 @@ struct Fixture {
     {
         notify.setManualTicks(true);
         desktop.setWorkArea(QSize(1920, 1040));
+        // The pointer away from the pop-ups (a test before may have left it on one): one it points at keeps
+        // its cell in a flood.
+        QCursor::setPos(0, 0);
     }
 
     void show(const QString &id, int delay = 15000)
@@ -139,6 +146,11 @@ private Q_SLOTS:
     void fullQueueDropsOldestAndReportsOnceDrained();
     void dropReportWaitsForACellAndCountsOn();
     void floodNeverBuriesTheNewest();
+    void newestTakesTheOldestCell_data();
+    void newestTakesTheOldestCell();
+    void floodKeepsEveryNoticeInTheListInOrder();
+    void listViewIsToldOncePerFrameInAFlood();
+    void floodSoundsOncePerGapTheNewests();
     void programsOwnNoticesAreNeverDropped_data();
     void programsOwnNoticesAreNeverDropped();
     void hugeNoticesAreKeptCut();
@@ -232,15 +244,17 @@ void TestNotify::secondManagerLeavesTheFirstsCells()
 
 void TestNotify::fullGridQueuesUntilACellIsFree()
 {
+    // Every pop-up stays until it is closed: none gives its cell up, the newest waits.
     Fixture f;
     for (int i = 1; i <= 42; ++i)
-        f.show(QString::number(i));
+        f.show(QString::number(i), -1);
     QSignalSpy spy(&f.notify, &notify::NotificationManager::noticeAccepted);
     f.show(QStringLiteral("43"));
     QCOMPARE(spy.count(), 1);
     QCOMPARE(f.notify.popups().size(), 42);
     QCOMPARE(f.notify.queue().size(), 1);
     QVERIFY(!f.notify.findPopup(QStringLiteral("43")));
+    QVERIFY(!f.notify.summaryPopup()); // no cell for it either
 
     f.notify.queueTick(); // still no room
     QCOMPARE(f.notify.queue().size(), 1);
@@ -261,32 +275,39 @@ void TestNotify::fullGridQueuesUntilACellIsFree()
 
 void TestNotify::waitingForACellShowsWhenOneFrees()
 {
+    // The first pop-up is pointed at, the others stay until they are closed: what comes waits, newest first.
     Fixture f;
-    f.show(QStringLiteral("1"), 0); // bottom right; gone on tick 78
+    f.show(QStringLiteral("1"), 1000); // bottom right; gone on tick 128
     for (int i = 2; i <= 42; ++i)
-        f.show(QString::number(i));
+        f.show(QString::number(i), -1);
+    f.tick(38);
+    notify::NotificationWindow *first = f.popup(QStringLiteral("1"));
+    QVERIFY(QTest::qWaitForWindowExposed(first));
+    QTest::mouseMove(first, first->rect().center());
+    QTRY_VERIFY(first->underMouse());
     f.show(QStringLiteral("late"));
     f.show(QStringLiteral("later"));
     QCOMPARE(f.notify.queue().size(), 2);
+    QCOMPARE(f.notify.queue().constFirst().id, QStringLiteral("later"));
 
     // On the tick that the first pop-up has shrunk away, not at the queue timer's next tick.
-    f.tick(77);
-    QVERIFY(!f.popup(QStringLiteral("late")));
+    f.tick(128 - 38 - 1);
+    QVERIFY(!f.popup(QStringLiteral("later")));
     f.tick();
-    notify::NotificationWindow *late = f.popup(QStringLiteral("late"));
-    QVERIFY(late);
-    QCOMPARE(late->row(), 1);
-    QCOMPARE(late->column(), 1);
-    QCOMPARE(late->winTop(), 1040 - 4);
+    notify::NotificationWindow *later = f.popup(QStringLiteral("later"));
+    QVERIFY(later);
+    QCOMPARE(later->row(), 1);
+    QCOMPARE(later->column(), 1);
+    QCOMPARE(later->winTop(), 1040 - 4);
     QCOMPARE(f.notify.queue().size(), 1);
 
     // A pop-up closed by hand gives its cell up at once too.
     f.popup(QStringLiteral("20"))->onCloseClicked();
     Fixture::settle();
-    notify::NotificationWindow *later = f.popup(QStringLiteral("later"));
-    QVERIFY(later);
-    QCOMPARE(later->row(), 2);
-    QCOMPARE(later->column(), 4);
+    notify::NotificationWindow *late = f.popup(QStringLiteral("late"));
+    QVERIFY(late);
+    QCOMPARE(late->row(), 2);
+    QCOMPARE(late->column(), 4);
     QVERIFY(f.notify.queue().isEmpty());
     QCOMPARE(f.notify.popupCount(), 42);
 }
@@ -295,7 +316,7 @@ void TestNotify::queuedDuplicatesAreDropped()
 {
     Fixture f;
     for (int i = 1; i <= 42; ++i)
-        f.show(QString::number(i));
+        f.show(QString::number(i), -1);
     QSignalSpy spy(&f.notify, &notify::NotificationManager::noticeAccepted);
     f.show(QStringLiteral("7"));    // on screen
     f.show(QStringLiteral("wait")); // queued
@@ -312,27 +333,35 @@ void TestNotify::fullQueueDropsOldestAndReportsOnceDrained()
     for (int i = 1; i <= 42; ++i)
         f.show(QString::number(i));
     QSignalSpy dropped(&f.notify, &notify::NotificationManager::droppedCountChanged);
-    const int waiting = notify::NoticeQueue::MaxQueued + 5;
-    for (int i = 1; i <= waiting; ++i)
+    const int arrivals = notify::NoticeQueue::MaxQueued + 5;
+    for (int i = 1; i <= arrivals; ++i)
         f.show(QStringLiteral("w%1").arg(i));
+    // On screen the 41 newest and the summary; the rest gave their cells up: the 42 that were up and the
+    // oldest arrivals. The newest 40 of them wait, newest first; the others are counted.
+    const int replaced = 42 + arrivals - 41;
+    const int lost = replaced - notify::NoticeQueue::MaxQueued;
+    for (int i = arrivals - 40; i <= arrivals; ++i)
+        QVERIFY(f.popup(QStringLiteral("w%1").arg(i)));
     QCOMPARE(f.notify.queue().size(), notify::NoticeQueue::MaxQueued);
-    QCOMPARE(f.notify.queue().constFirst().id, QStringLiteral("w6"));
-    QCOMPARE(f.notify.queue().constLast().id, QStringLiteral("w%1").arg(waiting));
-    QCOMPARE(f.notify.droppedCount(), 5);
-    QCOMPARE(dropped.count(), 5);
-    QCOMPARE(dropped.constLast().at(0).toInt(), 5);
+    QCOMPARE(f.notify.queue().constFirst().id, QStringLiteral("w%1").arg(arrivals - 41));
+    QCOMPARE(f.notify.queue().constLast().id, QString::number(lost + 1));
+    QCOMPARE(f.notify.droppedCount(), lost);
+    QCOMPARE(dropped.count(), lost);
+    QCOMPARE(dropped.constLast().at(0).toInt(), lost);
     f.notify.queueTick();
     QCOMPARE(f.notify.queue().size(), notify::NoticeQueue::MaxQueued);
 
-    // The 42 go together: the waiting notices take their cells in order, then the report comes.
+    // The 42 go together: the waiting notices take their cells newest first, then the report comes.
+    const QString reportText = QStringLiteral("%1 bildirim gösterilemedi").arg(lost);
+    Fixture::settle();
     f.tick(DisplayCycleTicks - 1);
-    QVERIFY(!f.popupWithText(QStringLiteral("5 bildirim gösterilemedi")));
+    QVERIFY(!f.popupWithText(reportText));
     f.tick();
     QVERIFY(f.notify.queue().isEmpty());
-    QCOMPARE(f.popup(QStringLiteral("w6"))->row(), 1);
-    QCOMPARE(f.popup(QStringLiteral("w6"))->column(), 1);
-    QVERIFY(f.popup(QStringLiteral("w%1").arg(waiting)));
-    notify::NotificationWindow *report = f.popupWithText(QStringLiteral("5 bildirim gösterilemedi"));
+    QCOMPARE(f.popup(QStringLiteral("w%1").arg(arrivals - 41))->row(), 1);
+    QCOMPARE(f.popup(QStringLiteral("w%1").arg(arrivals - 41))->column(), 1);
+    QVERIFY(f.popup(QString::number(lost + 1)));
+    notify::NotificationWindow *report = f.popupWithText(reportText);
     QVERIFY(report);
     QCOMPARE(report->notice().title, QStringLiteral("Velmora Alarm"));
     QCOMPARE(report->notice().displayMs, 300000);
@@ -345,23 +374,25 @@ void TestNotify::fullQueueDropsOldestAndReportsOnceDrained()
 
 void TestNotify::dropReportWaitsForACellAndCountsOn()
 {
-    // One cell: the last waiting notice takes it, and the report has to wait for the next one.
+    // One cell: each notice takes it from the one before, which waits; the waiting come back one by one,
+    // and the report has to wait for the cell after the last of them.
     Fixture f;
     f.desktop.setWorkArea(QSize(250, 150));
     f.show(QStringLiteral("first"), 0);
     for (int i = 1; i <= notify::NoticeQueue::MaxQueued + 1; ++i)
         f.show(QStringLiteral("w%1").arg(i), 0);
+    QVERIFY(f.popup(QStringLiteral("w%1").arg(notify::NoticeQueue::MaxQueued + 1)));
     QCOMPARE(f.notify.droppedCount(), 1);
-    const auto lastShown = [&](const QString &id) { return [&f, id] { return f.popup(id) != nullptr; }; };
-    QVERIFY(f.tickUntil(lastShown(QStringLiteral("w%1").arg(notify::NoticeQueue::MaxQueued + 1)), 100 * 80) > 0);
-    QVERIFY(f.notify.queue().isEmpty());
+    const auto drained = [&] { return f.notify.queue().isEmpty(); };
+    QVERIFY(f.tickUntil(drained, 100 * 80) > 0);
+    QVERIFY(f.popup(QStringLiteral("w1")));
     QCOMPARE(f.notify.droppedCount(), 1);
 
     // A second flood before the report had a cell: its losses are added, and the report waits for its end.
     for (int i = 1; i <= notify::NoticeQueue::MaxQueued + 3; ++i)
         f.show(QStringLiteral("v%1").arg(i), 0);
     QCOMPARE(f.notify.droppedCount(), 4);
-    QVERIFY(f.tickUntil(lastShown(QStringLiteral("v%1").arg(notify::NoticeQueue::MaxQueued + 3)), 100 * 80) > 0);
+    QVERIFY(f.tickUntil(drained, 100 * 80) > 0);
     QVERIFY(!f.popupWithText(QStringLiteral("1 bildirim gösterilemedi")));
     const QString report = QStringLiteral("4 bildirim gösterilemedi");
     QVERIFY(f.tickUntil([&] { return f.popupWithText(report) != nullptr; }, 80) > 0);
@@ -381,24 +412,215 @@ void TestNotify::floodNeverBuriesTheNewest()
     for (int i = 0; i < 1000; ++i)
         bridge.onPageNotice(pageNotice(same));
     bridge.onPageNotice(pageNotice(consoleNotice(QStringLiteral("Son"), QStringLiteral("en yeni"))));
+    // The newest is on screen at once, before any tick, and so are the 40 before it (the identical ones once).
+    QVERIFY(f.popupWithText(QStringLiteral("en yeni")));
+    QVERIFY(f.popupWithText(QStringLiteral("hep aynı")));
+    for (int i = 2000 - 38; i <= 2000; ++i)
+        QVERIFY(f.popupWithText(QStringLiteral("bildirim %1").arg(i)));
     QCOMPARE(f.notify.queue().size(), notify::NoticeQueue::MaxQueued);
+    // One pop-up tells of the rest: all but the 41 on screen.
+    const int distinct = 2002, keptAway = distinct - 41;
+    QVERIFY(f.notify.summaryPopup());
+    Fixture::settle();
+    QCOMPARE(f.notify.summaryPopup()->notice().text, notify::NoticeQueue::summaryText(keptAway));
+    QCOMPARE(f.notify.popups().size(), 42);
 
     std::set<notify::NotificationWindow *> sameShown;
-    const int ticks = f.tickUntil(
-        [&] {
-            for (notify::NotificationWindow *form : f.notify.popups())
-                if (form->notice().title == QStringLiteral("Aynı")) sameShown.insert(form);
-            return f.popupWithText(QStringLiteral("en yeni")) != nullptr;
-        },
-        3 * DisplayCycleTicks);
-    QVERIFY2(ticks > 0 && ticks <= 2 * DisplayCycleTicks, qPrintable(QString::number(ticks)));
+    QVERIFY(f.tickUntil(
+                [&] {
+                    for (notify::NotificationWindow *form : f.notify.popups())
+                        if (form->notice().title == QStringLiteral("Aynı")) sameShown.insert(form);
+                    return f.notify.queue().isEmpty();
+                },
+                2 * DisplayCycleTicks) > 0);
     QCOMPARE(sameShown.size(), size_t(1));
 
-    // Then the report, with every notice that the full queue pushed out: all but the screen's 42 and the queue's.
-    const QString report = QStringLiteral("%1 bildirim gösterilemedi").arg(2002 - 42 - notify::NoticeQueue::MaxQueued);
+    // Then the report, with every notice that the full queue pushed out: all but the screen's 41 and the queue's.
+    const int lost = keptAway - notify::NoticeQueue::MaxQueued;
+    const QString report = QStringLiteral("%1 bildirim gösterilemedi").arg(lost);
     QVERIFY(f.tickUntil([&] { return f.popupWithText(report) != nullptr; }, DisplayCycleTicks) > 0);
     QCOMPARE(f.notify.droppedCount(), 0);
-    QCOMPARE(dropped.at(dropped.count() - 2).at(0).toInt(), 2002 - 42 - notify::NoticeQueue::MaxQueued);
+    QCOMPARE(dropped.at(dropped.count() - 2).at(0).toInt(), lost);
+}
+
+void TestNotify::newestTakesTheOldestCell_data()
+{
+    // 42 pop-ups up ("1" the oldest), then the arrivals "n1", "n2", ...
+    QTest::addColumn<int>("endless"); // the first this many stay until they are closed
+    QTest::addColumn<int>("pointed"); // the pop-up under the mouse; 0: none
+    QTest::addColumn<int>("arrivals");
+    QTest::addColumn<QStringList>("gone");  // no longer on screen: they wait, newest first
+    QTest::addColumn<QPoint>("newestCell"); // row and column of the newest; (0, 0): it waits
+    QTest::addColumn<int>("queued");
+    QTest::addColumn<int>("dropped");
+    QTest::addColumn<int>("summary"); // the summary's count; 0: none on screen
+    QTest::newRow("full grid: the oldest and the next give their cells up")
+        << 0 << 0 << 1 << QStringList{u"2"_s, u"1"_s} << QPoint(1, 1) << 2 << 0 << 2;
+    QTest::newRow("the one under the mouse stays")
+        << 0 << 1 << 1 << QStringList{u"3"_s, u"2"_s} << QPoint(2, 1) << 2 << 0 << 2;
+    QTest::newRow("one that requires interaction stays")
+        << 2 << 0 << 1 << QStringList{u"4"_s, u"3"_s} << QPoint(3, 1) << 2 << 0 << 2;
+    QTest::newRow("none may give its cell up: the newest waits")
+        << 42 << 0 << 1 << QStringList{u"n1"_s} << QPoint(0, 0) << 1 << 0 << 0;
+    QTest::newRow("one may: the newest takes it, the summary waits")
+        << 41 << 0 << 2 << QStringList{u"n1"_s, u"42"_s} << QPoint(6, 7) << 2 << 0 << 0;
+    // 142 notices, 41 on screen: 101 kept away, 40 of them waiting.
+    QTest::newRow("a burst beyond the queue")
+        << 0 << 0 << 100 << QStringList{u"n59"_s, u"n58"_s} << QPoint(-1, -1) << 40 << 61 << 101;
+}
+
+void TestNotify::newestTakesTheOldestCell()
+{
+    QFETCH(int, endless);
+    QFETCH(int, pointed);
+    QFETCH(int, arrivals);
+    QFETCH(QStringList, gone);
+    QFETCH(QPoint, newestCell);
+    QFETCH(int, queued);
+    QFETCH(int, dropped);
+    QFETCH(int, summary);
+    Fixture f;
+    for (int i = 1; i <= 42; ++i)
+        f.show(QString::number(i), i <= endless ? -1 : 15000);
+    f.tick(38);
+    if (pointed > 0) {
+        notify::NotificationWindow *form = f.popup(QString::number(pointed));
+        QVERIFY(QTest::qWaitForWindowExposed(form));
+        QTest::mouseMove(form, form->rect().center());
+        QTRY_VERIFY(form->underMouse());
+    }
+    const QList<notify::NotificationWindow *> before = f.notify.popups();
+    for (int i = 1; i <= arrivals; ++i)
+        f.show(u"n%1"_s.arg(i));
+    const QString newest = u"n%1"_s.arg(arrivals);
+
+    // The newest is up at once, in the cell the oldest gave up; what gave its cell up waits, unopened.
+    for (const QString &id : std::as_const(gone))
+        QVERIFY2(!f.notify.findPopup(id) && f.notify.findQueued(id), qPrintable(id));
+    QCOMPARE(f.notify.queue().mid(0, gone.size()).size(), gone.size());
+    for (qsizetype i = 0; i < gone.size(); ++i)
+        QCOMPARE(f.notify.queue().at(i).id, gone.at(i));
+    QCOMPARE(f.notify.queue().size(), queued);
+    QCOMPARE(f.notify.droppedCount(), dropped);
+    QCOMPARE(f.notify.takenCells(), 42);
+    QCOMPARE(f.notify.popupCount(), 42);
+    notify::NotificationWindow *shown = f.popup(newest);
+    QCOMPARE(shown != nullptr, newestCell != QPoint(0, 0));
+    if (shown && newestCell.x() > 0) {
+        QCOMPARE(shown->row(), newestCell.x());
+        QCOMPARE(shown->column(), newestCell.y());
+    }
+    notify::NotificationWindow *told = f.notify.summaryPopup();
+    QCOMPARE(told != nullptr, summary > 0);
+
+    // A pop-up that gives its cell up leaves at once, without shrinking (its window grows anew for the newest);
+    // the others go on as they were. The summary tells the count of the notices kept from the screen.
+    Fixture::settle();
+    if (told) QCOMPARE(told->notice().text, u"%1 bildirim daha — Son bildirimler'e bakın"_s.arg(summary));
+    for (notify::NotificationWindow *form : f.notify.popups())
+        QVERIFY(form->state() != notify::NotificationWindow::State::Shrinking);
+    if (shown) {
+        QCOMPARE(shown->state(), notify::NotificationWindow::State::Growing);
+        QCOMPARE(shown->winHeight(), notify::PopupGeometry::StepPx);
+        QVERIFY(before.contains(shown)); // the window of the one it replaced
+    }
+    for (notify::NotificationWindow *form : before)
+        if (f.notify.popups().contains(form) && form->notice().id.toInt() > 0)
+            QCOMPARE(form->winHeight(), notify::PopupGeometry::grownHeight(notify::PopupGeometry::Height));
+
+    // The summary's count rises with the flood, in the same pop-up.
+    if (told) {
+        f.show(u"more"_s);
+        Fixture::settle();
+        QCOMPARE(f.notify.summaryPopup(), told);
+        QCOMPARE(told->notice().text, u"%1 bildirim daha — Son bildirimler'e bakın"_s.arg(summary + 1));
+        QVERIFY(f.popup(u"more"_s));
+    }
+}
+
+void TestNotify::floodKeepsEveryNoticeInTheListInOrder()
+{
+    // The notices as the tray's list "Son bildirimler" holds them: every one, in its order, none opened.
+    Fixture f;
+    TrayHost host;
+    notify::NoticeBridge bridge(&host, &f.notify);
+    QWidget window;
+    notify::MissedNotices missed(f.desktop, &window);
+    QObject::connect(&bridge, &notify::NoticeBridge::noticeShown, &missed, &notify::MissedNotices::add);
+    QStringList sent;
+    for (int i = 1; i <= notify::MissedNotices::MaxRecent; ++i) {
+        sent.prepend(u"bildirim %1"_s.arg(i));
+        bridge.onPageNotice(pageNotice(consoleNotice(u"Yoğun"_s, sent.constFirst())));
+    }
+    QVERIFY(f.popupWithText(sent.constFirst()));
+    QCOMPARE(missed.recent().size(), sent.size());
+    for (qsizetype i = 0; i < sent.size(); ++i) {
+        QCOMPARE(missed.recent().at(i).text, sent.at(i));
+        QVERIFY(!missed.recent().at(i).handled);
+    }
+    // The pop-ups that gave their cells up were not opened: a click on one of them later is its own.
+    f.tick(DisplayCycleTicks + 1);
+    QVERIFY(std::none_of(missed.recent().cbegin(), missed.recent().cend(),
+                         [](const notify::ShownNotice &n) { return n.handled; }));
+}
+
+void TestNotify::listViewIsToldOncePerFrameInAFlood()
+{
+    // The tray's menu rebuilds the whole list: in a flood it hears of the first change at once and of the
+    // rest once, when the gap is over, with the list as it is then.
+    fakes::FakeDesktop desktop;
+    notify::MissedNotices missed(desktop, nullptr);
+    QSignalSpy changed(&missed, &notify::MissedNotices::changed);
+    QSignalSpy listChanged(&missed, &notify::MissedNotices::listChanged);
+    QList<qsizetype> sizes;
+    QObject::connect(&missed, &notify::MissedNotices::listChanged, &missed,
+                     [&] { sizes.append(missed.recent().size()); });
+    for (int i = 1; i <= 50; ++i) {
+        notify::ShownNotice n;
+        n.at = QDateTime::currentDateTime();
+        n.title = u"Yoğun"_s;
+        n.text = u"bildirim %1"_s.arg(i);
+        n.id = u"n%1"_s.arg(i);
+        missed.add(n);
+    }
+    QCOMPARE(changed.size(), 50);
+    QCOMPARE(listChanged.size(), 1);
+    QTRY_COMPARE(listChanged.size(), 2);
+    QCOMPARE(sizes, (QList<qsizetype>{1, 50}));
+}
+
+void TestNotify::floodSoundsOncePerGapTheNewests()
+{
+    // A flood of customers' notices, the newest a general one: one sound at once, one more for the newest at
+    // the end of the gap; after the gap a notice sounds at once again.
+    Fixture f;
+    TrayHost host;
+    notify::NoticeBridge bridge(&host, &f.notify);
+    qint64 now = 0;
+    bridge.setSoundClock([&now] { return now; });
+    QList<bool> customers;
+    bridge.setSoundGate([&customers](bool customer) {
+        customers.append(customer);
+        return true;
+    });
+    const auto sounding = [](int kind, int i) {
+        return u"{\"ntype\":%1,\"ntitle\":\"Yeni Mesaj\",\"nmsg\":\"Müşteri %2: merhaba\",\"nsound\":true}"_s.arg(kind)
+            .arg(i);
+    };
+    for (int i = 1; i <= 100; ++i)
+        bridge.onPageNotice(pageNotice(sounding(2, i)));
+    bridge.onPageNotice(pageNotice(sounding(0, 101)));
+    QCOMPARE(f.desktop.played.size(), 1);
+    QCOMPARE(customers, QList<bool>{true});
+    QVERIFY(bridge.soundPending());
+    QTRY_COMPARE(f.desktop.played.size(), 2);
+    QCOMPARE(customers, (QList<bool>{true, false}));
+    // The sounds held back none of the pop-ups: the newest is up.
+    QVERIFY(f.popupWithText(u"Müşteri 101: merhaba"_s));
+    now += notify::NoticeBridge::MinSoundGapMs;
+    bridge.onPageNotice(pageNotice(sounding(2, 102)));
+    QCOMPARE(f.desktop.played.size(), 3);
+    QVERIFY(!bridge.soundPending());
 }
 
 void TestNotify::programsOwnNoticesAreNeverDropped_data()
@@ -409,14 +631,16 @@ void TestNotify::programsOwnNoticesAreNeverDropped_data()
     QTest::addColumn<int>("queued");
     QTest::addColumn<int>("dropped");
     QTest::addColumn<QString>("firstQueued");
+    // Each arrival takes the cell of the oldest pop-up, the summary takes one more; what gave its cell up waits,
+    // newest first, the oldest of the page's beyond the bound are lost.
     QTest::newRow("page notices only: the oldest makes way")
-        << QStringLiteral("45p") << 40 << 5 << QStringLiteral("p6");
-    QTest::newRow("own notice waiting through a flood") << QStringLiteral("o 60p") << 40 << 21 << QStringLiteral("o1");
-    QTest::newRow("own notice into a full queue") << QStringLiteral("40p o") << 40 << 1 << QStringLiteral("p2");
+        << QStringLiteral("45p") << 40 << 6 << QStringLiteral("p4");
+    QTest::newRow("own notice waiting through a flood") << QStringLiteral("o 60p") << 40 << 22 << QStringLiteral("p19");
+    QTest::newRow("own notice giving its cell up") << QStringLiteral("40p o") << 40 << 2 << QStringLiteral("screen42");
     QTest::newRow("four restarts in a flood")
-        << QStringLiteral("50p o 50p o 50p o 50p o") << 40 << 164 << QStringLiteral("o1");
-    QTest::newRow("queue of own notices: the page's make way")
-        << QStringLiteral("40o 2p o") << 41 << 2 << QStringLiteral("o1");
+        << QStringLiteral("50p o 50p o 50p o 50p o") << 40 << 165 << QStringLiteral("p160");
+    QTest::newRow("own notices giving their cells up: the page's make way")
+        << QStringLiteral("40o 2p o") << 40 << 4 << QStringLiteral("o2");
 }
 
 void TestNotify::programsOwnNoticesAreNeverDropped()
@@ -474,6 +698,7 @@ void TestNotify::hugeNoticesAreKeptCut()
     const QString big(300000, QLatin1Char('x'));
     for (int i = 1; i <= 42 + notify::NoticeQueue::MaxQueued + 10; ++i)
         bridge.onPageNotice(pageNotice(consoleNotice(QString::number(i) + big, QString::number(i) + big)));
+    Fixture::settle();
     QCOMPARE(f.notify.popups().size(), 42);
     QCOMPARE(f.notify.queue().size(), notify::NoticeQueue::MaxQueued);
     for (const notify::Notice &p : f.notify.queue()) {
@@ -482,6 +707,7 @@ void TestNotify::hugeNoticesAreKeptCut()
         QCOMPARE(p.id.size(), 2003);
     }
     for (const notify::NotificationWindow *form : f.notify.popups()) {
+        if (form == f.notify.summaryPopup()) continue;
         QCOMPARE(form->notice().title.size(), 1000);
         QCOMPARE(form->notice().text.size(), 1000);
         QCOMPARE(form->notice().id.size(), 2003);
@@ -789,7 +1015,7 @@ void TestNotify::notifyListClearEmptiesQueueAndClosesAll()
     Fixture f;
     f.show(QStringLiteral("a"), -1);
     for (int i = 2; i <= 42; ++i)
-        f.show(QString::number(i));
+        f.show(QString::number(i), -1);
     f.show(QStringLiteral("queued"));
     QCOMPARE(f.notify.queue().size(), 1);
     f.tick(4);
@@ -936,17 +1162,20 @@ void TestNotify::spareWindowIsTakenAndReplaced()
 
 void TestNotify::realCellFreedShowsBeforeQueueTick()
 {
-    // One cell on the real timers: the waiting notice follows the first pop-up well before the
-    // queue timer's 10 s tick, and once both have gone no timer is left running.
+    // One cell on the real timers: the second notice takes it at once, and the first, waiting again, comes
+    // back when the second has gone, well before the queue timer's 10 s tick; once both have gone no timer
+    // is left running.
     fakes::FakeDesktop desktop;
     notify::PopupManager notify(desktop);
     desktop.setWorkArea(QSize(250, 150));
     notify.notify({QStringLiteral("t"), QStringLiteral("birinci"), QStringLiteral("1"), 100});
     notify.notify({QStringLiteral("t"), QStringLiteral("ikinci"), QStringLiteral("2"), 100});
+    QVERIFY(notify.findPopup(QStringLiteral("2")));
     QCOMPARE(notify.queue().size(), 1);
+    QCOMPARE(notify.queue().constFirst().id, QStringLiteral("1"));
     QVERIFY(notify.queueTimerRunning());
-    // Within the first display cycle, long before the queue timer's tick.
-    QTRY_VERIFY_WITH_TIMEOUT(notify.findPopup(QStringLiteral("2")), 8000);
+    // Within the second's display cycle, long before the queue timer's tick.
+    QTRY_VERIFY_WITH_TIMEOUT(notify.findPopup(QStringLiteral("1")) && !notify.findPopup(QStringLiteral("2")), 8000);
     QVERIFY(notify.queue().isEmpty());
     QVERIFY(!notify.queueTimerRunning());
     QTRY_COMPARE_WITH_TIMEOUT(notify.popupCount(), 0, 8000);

@@ -763,6 +763,8 @@ void TestPages::behaviour()
     }
     case Behaviour::ServiceWorkerNotificationSilent: {
         QVERIFY(load(m_server.url("/notify")));
+        // The last sound of the rows before has been heard.
+        QTRY_VERIFY(!m_bridge->soundPending());
         const qsizetype before = m_desktop.played.size();
         // Shown by the worker itself, and by the page through the worker's registration.
         evaluate(

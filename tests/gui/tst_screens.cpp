@@ -110,16 +110,20 @@ void TestScreens::gridOfLayouts()
     QFETCH(QPoint, seventhBottomLeft);
     QFETCH(int, cells);
     Fixture f(area);
-    for (int i = 1; i <= cells + 1; ++i)
+    for (int i = 1; i <= cells; ++i)
         f.show(QString::number(i));
     QCOMPARE(f.notify.takenCells(), cells);
-    QCOMPARE(f.notify.queue().size(), 1); // the one beyond the grid waits
     const auto bottomLeft = [&](int i) {
         const notify::NotificationWindow *form = f.popup(QString::number(i));
         return QPoint(form->winLeft(), form->top());
     };
     QCOMPARE(bottomLeft(1), firstBottomLeft);
     QCOMPARE(bottomLeft(7), seventhBottomLeft);
+    // The one beyond the grid takes the first cell, the summary of the flood the second: no cell more.
+    f.show(QString::number(cells + 1));
+    QCOMPARE(f.notify.takenCells(), cells);
+    QCOMPARE(f.notify.queue().size(), 2);
+    QCOMPARE(bottomLeft(cells + 1), firstBottomLeft);
     f.tick(40);
     // Every pop-up lies inside the work area, none over another (a grown pop-up is 152 pixels high:
     // its top 2 pixels overlap the cell above).
@@ -157,12 +161,12 @@ void TestScreens::layoutChangeMovesThePopupsThatAreUp()
     for (notify::NotificationWindow *form : f.notify.popups())
         QVERIFY(
             QRect(100, 50, 250, 300).contains(QRect(form->winLeft(), form->winTop() + 2, 250, form->winHeight() - 2)));
-    // A cell given up goes to the first notice that waits.
+    // A cell given up goes to the newest notice that waits.
     f.popup(QStringLiteral("1"))->onCloseClicked();
     f.tick(1);
-    QVERIFY(f.popup(QStringLiteral("3")));
-    QCOMPARE(f.popup(QStringLiteral("3"))->winLeft(), 100);
-    QCOMPARE(f.popup(QStringLiteral("3"))->top(), 350);
+    QVERIFY(f.popup(QStringLiteral("8")));
+    QCOMPARE(f.popup(QStringLiteral("8"))->winLeft(), 100);
+    QCOMPARE(f.popup(QStringLiteral("8"))->top(), 350);
 }
 
 void TestScreens::droppedReportTakesACell()
