@@ -75,6 +75,10 @@ velmora-alarm/settings.dat and managed.dat in the folders of $XDG_CONFIG_DIRS (/
         <source>%1 bildirim gösterilemedi</source>
         <translation>%1 notifications could not be shown</translation>
     </message>
+    <message>
+        <source>%1 bildirim daha — Son bildirimler&apos;e bakın</source>
+        <translation>%1 more notifications — see Recent notifications</translation>
+    </message>
 </context>
 <context>
     <name>QComboBox</name>
