@@ -18,8 +18,8 @@
 #include <cstdio>
 #include <vector>
 
-using bench::waitFor;
 using bench::treePssMiB;
+using bench::waitFor;
 
 int main(int argc, char *argv[])
 {

@@ -23,8 +23,8 @@
 #include <functional>
 #include <vector>
 
-using bench::waitFor;
 using bench::treePssMiB;
+using bench::waitFor;
 
 namespace {
 

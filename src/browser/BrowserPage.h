@@ -66,7 +66,7 @@ private:
     QTimer m_closeDeadline;
     int m_dialogs = 0;
     qint64 m_unresponsiveRenderer = 0; // the renderer being ended for not answering
-    QUrl m_documentUrl; // of the main frame's last navigation
+    QUrl m_documentUrl;                // of the main frame's last navigation
 };
 
 } // namespace browser

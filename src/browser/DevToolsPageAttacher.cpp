@@ -66,34 +66,33 @@ void DevToolsPageAttacher::tryTargets(QWebEnginePage *page, QStringList targetId
     }
     const QString targetId = targetIds.takeFirst();
     const QPointer<QWebEnginePage> target(page);
-    m_send(
-        QString(), QStringLiteral("Target.attachToTarget"),
-        {{QStringLiteral("targetId"), targetId}, {QStringLiteral("flatten"), true}},
-        [this, target, targetIds, token, done, tries](const DevToolsReply &reply) {
-            if (!target) return;
-            const QString sid = reply.result.value(QStringLiteral("sessionId")).toString();
-            if (!reply.ok || sid.isEmpty()) {
-                tryTargets(target, targetIds, token, done, tries);
-                return;
-            }
-            m_send(sid, QStringLiteral("Runtime.evaluate"),
-                   {{QStringLiteral("expression"), QStringLiteral("window.__velmoraDevToolsToken")},
-                    {QStringLiteral("returnByValue"), true}},
-                   [this, target, targetIds, token, done, tries, sid](const DevToolsReply &probe) {
-                       const QString value = probe.result.value(QStringLiteral("result"))
-                                                 .toObject()
-                                                 .value(QStringLiteral("value"))
-                                                 .toString();
-                       if (!target || value != token) {
-                           m_send(QString(), QStringLiteral("Target.detachFromTarget"),
-                                  {{QStringLiteral("sessionId"), sid}}, [](const DevToolsReply &) {});
-                           if (target) tryTargets(target, targetIds, token, done, tries);
-                           return;
-                       }
-                       target->runJavaScript(QStringLiteral("delete window.__velmoraDevToolsToken"));
-                       done(sid);
-                   });
-        });
+    m_send(QString(), QStringLiteral("Target.attachToTarget"),
+           {{QStringLiteral("targetId"), targetId}, {QStringLiteral("flatten"), true}},
+           [this, target, targetIds, token, done, tries](const DevToolsReply &reply) {
+               if (!target) return;
+               const QString sid = reply.result.value(QStringLiteral("sessionId")).toString();
+               if (!reply.ok || sid.isEmpty()) {
+                   tryTargets(target, targetIds, token, done, tries);
+                   return;
+               }
+               m_send(sid, QStringLiteral("Runtime.evaluate"),
+                      {{QStringLiteral("expression"), QStringLiteral("window.__velmoraDevToolsToken")},
+                       {QStringLiteral("returnByValue"), true}},
+                      [this, target, targetIds, token, done, tries, sid](const DevToolsReply &probe) {
+                          const QString value = probe.result.value(QStringLiteral("result"))
+                                                    .toObject()
+                                                    .value(QStringLiteral("value"))
+                                                    .toString();
+                          if (!target || value != token) {
+                              m_send(QString(), QStringLiteral("Target.detachFromTarget"),
+                                     {{QStringLiteral("sessionId"), sid}}, [](const DevToolsReply &) {});
+                              if (target) tryTargets(target, targetIds, token, done, tries);
+                              return;
+                          }
+                          target->runJavaScript(QStringLiteral("delete window.__velmoraDevToolsToken"));
+                          done(sid);
+                      });
+           });
 }
 
 } // namespace browser

@@ -10,7 +10,7 @@ namespace browser {
 enum class FileChooserMode { Open, OpenMultiple, UploadFolder, Save };
 
 // Answers a page's file chooser inside the engine's call: the chosen paths, or none.
-using FileChooser = std::function<QStringList(FileChooserMode mode, const QStringList &oldFiles,
-                                              const QStringList &acceptedMimeTypes)>;
+using FileChooser =
+    std::function<QStringList(FileChooserMode mode, const QStringList &oldFiles, const QStringList &acceptedMimeTypes)>;
 
 } // namespace browser

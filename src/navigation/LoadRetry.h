@@ -88,10 +88,10 @@ private:
 
     std::function<bool()> m_stopping;
     std::unique_ptr<Clock> m_clock;
-    QUrl m_url;          // the address that failed
-    int m_failures = 0;  // failed loads of it in a row
-    QDateTime m_nextTry; // when the waiting try starts; invalid when none waits
-    QDateTime m_lastTry; // when the last try started
+    QUrl m_url;           // the address that failed
+    int m_failures = 0;   // failed loads of it in a row
+    QDateTime m_nextTry;  // when the waiting try starts; invalid when none waits
+    QDateTime m_lastTry;  // when the last try started
     QDateTime m_failedAt; // when the last load failed
 };
 

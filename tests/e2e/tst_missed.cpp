@@ -4,7 +4,6 @@
 #include "ProgramHarness.h"
 #include "TrayBell.h"
 
-
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>

@@ -5,7 +5,6 @@
 #include "TrayBell.h"
 #include "gui/WebEngineTest.h"
 
-
 using namespace e2e;
 using namespace Qt::Literals::StringLiterals;
 

@@ -35,11 +35,11 @@ public:
         QByteArray headers;        // "Name: value\r\n" lines of this reply
         int retryAfterDateIn = -1; // >= 0: a Retry-After of the HTTP date this many seconds after Date
     };
-    QHash<QByteArray, QByteArray> pages; // HTML bodies
-    QHash<QByteArray, Reply> replies;    // full replies; they come before pages
+    QHash<QByteArray, QByteArray> pages;  // HTML bodies
+    QHash<QByteArray, Reply> replies;     // full replies; they come before pages
     QHash<QByteArray, QList<Reply>> next; // the replies to the next requests of a path, one each, first
-    QByteArray extraHeaders;             // "Name: value\r\n" lines added to every reply
-    int splitDelayMs = 0;                // > 0: the body comes in two parts, this far apart
+    QByteArray extraHeaders;              // "Name: value\r\n" lines added to every reply
+    int splitDelayMs = 0;                 // > 0: the body comes in two parts, this far apart
     QByteArray notFound = QByteArrayLiteral("not found");
     QByteArrayList requested;     // the paths asked for, in order
     QList<QDateTime> requestedAt; // when each came
@@ -115,8 +115,8 @@ private:
                           "\r\nCache-Control: no-store\r\nConnection: close\r\n" + extraHeaders + reply.headers;
         // A Retry-After date is read against the answer's own Date.
         if (reply.retryAfterDateIn >= 0)
-            head += "Date: " + httpDate(now) + "\r\nRetry-After: " + httpDate(now.addSecs(reply.retryAfterDateIn)) +
-                    "\r\n";
+            head +=
+                "Date: " + httpDate(now) + "\r\nRetry-After: " + httpDate(now.addSecs(reply.retryAfterDateIn)) + "\r\n";
         if (!reply.disposition.isEmpty()) head += "Content-Disposition: " + reply.disposition + "\r\n";
         if (reply.knownLength) head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
         s->write(head + "\r\n");

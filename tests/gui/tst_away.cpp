@@ -38,13 +38,12 @@ QString console(int kind, const QString &title, const QString &text, bool sound)
 // The program's notice parts on the fake desktop, the animation stepped by hand.
 struct Fixture {
     Fixture()
-        : manager(desktop), bridge(&host, &manager), missed(desktop, &window),
-          alerts({.desktop = &desktop,
-                  .window = &window,
-                  .notifications = &manager,
-                  .bridge = &bridge,
-                  .missed = &missed,
-                  .tray = &tray})
+        : manager(desktop), bridge(&host, &manager), missed(desktop, &window), alerts({.desktop = &desktop,
+                                                                                       .window = &window,
+                                                                                       .notifications = &manager,
+                                                                                       .bridge = &bridge,
+                                                                                       .missed = &missed,
+                                                                                       .tray = &tray})
     {
         desktop.setWorkArea(QSize(1920, 1040));
         desktop.inFrontAnswer = false;

@@ -174,7 +174,8 @@ void TstNoticeProtocol::parseDepthGuard()
         objects += U(R"({"a":)");
     objects += U("1") + QString(qsizetype(notify::MaxNoticeDepth), QLatin1Char('}'));
     QVERIFY(notify::parseNoticePayload(objects).has_value());
-    QVERIFY(!notify::parseNoticePayload(U(R"({"ntitle":"x","nmsg":)") + nested(notify::MaxNoticeDepth) + U("}")).has_value());
+    QVERIFY(!notify::parseNoticePayload(U(R"({"ntitle":"x","nmsg":)") + nested(notify::MaxNoticeDepth) + U("}"))
+                 .has_value());
 
     // Very deep input, closed or not, fails quietly.
     QVERIFY(!notify::parseNoticePayload(nested(200000)).has_value());
@@ -206,7 +207,8 @@ void TstNoticeProtocol::parseNeverCrashes()
             if (v) (void)notify::composeNotice(*v);
         }
     // A lone surrogate inside a string survives as a replacement, not as broken UTF-8.
-    const std::optional<json> v = notify::parseNoticePayload(U(R"({"ntitle":")") + QChar(char16_t(0xD800)) + U(R"("})"));
+    const std::optional<json> v =
+        notify::parseNoticePayload(U(R"({"ntitle":")") + QChar(char16_t(0xD800)) + U(R"("})"));
     QVERIFY(v.has_value());
     QCOMPARE(notify::readString(*v, "ntitle").size(), 1);
     QCOMPARE(QString::fromStdString(v->dump()).size(), 14);
@@ -479,7 +481,8 @@ void TstNoticeProtocol::trim()
 
 void TstNoticeProtocol::titleNeverTrimmed()
 {
-    const notify::NoticeContent n = notify::composeNotice(MustParse(U(R"({"ntype":1,"ntitle":"  Başlık \r\n","nmsg":" m "})")));
+    const notify::NoticeContent n =
+        notify::composeNotice(MustParse(U(R"({"ntype":1,"ntitle":"  Başlık \r\n","nmsg":" m "})")));
     QCOMPARE(n.title, U("  Başlık \r\n"));
     QCOMPARE(n.text, U("m"));
     QCOMPARE(n.id, U("(  BASLIK \r\n_M)"));
@@ -666,7 +669,8 @@ void TstNoticeProtocol::identifierValue()
     const QString withNul = notify::composeNotice(MustParse(U(R"({"ntitle":"Ali'nin","nmsg":"x"})"))).id;
     QCOMPARE(withNul, WithNul("(ALI", "NIN_X)"));
     QCOMPARE(withNul.size(), 11);
-    const notify::NoticeContent k3 = notify::composeNotice(MustParse(U(R"({"ntype":3,"ntitle":"Ödeme","nmsg":"Ayşe: 50 TL"})")));
+    const notify::NoticeContent k3 =
+        notify::composeNotice(MustParse(U(R"({"ntype":3,"ntitle":"Ödeme","nmsg":"Ayşe: 50 TL"})")));
     QCOMPARE(k3.text, U("Ayşe\r\nTransfer İşlemi"));
     QCOMPARE(k3.id, U("(ODEME_AYSE\r\nTRANSFER ISLEMI)"));
 }

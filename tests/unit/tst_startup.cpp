@@ -66,7 +66,8 @@ void TestStartUp::homeAddress()
     QFETCH(QString, setting);
     QFETCH(QString, url);
     QCOMPARE(app::SettingsController::homeAddressFrom(setting).toString(), url);
-    QVERIFY(app::SettingsController::homeAddressFrom(QString()).toString().startsWith(QLatin1String("http://127.0.0.1:")));
+    QVERIFY(
+        app::SettingsController::homeAddressFrom(QString()).toString().startsWith(QLatin1String("http://127.0.0.1:")));
 }
 
 QTEST_GUILESS_MAIN(TestStartUp)
