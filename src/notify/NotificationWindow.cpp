@@ -249,9 +249,10 @@ void NotificationWindow::restart(const Notice &notice)
     m_restartPending = true;
 }
 
-void NotificationWindow::applyRestart()
+void NotificationWindow::applyRestart(bool remap)
 {
     if (!std::exchange(m_restartPending, false)) return;
+    if (remap && isVisible()) hide();
     const QRect place = m_motion.geometry();
     start(m_notice, m_row, m_column, QPoint(place.x(), m_motion.bottom()),
           QSize(place.width() > 0 ? place.width() : width(), m_actualHeight));

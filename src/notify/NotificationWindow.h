@@ -51,7 +51,9 @@ public:
     // applyRestart(), so that a flood lays out and maps each cell once per frame, not once per notice.
     void restart(const Notice &notice);
     bool restartPending() const { return m_restartPending; }
-    void applyRestart();
+    // remap: the window is mapped anew, as a new pop-up is (its showing is what AT-SPI announces); otherwise
+    // it stays mapped, is placed at its first step and painted anew.
+    void applyRestart(bool remap = true);
     // Counts its display time again from the start (a summary whose count has risen).
     void restartCountdown() { m_motion.restartCountdown(); }
     // Shows another title and text in place of the notice's, in the same cell and for the rest of its time

@@ -31,7 +31,7 @@ PopupManager::PopupManager(platform::Desktop &desktop, QObject *owner)
 {
     m_queueTimer.setInterval(QueueIntervalMs);
     connect(&m_queueTimer, &QTimer::timeout, this, &PopupManager::queueTick);
-    // When no tick runs: at once after the notices that came together, one layout per cell, the newest's.
+    // One layout per cell for the notices that came together, the newest's.
     m_syncTimer.setSingleShot(true);
     m_syncTimer.setInterval(0);
     connect(&m_syncTimer, &QTimer::timeout, this, &PopupManager::sync);
@@ -168,16 +168,22 @@ void PopupManager::updateSummary()
 
 void PopupManager::scheduleSync()
 {
-    // While the tick runs, its next step lays the cells out, within a frame however many notices come
-    // meanwhile; otherwise at once, once the notices that came together are in.
-    if (m_animator.running() || m_syncTimer.isActive()) return;
-    m_syncTimer.start();
+    // At once, once the notices that came together are in; in a flood at most once a frame, however many
+    // notices come meanwhile.
+    if (m_syncTimer.isActive()) return;
+    const qint64 since = m_sinceSync.isValid() ? m_sinceSync.elapsed() : PopupGeometry::TickMs;
+    m_syncTimer.start(int(std::max<qint64>(0, PopupGeometry::TickMs - since)));
 }
 
 void PopupManager::sync()
 {
     m_syncTimer.stop();
+    m_sinceSync.start();
     bool restarted = false;
+    // The newest notice's window is mapped anew, to be announced; the others of a flood stay mapped.
+    const NotificationWindow *newest = nullptr;
+    for (const Shown &shown : std::as_const(m_popups))
+        if (live(shown.window) && shown.window->restartPending()) newest = shown.window.data();
     for (const Shown &shown : std::as_const(m_popups)) {
         NotificationWindow *form = shown.window.data();
         if (!live(form)) continue;
@@ -193,7 +199,7 @@ void PopupManager::sync()
             }
         }
         if (form->restartPending()) {
-            form->applyRestart();
+            form->applyRestart(form == newest);
             restarted = true;
             qCDebug(lcPopups).noquote() << "pop-up:" << form->notice().title << '|' << form->notice().text;
         }

@@ -7,6 +7,7 @@
 #include "notify/WindowPool.h"
 #include "platform/WindowPlace.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QMenu>
 #include <QPointer>
@@ -129,6 +130,7 @@ private:
     WindowPool m_pool;
     QTimer m_queueTimer;
     QTimer m_syncTimer;
+    QElapsedTimer m_sinceSync;
     QList<Shown> m_popups; // the one whose notice was shown first first
     int m_summaryCount = 0;
     QPointer<QMenu> m_popupMenu;

@@ -531,9 +531,9 @@ void TestNotify::newestTakesTheOldestCell()
     // The summary's count rises with the flood, in the same pop-up.
     if (told) {
         f.show(u"more"_s);
-        Fixture::settle();
         QCOMPARE(f.notify.summaryPopup(), told);
-        QCOMPARE(told->notice().text, u"%1 bildirim daha — Son bildirimler'e bakın"_s.arg(summary + 1));
+        // Within the next frame.
+        QTRY_COMPARE(told->notice().text, u"%1 bildirim daha — Son bildirimler'e bakın"_s.arg(summary + 1));
         QVERIFY(f.popup(u"more"_s));
     }
 }
