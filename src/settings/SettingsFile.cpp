@@ -459,7 +459,10 @@ bool SettingsFile::writeValues(const QList<std::pair<QString, QString>> &entries
         return false;
     }
 
-    for (const auto &[name, value] : entries) {
+    for (const auto &entry : entries) {
+        // Not a structured binding: clang 14, which builds the fuzz targets, cannot capture one in a lambda.
+        const QString &name = entry.first;
+        const QString &value = entry.second;
         if (!value.isEmpty()) {
             const QString line = name + u'=' + value;
             const qsizetype index = indexOfName(lines, name);
