@@ -67,22 +67,27 @@ inline void reportMs(const char *name, std::vector<double> v)
                 at(0.99), v.size());
 }
 
-// The first exposure of a window whose title starts with "Ölçüm" (the measured pop-up), on clock.
+// The first exposure on clock of a window whose title starts with prefix (the measured pop-up's), or is it when
+// wholeTitle is set.
 class ExposeWatch : public QObject {
 public:
     QElapsedTimer *clock = nullptr;
+    QString prefix = QStringLiteral("Ölçüm");
+    bool wholeTitle = false;
     qint64 exposedAt = -1;
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
         if (e->type() == QEvent::Expose && exposedAt < 0) {
-            if (auto *w = qobject_cast<QWindow *>(o);
-                w && w->isExposed() && w->title().startsWith(QStringLiteral("Ölçüm")))
+            if (auto *w = qobject_cast<QWindow *>(o); w && w->isExposed() && matches(w->title()))
                 exposedAt = clock->nsecsElapsed();
         }
         return false;
     }
+
+private:
+    bool matches(const QString &title) const { return wholeTitle ? title == prefix : title.startsWith(prefix); }
 };
 
 } // namespace bench

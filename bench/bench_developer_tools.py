@@ -6,37 +6,16 @@ then its PSS and its number of processes. Needs a desktop (bench/run starts one)
 
 Goal with the tools off: CPU at most 1.05 times the bare view's, PSS at most the bare view's + 10 MiB.
 """
-import os, shutil, signal, statistics, subprocess, sys, tempfile, threading, time
+import os, shutil, statistics, sys, tempfile, threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench_startup import BIN, RUNS, PollHandler, PollServer, cpu_ticks, pss_mib, tree  # noqa: E402
+from bench_startup import BIN, RUNS, PollHandler, PollServer, polling_run  # noqa: E402
 
 
 def run(cmd, cwd, env, poll):
-    poll.ticks = 0
-    proc = subprocess.Popen(cmd, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        t0 = time.monotonic()
-        while poll.ticks < 25:
-            if time.monotonic() - t0 > 60:
-                raise RuntimeError("page never polled")
-            time.sleep(0.05)
-        # The program's own work after the first document (its channel, its watchers) is done by then.
-        time.sleep(5)
-        pids = tree(proc.pid)
-        hz = os.sysconf("SC_CLK_TCK")
-        c0, n0 = cpu_ticks(pids), poll.ticks
-        time.sleep(20)
-        cpu = (cpu_ticks(pids) - c0) / hz
-        rate = (poll.ticks - n0) / 20
-        return cpu, pss_mib(proc.pid), len(tree(proc.pid)), rate
-    finally:
-        proc.send_signal(signal.SIGTERM)
-        try:
-            proc.wait(20)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+    # The program's own work after the first document (its channel, its watchers) is done 5 s after it.
+    cpu, rate, pss, processes = polling_run(cmd, cwd, env, poll, settle=5)
+    return cpu, pss, processes, rate
 
 
 def main():

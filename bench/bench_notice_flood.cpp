@@ -39,6 +39,7 @@
 #include <memory>
 #include <vector>
 
+using bench::ExposeWatch;
 using bench::waitFor;
 
 namespace {
@@ -380,23 +381,6 @@ protected:
     }
 };
 
-// The first exposure on X of a window whose title starts with prefix.
-class TitledExposure : public QObject {
-public:
-    QElapsedTimer *clock = nullptr;
-    QString prefix;
-    qint64 exposedAt = -1;
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::Expose && exposedAt < 0 && !prefix.isEmpty())
-            if (auto *w = qobject_cast<QWindow *>(o); w && w->isExposed() && w->title().startsWith(prefix))
-                exposedAt = clock->nsecsElapsed();
-        return false;
-    }
-};
-
 // Pushes the scenario's flood, and its newest notice (at pushedAt) when the page has logged enough of it; returns
 // whether the newest arrived (seen()), once the flood has been logged and everything has settled for 2 s.
 // busyMs: the main thread's CPU time from the first push to then.
@@ -468,7 +452,7 @@ int runNewest(Demo &demo, const QUrl &page, int rounds)
             std::fprintf(stderr, "the page did not load\n");
             return 1;
         }
-        TitledExposure exposure;
+        ExposeWatch exposure;
         exposure.clock = &clock;
         qApp->installEventFilter(&exposure);
         for (int round = 1; round <= rounds; ++round)

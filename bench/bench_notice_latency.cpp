@@ -55,23 +55,6 @@ QString script(int i)
     return script(QString::number(i));
 }
 
-// The first exposure on X of the window of this title (a pop-up's: its notice's title and text).
-class TitledExposure : public QObject {
-public:
-    QElapsedTimer *clock = nullptr;
-    QString title;
-    qint64 exposedAt = -1;
-
-protected:
-    bool eventFilter(QObject *o, QEvent *e) override
-    {
-        if (e->type() == QEvent::Expose && exposedAt < 0)
-            if (auto *w = qobject_cast<QWindow *>(o); w && w->isExposed() && w->title() == title)
-                exposedAt = clock->nsecsElapsed();
-        return false;
-    }
-};
-
 // Records when a pop-up window is exposed.
 } // namespace
 
@@ -191,11 +174,12 @@ int main(int argc, char *argv[])
             waitFor([&] { return popups->takenCells() == cells && popups->popupCount() == cells; }, 10000);
             waitFor([] { return false; }, 1000);
             full = popups->popupCount();
-            TitledExposure titled;
+            ExposeWatch titled;
             titled.clock = &clock;
+            titled.wholeTitle = true;
             app.installEventFilter(&titled);
             for (int i = 0; i < rounds; ++i) {
-                titled.title = QStringLiteral("Ölçüm - bildirim dolu %1").arg(i);
+                titled.prefix = QStringLiteral("Ölçüm - bildirim dolu %1").arg(i);
                 titled.exposedAt = -1;
                 const qint64 t0 = clock.nsecsElapsed();
                 main->runJavaScript(script(QStringLiteral("dolu %1").arg(i)));

@@ -145,11 +145,10 @@ class PollHandler(http.server.BaseHTTPRequestHandler):
         pass
 
 
-def busy_cpu(cmd, cwd, poll):
-    """CPU seconds of the tree over 20 s while the page polls."""
-    env = dict(os.environ)
-    if os.geteuid() == 0:
-        env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+def polling_run(cmd, cwd, env, poll, settle):
+    """Starts cmd on the polling page; once it has polled 25 times and then settled for settle seconds: the CPU
+    seconds of its process tree over 20 s, the page's requests a second meanwhile, the tree's PSS and its number
+    of processes."""
     poll.ticks = 0
     proc = subprocess.Popen(cmd, cwd=cwd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
@@ -158,12 +157,14 @@ def busy_cpu(cmd, cwd, poll):
             if time.monotonic() - t0 > 60:
                 raise RuntimeError("page never polled")
             time.sleep(0.05)
-        time.sleep(3)
+        time.sleep(settle)
         pids = tree(proc.pid)
         hz = os.sysconf("SC_CLK_TCK")
         c0, n0 = cpu_ticks(pids), poll.ticks
         time.sleep(20)
-        return (cpu_ticks(pids) - c0) / hz, (poll.ticks - n0) / 20
+        cpu = (cpu_ticks(pids) - c0) / hz
+        rate = (poll.ticks - n0) / 20
+        return cpu, rate, pss_mib(proc.pid), len(tree(proc.pid))
     finally:
         proc.send_signal(signal.SIGTERM)
         try:
@@ -171,6 +172,15 @@ def busy_cpu(cmd, cwd, poll):
         except subprocess.TimeoutExpired:
             proc.kill()
             proc.wait()
+
+
+def busy_cpu(cmd, cwd, poll):
+    """CPU seconds of the tree over 20 s while the page polls, and the page's requests a second."""
+    env = dict(os.environ)
+    if os.geteuid() == 0:
+        env["QTWEBENGINE_DISABLE_SANDBOX"] = "1"
+    cpu, rate, _, _ = polling_run(cmd, cwd, env, poll, settle=3)
+    return cpu, rate
 
 
 def busy(work):

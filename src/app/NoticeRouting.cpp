@@ -6,6 +6,7 @@
 #include "notify/NoticeBridge.h"
 #include "notify/NoticeProtocol.h"
 #include "notify/ShownNotice.h"
+#include "notify/WebNotice.h"
 #include "prompts/MediaPrompts.h"
 #include "settings/Keys.h"
 
@@ -107,22 +108,25 @@ void NoticeRouting::wireWebNotifications()
     m_webNotifications->setDevTools(m_parts.runtime->devTools());
     connect(m_webNotifications, &browser::WebNotifications::shown, m_parts.bridge,
             [this](const browser::ShownWebNotification &n) {
-                // The main window comes forward the program's own way.
-                QWidget *window = n.window == m_parts.window ? nullptr : n.window.data();
-                m_parts.bridge->onWebNotification({.key = n.key,
-                                                   .title = n.title,
-                                                   .body = n.body,
-                                                   .tag = n.tag,
-                                                   .silent = n.silent,
-                                                   .requireInteraction = n.requireInteraction,
-                                                   .icon = n.icon,
-                                                   .actions = n.actions,
-                                                   .window = window});
+                m_parts.bridge->onWebNotification(webNotice(n, m_parts.window));
             });
     connect(m_webNotifications, &browser::WebNotifications::closed, m_parts.bridge,
             &notify::NoticeBridge::onWebNotificationClosed);
     connect(m_parts.bridge, &notify::NoticeBridge::webNotificationDismissed, m_webNotifications,
             &browser::WebNotifications::close);
+}
+
+notify::WebNotice NoticeRouting::webNotice(const browser::ShownWebNotification &n, const QWidget *mainWindow)
+{
+    return {.key = n.key,
+            .title = n.title,
+            .body = n.body,
+            .tag = n.tag,
+            .silent = n.silent,
+            .requireInteraction = n.requireInteraction,
+            .icon = n.icon,
+            .actions = n.actions,
+            .window = n.window == mainWindow ? nullptr : n.window.data()};
 }
 
 void NoticeRouting::deliverClick(const notify::ShownNotice &notice, int action)

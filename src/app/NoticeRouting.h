@@ -14,10 +14,12 @@ namespace browser {
 class Browser;
 class Runtime;
 class WebNotifications;
+struct ShownWebNotification;
 } // namespace browser
 namespace notify {
 class NoticeBridge;
 struct ShownNotice;
+struct WebNotice;
 } // namespace notify
 namespace prompts {
 class MediaPrompts;
@@ -53,6 +55,9 @@ public:
     // A clicked notice reaches its page: the click event of a web notification, or the event
     // "velmora-notice-click" on the main page; action: the index of the web notification's action, -1 for none.
     void deliverClick(const notify::ShownNotice &notice, int action = -1);
+    // A web notification as the engine showed it, as the bridge takes it: one of the main window's brings it
+    // forward the program's own way (no window of its own).
+    static notify::WebNotice webNotice(const browser::ShownWebNotification &shown, const QWidget *mainWindow);
     // Frees the web notifications, which belong to the web engine's profile, before the profile goes.
     void releaseWebNotifications();
 

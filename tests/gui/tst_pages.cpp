@@ -5,6 +5,7 @@
 #include "NginxServer.h"
 #include "PopupTestSupport.h"
 #include "WebEngineTest.h"
+#include "app/NoticeRouting.h"
 #include "browser/BrowserPage.h"
 #include "browser/DevToolsChannel.h"
 #include "browser/WebNotifications.h"
@@ -278,15 +279,7 @@ void TestPages::initTestCase()
     m_webNotifications->setDevTools(new browser::DevToolsChannel(m_profile, m_host.get()));
     connect(m_webNotifications, &browser::WebNotifications::shown, m_bridge,
             [this](const browser::ShownWebNotification &n) {
-                m_bridge->onWebNotification({.key = n.key,
-                                             .title = n.title,
-                                             .body = n.body,
-                                             .tag = n.tag,
-                                             .silent = n.silent,
-                                             .requireInteraction = n.requireInteraction,
-                                             .icon = n.icon,
-                                             .actions = n.actions,
-                                             .window = n.window});
+                m_bridge->onWebNotification(app::NoticeRouting::webNotice(n, nullptr));
             });
     connect(m_webNotifications, &browser::WebNotifications::closed, m_bridge,
             &notify::NoticeBridge::onWebNotificationClosed);
